@@ -1,0 +1,43 @@
+#include "app/dialog_service.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+const QString kTitle = QStringLiteral("The Corvanta");
+const QString kFilter = QStringLiteral("Zelons files (*.zel)");
+
+std::optional<QString> RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode) {
+  QFileDialog dialog(parent, kTitle, QString(), kFilter);
+  dialog.setAcceptMode(mode);
+  dialog.setDefaultSuffix(QStringLiteral("zel"));
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                     : QFileDialog::AnyFile);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first();
+}
+
+}  // namespace
+
+std::optional<QString> QtDialogService::AskOpenFileName(QWidget* parent) {
+  return RunFileDialog(parent, QFileDialog::AcceptOpen);
+}
+
+std::optional<QString> QtDialogService::AskSaveFileName(QWidget* parent) {
+  return RunFileDialog(parent, QFileDialog::AcceptSave);
+}
+
+void QtDialogService::ShowInformation(QWidget* parent, const QString& text) {
+  QMessageBox::information(parent, kTitle, text, QMessageBox::Ok);
+}
+
+void QtDialogService::ShowError(QWidget* parent, const QString& text) {
+  QMessageBox::critical(parent, kTitle, text, QMessageBox::Ok);
+}
+
+bool QtDialogService::AskYesNo(QWidget* parent, const QString& text) {
+  return QMessageBox::question(parent, kTitle, text, QMessageBox::Yes | QMessageBox::No) ==
+         QMessageBox::Yes;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The one record that the whole program works on: the 48 pondon slots, the
+// global simulation parameters, the run flags and the view state. Routines of
+// the core take it by reference; the window holds exactly one instance.
+
+#include <cstdint>
+#include <string>
+
+#include "core/config_record.h"
+#include "core/real.h"
+#include "core/slot_array.h"
+
+namespace corvanta {
+
+using Flag = std::uint8_t;  // 0 false, 1 true; readers treat non-zero as true
+
+// An angle triple in radians.
+struct Angles {
+  Real Teta = 0;
+  Real Psi = 0;
+  Real Phi = 0;
+  bool operator==(const Angles&) const = default;
+};
+
+// 3 x 3 rotation matrix; M[0][0] is M11, M[0][1] is M12, ..., M[2][2] is M33.
+struct RotationMatrix {
+  Real M[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+};
+
+struct WorldState {
+  // Run flags.
+  Flag StopRequested = 0;  // 1: no run, or the run stops after its current step
+  Flag FigureMode = 0;     // 1: the built-in figure is shown; 0: the pondon set
+  std::int32_t StepCount = 0;
+  std::string StartFileName;  // name read from or written to the start file
+  std::string CurrentFile;    // current configuration file, or a title
+
+  // Drawing.
+  SlotArray<Real> ViewX, ViewY, ViewZ;  // rotated coordinates of the scene
+  SlotArray<Real> FigX, FigY, FigZ;     // what the drawing projects; in pondon mode = PosX..PosZ
+  SlotArray<std::int32_t> ScreenX, ScreenY;  // pixel of each drawn point
+
+  // View state.
+  Real ShiftX = 0, ShiftY = 0;  // pan offset, pixels
+  Angles FigureAngles;          // turn increments
+  Angles SceneAngles;           // orientation of the pondon scene
+  RotationMatrix RotMatrix;
+  Real Scale = 0;               // a model length L is drawn L*Scale/2 pixels long
+  std::int32_t FigureKind = 0;  // 1: the tetrahedron spiral
+  std::int32_t CentreX = 0, CentreY = 0;  // picture centre, client pixels
+
+  // Simulation.
+  std::int32_t PondonCount = 0;  // slots visited by every per-slot loop (48 after start-up)
+  Real AnnDistance = 0;          // pair is close when |dx|,|dy|,|dz| < AnnDistance
+  Real TimeStep = 0;             // dt
+  Flag AnnOn = 0;                // annihilation switched on
+
+  SlotArray<Real> ParamA, ParamB;
+  SlotArray<Real> PosX, NewX;  // New*: next-step buffers; equal to Pos*/Vel* between steps
+  SlotArray<Real> PosY, NewY;
+  SlotArray<Real> PosZ, NewZ;
+  SlotArray<Real> VelV, NewV;  // velocity along x
+  SlotArray<Real> VelU, NewU;  // velocity along y
+  SlotArray<Real> VelW, NewW;  // velocity along z
+  SlotArray<Flag> Present;     // the slot holds a live pondon
+
+  ConfigRecord Record;  // buffer of the last configuration read or written
+};
+
+}  // namespace corvanta
