@@ -1,0 +1,51 @@
+#pragma once
+// A DialogService for tests: answers come from queues the test fills, and
+// every message shown is recorded.
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <optional>
+
+#include "app/dialog_service.h"
+
+class ScriptedDialogs : public DialogService {
+ public:
+  // Answers for the next file dialogs; nullopt means "cancelled". An empty
+  // queue answers "cancelled".
+  std::deque<std::optional<QString>> OpenAnswers;
+  std::deque<std::optional<QString>> SaveAnswers;
+  std::deque<bool> YesNoAnswers;  // empty queue answers No
+
+  QStringList Informations;
+  QStringList Errors;
+  QStringList Questions;
+  int OpenCalls = 0;
+  int SaveCalls = 0;
+
+  std::optional<QString> AskOpenFileName(QWidget*) override {
+    ++OpenCalls;
+    return Pop(OpenAnswers);
+  }
+  std::optional<QString> AskSaveFileName(QWidget*) override {
+    ++SaveCalls;
+    return Pop(SaveAnswers);
+  }
+  void ShowInformation(QWidget*, const QString& text) override { Informations << text; }
+  void ShowError(QWidget*, const QString& text) override { Errors << text; }
+  bool AskYesNo(QWidget*, const QString& text) override {
+    Questions << text;
+    if (YesNoAnswers.empty()) return false;
+    const bool answer = YesNoAnswers.front();
+    YesNoAnswers.pop_front();
+    return answer;
+  }
+
+ private:
+  static std::optional<QString> Pop(std::deque<std::optional<QString>>& queue) {
+    if (queue.empty()) return std::nullopt;
+    auto answer = queue.front();
+    queue.pop_front();
+    return answer;
+  }
+};
