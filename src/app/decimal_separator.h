@@ -1,0 +1,14 @@
+#pragma once
+// The decimal separator the windows write and read numbers with: the one of
+// the user's locale (QLocale's default, which is the system locale unless a
+// test sets another with QLocale::setDefault).
+
+#include <QLocale>
+#include <QString>
+
+inline char DecimalSeparator() {
+  const QString point = QLocale().decimalPoint();
+  const char c = point.isEmpty() ? '\0' : point.at(0).toLatin1();
+  // The core's number text takes one ASCII separator; other scripts use '.'.
+  return (c == ',' || c == '.') ? c : '.';
+}
