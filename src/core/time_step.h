@@ -3,6 +3,8 @@
 // (slots 1 to 5 along x only), the copy into the drawing arrays, and the
 // annihilation of close pairs when it is switched on.
 
+#include <utility>
+
 #include "core/formula.h"
 #include "core/world_state.h"
 
@@ -14,10 +16,43 @@ namespace corvanta {
 void AdvanceStep(WorldState& w, Formula f);
 
 // The straightforward evaluation, axis by axis through Accel(); the fast
-// step must give the same bits.
+// step must give the same bits. Same error handling as AdvanceStep.
 void AdvanceStepReference(WorldState& w, Formula f);
 
 // Annihilation of close pairs of opposite slot parity and equal A and B.
 void Annihilate(WorldState& w);
+
+// The parts of a step, for a faster evaluation to reuse.
+
+// The first half of a step, evaluated straightforwardly: adds acceleration
+// times dt to NewV..NewW and then the new velocity times dt to NewX..NewZ of
+// every live slot (y and z from slot 6 on). Writes only the next-step arrays;
+// throws ArithmeticError at the first failure (flags, or a non-finite
+// acceleration, velocity or position). A faster evaluation that notices any
+// failure can restore the next-step arrays and call this to raise the same
+// error the straightforward one raises first.
+void ComputeNextStepReference(WorldState& w, Formula f);
+
+// The second half: copies the next-step arrays of every live slot into the
+// current and drawing arrays (y and z from slot 6 on), then annihilates when
+// AnnOn is set.
+void CommitNextStep(WorldState& w);
+
+// Sets NewX..NewW of every live slot equal to PosX..VelW again.
+void RestoreNextStepArrays(WorldState& w);
+
+// A whole step around a first half computeNext(w, f): on any exception the
+// next-step arrays are restored and the exception goes on, the current
+// arrays untouched; otherwise the step is committed.
+template <typename ComputeNext>
+void RunStep(WorldState& w, Formula f, ComputeNext&& computeNext) {
+  try {
+    std::forward<ComputeNext>(computeNext)(w, f);
+  } catch (...) {
+    RestoreNextStepArrays(w);
+    throw;
+  }
+  CommitNextStep(w);
+}
 
 }  // namespace corvanta
