@@ -1,0 +1,31 @@
+#pragma once
+// Configuration files (*.zel): one 3912-byte ConfigRecord each, copied to and
+// from the world state through w.Record. Values are copied as bit patterns
+// and never validated.
+
+#include <string>
+
+#include "core/world_state.h"
+
+namespace corvanta {
+
+// World state -> w.Record: AnnDistance, TimeStep, AnnOn, Present and the
+// eight slot arrays of slots 1..48. The filler bytes keep what they hold.
+void CaptureConfig(WorldState& w);
+
+// w.Record -> world state, then NewX..NewW and FigX..FigZ of every slot
+// (live or not) from the restored positions and velocities. Touches nothing
+// else (StepCount, FigureMode and the view stay).
+void RestoreConfig(WorldState& w);
+
+// CaptureConfig, then the 3912 bytes of w.Record to the file by the safe
+// write. Throws IoError.
+void WriteConfigFile(WorldState& w, const std::string& name);
+
+// Opens the file for reading only. false: it cannot be opened, nothing
+// changed. A file shorter than 3912 bytes throws IoError "Read beyond end of
+// file" and changes nothing. true: w.Record holds the file's first 3912
+// bytes; the caller runs RestoreConfig.
+bool ReadConfigFile(WorldState& w, const std::string& name);
+
+}  // namespace corvanta

@@ -1,0 +1,125 @@
+#include "core/view.h"
+
+#include <cfenv>
+#include <cmath>
+#include <limits>
+
+namespace corvanta {
+namespace {
+
+// Keeps the floating-point exception flags as they were on entry: the
+// projection of a far or non-finite point is not an arithmetic error.
+class KeepExceptionFlags {
+ public:
+  KeepExceptionFlags() { std::fegetexceptflag(&saved_, FE_ALL_EXCEPT); }
+  KeepExceptionFlags(const KeepExceptionFlags&) = delete;
+  KeepExceptionFlags& operator=(const KeepExceptionFlags&) = delete;
+  ~KeepExceptionFlags() { std::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
+
+ private:
+  std::fexcept_t saved_{};
+};
+
+std::optional<std::int32_t> RoundToScreen(std::int32_t centre, Real coordinate, Real scale,
+                                          Real shift) {
+  const Real v = (static_cast<Real>(centre) + (coordinate * scale) / 2) + shift;
+  if (!std::isfinite(v)) return std::nullopt;
+  const Real rounded = std::nearbyint(v);  // round to nearest, halves to even
+  if (rounded < static_cast<Real>(std::numeric_limits<std::int32_t>::min()) ||
+      rounded > static_cast<Real>(std::numeric_limits<std::int32_t>::max()))
+    return std::nullopt;
+  return static_cast<std::int32_t>(rounded);
+}
+
+int SlotLimit(int count) { return count < 0 ? 0 : (count > MaxPondons ? MaxPondons : count); }
+
+}  // namespace
+
+std::int32_t PictureCentre(std::int32_t length) {
+  return static_cast<std::int32_t>(std::nearbyint(static_cast<Real>(length) / 2));
+}
+
+void StartView(WorldState& w, std::int32_t centreX, std::int32_t centreY) {
+  w.CentreX = centreX;
+  w.CentreY = centreY;
+  w.Scale = StartScale;
+  w.FigureAngles = Angles{};
+  MakeFigureMatrix(w);
+}
+
+RotationMatrix MakeRotationMatrix(const Angles& a) {
+  using std::cos;
+  using std::sin;
+  RotationMatrix r;
+  auto& m = r.M;
+  m[0][0] = cos(a.Psi) * cos(a.Phi);
+  m[0][1] = -cos(a.Psi) * sin(a.Phi);
+  m[0][2] = sin(a.Psi);
+  m[1][0] = sin(a.Teta) * sin(a.Psi) * cos(a.Phi) + cos(a.Teta) * sin(a.Phi);
+  m[1][1] = -sin(a.Teta) * sin(a.Psi) * sin(a.Phi) + cos(a.Teta) * cos(a.Phi);
+  m[1][2] = -sin(a.Teta) * cos(a.Psi);
+  m[2][0] = -cos(a.Teta) * sin(a.Psi) * cos(a.Phi) + sin(a.Teta) * sin(a.Phi);
+  m[2][1] = cos(a.Teta) * sin(a.Psi) * sin(a.Phi) + sin(a.Teta) * cos(a.Phi);
+  m[2][2] = cos(a.Teta) * cos(a.Psi);
+  return r;
+}
+
+void MakeFigureMatrix(WorldState& w) { w.RotMatrix = MakeRotationMatrix(w.FigureAngles); }
+
+void MakeSceneMatrix(WorldState& w) { w.RotMatrix = MakeRotationMatrix(w.SceneAngles); }
+
+Rotated RotatePoint(const RotationMatrix& m, Real x, Real y, Real z) {
+  const auto& e = m.M;
+  return {(e[0][0] * x + e[0][1] * y) + e[0][2] * z, (e[1][0] * x + e[1][1] * y) + e[1][2] * z,
+          (e[2][0] * x + e[2][1] * y) + e[2][2] * z};
+}
+
+std::optional<std::int32_t> ScreenCoordinate(std::int32_t centre, Real coordinate, Real scale,
+                                             Real shift) {
+  KeepExceptionFlags keep;
+  return RoundToScreen(centre, coordinate, scale, shift);
+}
+
+namespace {
+
+// Sets ScreenX, ScreenY of slot i from the rotated point when both fit.
+Flag PlaceOnScreen(WorldState& w, int i, const Rotated& p) {
+  const auto sx = RoundToScreen(w.CentreX, p.X, w.Scale, w.ShiftX);
+  const auto sy = RoundToScreen(w.CentreY, p.Z, w.Scale, w.ShiftY);
+  if (!sx || !sy) return 0;
+  w.ScreenX[i] = *sx;
+  w.ScreenY[i] = *sy;
+  return 1;
+}
+
+}  // namespace
+
+void ProjectScene(WorldState& w, SlotArray<Flag>& drawable) {
+  KeepExceptionFlags keep;
+  MakeSceneMatrix(w);
+  drawable = SlotArray<Flag>{};
+  const int last = SlotLimit(w.PondonCount);
+  for (int i = 1; i <= last; ++i) {
+    if (!w.Present[i]) continue;
+    const Rotated p = RotatePoint(w.RotMatrix, w.FigX[i], w.FigY[i], w.FigZ[i]);
+    w.ViewX[i] = p.X;
+    w.ViewY[i] = p.Y;
+    w.ViewZ[i] = p.Z;
+    drawable[i] = PlaceOnScreen(w, i, p);
+  }
+}
+
+void ProjectFigure(WorldState& w, int count, SlotArray<Flag>& drawable) {
+  KeepExceptionFlags keep;
+  drawable = SlotArray<Flag>{};
+  const int last = SlotLimit(count);
+  for (int k = 1; k <= last; ++k) {
+    const Rotated p = RotatePoint(w.RotMatrix, w.FigX[k], w.FigY[k], w.FigZ[k]);
+    w.FigX[k] = p.X;
+    w.FigY[k] = p.Y;
+    w.FigZ[k] = p.Z;
+    drawable[k] = PlaceOnScreen(w, k, p);
+  }
+}
+
+}  // namespace corvanta
