@@ -1,0 +1,399 @@
+#include "app/edit_dialog.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+#include <QTableWidget>
+#include <algorithm>
+#include <utility>
+
+#include "app/decimal_separator.h"
+#include "app/error_guard.h"
+#include "app/numeric_key_filter.h"
+#include "core/config_file.h"
+#include "core/number_text.h"
+#include "core/start_file.h"
+
+using corvanta::MaxPondons;
+using corvanta::Real;
+
+namespace {
+
+constexpr int kClientWidth = 787;
+constexpr int kClientHeight = 449;
+constexpr int kTableColumns = 6;
+constexpr int kColumnWidth = 60;
+constexpr int kRowHeight = 18;
+
+const QColor kNavy(0, 0, 128);
+const QColor kBlue(0, 0, 255);
+const QColor kAqua(0, 255, 255);
+
+const char* const kCoordinateHeaders[kTableColumns] = {"Pondons", "A", "B", "X", "Y", "Z"};
+const char* const kVelocityHeaders[kTableColumns] = {"Velo", "A", "B", "V(x)", "U(y)", "W(z)"};
+
+QString Text(Real v) { return QString::fromStdString(corvanta::RealToText(v, DecimalSeparator())); }
+
+Real Value(const QLineEdit* edit) {
+  return corvanta::TextToReal(edit->text().toStdString(), DecimalSeparator());
+}
+
+std::string FileName(const QString& name) { return QFile::encodeName(name).toStdString(); }
+
+void SetColour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
+  QPalette p = w->palette();
+  p.setColor(role, colour);
+  w->setPalette(p);
+}
+
+// The heading font: 10 point where the body text is 8.
+QFont HeadingFont(QFont f, bool bold) {
+  if (f.pointSizeF() > 0) {
+    f.setPointSizeF(f.pointSizeF() * 10 / 8);
+  } else {
+    f.setPixelSize(f.pixelSize() * 10 / 8);
+  }
+  f.setBold(bold);
+  return f;
+}
+
+// A label sizes itself to its text: the designed size, or more where the
+// desktop's font needs it, so no caption is clipped.
+void Place(QWidget* w, int left, int top, int width, int height) {
+  const QSize hint = w->sizeHint();
+  w->setGeometry(left, top, std::max(width, hint.width()), std::max(height, hint.height()));
+}
+
+}  // namespace
+
+TEditDlg::TEditDlg(corvanta::WorldState& world, DialogService& dialogs, QString startFilePath,
+                   QWidget* parent)
+    : QDialog(parent), world_(world), dialogs_(dialogs), startFilePath_(std::move(startFilePath)) {
+  setObjectName(QStringLiteral("EditDlg"));
+  setWindowTitle(QStringLiteral(" Editing of pondon's values"));
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setFixedSize(kClientWidth, kClientHeight);
+  BuildControls();
+}
+
+QLabel* TEditDlg::MakeLabel(const char* name, const QString& text, int left, int top, int width,
+                            int height) {
+  auto* label = new QLabel(text, this);
+  label->setObjectName(QString::fromLatin1(name));
+  // Designed heights above 13 pixels belong to the larger heading font.
+  if (height > 13) label->setFont(HeadingFont(font(), false));
+  Place(label, left, top, width, height);
+  return label;
+}
+
+QLineEdit* TEditDlg::MakeEdit(const char* name, int left, int top, const QString& text) {
+  auto* edit = new QLineEdit(text, this);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->setGeometry(left, top, 121, 21);
+  edit->installEventFilter(new NumericKeyFilter(edit));
+  return edit;
+}
+
+void TEditDlg::BuildControls() {
+  // Global parameters.
+  SetColour(MakeLabel("LGlob", QStringLiteral("Global parametrs"), 48, 8, 104, 16),
+            QPalette::WindowText, kNavy);
+  MakeLabel("Label16", QStringLiteral("Differential of time"), 40, 32, 84, 13);
+  MakeLabel("Label15", QStringLiteral("dt ="), 16, 53, 21, 16);
+  editDT_ = MakeEdit("EditDT", 40, 48, QStringLiteral("0,01"));
+  MakeLabel("Label17", QStringLiteral("Annigilation"), 40, 80, 54, 13);
+  editAnn_ = MakeEdit("EditAnn", 40, 96, QStringLiteral("0,01"));
+  yesAnn_ = new QCheckBox(QStringLiteral("Yes Annigilation"), this);
+  yesAnn_->setObjectName(QStringLiteral("YesAnn"));
+  Place(yesAnn_, 40, 128, 113, 17);
+
+  // Reference texts of the formulas; one background width for the four.
+  struct Reference {
+    const char* name;
+    const char* text;
+    int left, top, width;
+  };
+  const Reference formulas[] = {
+      {"PotentialVe", "Ve=A*(1-exp(-B/x))", 0, 200, 190},
+      {"PotentialVp", "Vp=A*(1-x^(B/x))", 0, 224, 192},
+      {"PotentialVse", "Vse=A*(1-exp(-B/(x+C*sin(D*x))))", 0, 248, 194},
+      {"PotentialVsp", "Vsp=A*(1-x^(B/(x+C*sin(D*x))))", 0, 272, 193},
+      {"Label14", "Parameter C = 1.924", 40, 304, 119},
+      {"Label18", "Parameter D = 2.25", 40, 328, 113},
+  };
+  QLabel* formulaLabels[4] = {};
+  int formulaWidth = 0;
+  for (int i = 0; i < 6; ++i) {
+    const Reference& r = formulas[i];
+    QLabel* label = MakeLabel(r.name, QString::fromLatin1(r.text), r.left, r.top, r.width, 16);
+    label->setAutoFillBackground(true);
+    SetColour(label, QPalette::WindowText, kBlue);
+    SetColour(label, QPalette::Window, kAqua);
+    if (i < 4) {
+      formulaLabels[i] = label;
+      formulaWidth = std::max(formulaWidth, label->width());
+    }
+  }
+  for (QLabel* label : formulaLabels) label->resize(formulaWidth, label->height());
+
+  // The slot being edited.
+  SetColour(MakeLabel("Label12", QStringLiteral("Pondon"), 224, 8, 44, 16), QPalette::WindowText,
+            kNavy);
+  numberOfZelon_ = new QLabel(QStringLiteral("1"), this);
+  numberOfZelon_->setObjectName(QStringLiteral("NumberOfZelon"));
+  numberOfZelon_->setFont(HeadingFont(HeadingFont(font(), true), true));
+  // Room for two digits.
+  numberOfZelon_->setGeometry(272, 5,
+                              std::max(11, numberOfZelon_->fontMetrics().horizontalAdvance("48") + 2),
+                              std::max(20, numberOfZelon_->sizeHint().height()));
+
+  struct Field {
+    const char* labelName;
+    const char* caption;
+    const char* name;
+    int top;
+    QLineEdit** edit;
+  };
+  const Field fields[] = {
+      {"Label2", "A =", "EditA", 48, &editA_},   {"Label3", "B =", "EditB", 80, &editB_},
+      {"Label5", "X =", "EditX", 128, &editX_},  {"Label6", "Y =", "EditY", 160, &editY_},
+      {"Label7", "Z =", "EditZ", 192, &editZ_},  {"Label9", "V =", "EditV", 240, &editV_},
+      {"Label10", "U =", "EditU", 272, &editU_}, {"Label11", "W =", "EditW", 304, &editW_},
+  };
+  MakeLabel("Label1", QStringLiteral("Parametrs"), 224, 32, 47, 13);
+  MakeLabel("Label4", QStringLiteral("Coordinats"), 224, 112, 50, 13);
+  MakeLabel("Label8", QStringLiteral("VeloCity"), 224, 224, 38, 13);
+  for (const Field& f : fields) {
+    QLabel* caption = MakeLabel(f.labelName, QString::fromLatin1(f.caption), 0, f.top + 4, 18, 13);
+    caption->move(224 - 4 - caption->width(), caption->y());
+    *f.edit = MakeEdit(f.name, 224, f.top, QStringLiteral("0"));
+  }
+  velTrue_ = new QCheckBox(QStringLiteral("There is Pondon"), this);
+  velTrue_->setObjectName(QStringLiteral("VelTrue"));
+  Place(velTrue_, 224, 344, 97, 17);
+
+  submit_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogYesButton),
+                            QStringLiteral("&Yes"), this);
+  submit_->setObjectName(QStringLiteral("Submit"));
+  submit_->setGeometry(200, 371, 75, 25);
+  // Enter in an edit field accepts the slot; OK is pressed by clicking it.
+  submit_->setDefault(true);
+  saveas_ = new QPushButton(QStringLiteral("Save As"), this);
+  saveas_->setObjectName(QStringLiteral("Saveas"));
+  saveas_->setGeometry(280, 371, 75, 25);
+
+  // The 48 slots: the header row is the table's header, column 0 the slot
+  // numbers (neither can be selected), row k of the grid is model row k - 1.
+  velonsTable_ = new QTableWidget(MaxPondons, kTableColumns, this);
+  velonsTable_->setObjectName(QStringLiteral("VelonsTable"));
+  velonsTable_->setGeometry(386, 2, 397, 399);
+  velonsTable_->verticalHeader()->hide();
+  velonsTable_->verticalHeader()->setMinimumSectionSize(0);
+  velonsTable_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  velonsTable_->verticalHeader()->setDefaultSectionSize(kRowHeight);
+  QHeaderView* header = velonsTable_->horizontalHeader();
+  header->setMinimumSectionSize(0);
+  header->setSectionResizeMode(QHeaderView::Fixed);
+  header->setDefaultSectionSize(kColumnWidth);
+  header->setFixedHeight(kRowHeight);
+  header->setSectionsClickable(false);
+  header->setHighlightSections(false);
+  velonsTable_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  velonsTable_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  velonsTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  velonsTable_->setSelectionMode(QAbstractItemView::SingleSelection);
+  velonsTable_->setSelectionBehavior(QAbstractItemView::SelectItems);
+  velonsTable_->setWordWrap(false);
+  // Slot numbers are shown like the header: black on the button face.
+  QPalette tablePalette = velonsTable_->palette();
+  tablePalette.setColor(QPalette::Disabled, QPalette::Text,
+                        tablePalette.color(QPalette::Active, QPalette::Text));
+  velonsTable_->setPalette(tablePalette);
+  for (int row = 0; row < MaxPondons; ++row) {
+    auto* number = new QTableWidgetItem(QString::number(row + 1));
+    number->setFlags(Qt::NoItemFlags);
+    number->setBackground(tablePalette.button());
+    velonsTable_->setItem(row, 0, number);
+    for (int col = 1; col < kTableColumns; ++col) {
+      auto* cell = new QTableWidgetItem();
+      cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+      velonsTable_->setItem(row, col, cell);
+    }
+  }
+  velonsTable_->setCurrentCell(0, 1);
+  velonsTable_->viewport()->installEventFilter(this);
+  header->viewport()->installEventFilter(this);
+  connect(velonsTable_, &QTableWidget::currentCellChanged, this,
+          [this](int row, int col, int, int) { VelonsTableSelectCell(col, row + 1); });
+  connect(velonsTable_, &QTableWidget::cellPressed, this,
+          [this](int row, int col) { VelonsTableSelectCell(col, row + 1); });
+
+  SetColour(MakeLabel("Label13", QStringLiteral("FileName"), 16, 400, 59, 16), QPalette::WindowText,
+            kNavy);
+  editFileName_ = new QLineEdit(QStringLiteral("EditFileName"), this);
+  editFileName_->setObjectName(QStringLiteral("EditFileName"));
+  editFileName_->setFont(HeadingFont(font(), true));
+  SetColour(editFileName_, QPalette::Text, kBlue);
+  editFileName_->setGeometry(8, 419, 593, 24);
+
+  okBtn_ = new QPushButton(QStringLiteral("OK"), this);
+  okBtn_->setObjectName(QStringLiteral("OKBtn"));
+  okBtn_->setGeometry(623, 418, 75, 26);
+  cancelBtn_ = new QPushButton(QStringLiteral("Cancel"), this);
+  cancelBtn_->setObjectName(QStringLiteral("CancelBtn"));
+  cancelBtn_->setGeometry(703, 418, 75, 26);
+
+  connect(submit_, &QPushButton::clicked, this, [this] { SubmitClick(); });
+  connect(saveas_, &QPushButton::clicked, this, [this] { SaveasClick(); });
+  connect(okBtn_, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+  connect(cancelBtn_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QString TEditDlg::CellText(int col, int row) const {
+  if (row == 0) {
+    const QTableWidgetItem* item = velonsTable_->horizontalHeaderItem(col);
+    return item ? item->text() : QString();
+  }
+  const QTableWidgetItem* item = velonsTable_->item(row - 1, col);
+  return item ? item->text() : QString();
+}
+
+void TEditDlg::FillTable() {
+  const char* const* headers = editorVelocities_ ? kVelocityHeaders : kCoordinateHeaders;
+  QStringList labels;
+  for (int col = 0; col < kTableColumns; ++col) labels << QString::fromLatin1(headers[col]);
+  velonsTable_->setHorizontalHeaderLabels(labels);
+  for (int k = 1; k <= MaxPondons; ++k) velonsTable_->item(k - 1, 0)->setText(QString::number(k));
+  for (int k = 1; k <= MaxPondons; ++k) {
+    QString values[kTableColumns - 1];
+    if (world_.Present[k] != 0) {
+      values[0] = Text(world_.ParamA[k]);
+      values[1] = Text(world_.ParamB[k]);
+      values[2] = Text(editorVelocities_ ? world_.VelV[k] : world_.PosX[k]);
+      values[3] = Text(editorVelocities_ ? world_.VelU[k] : world_.PosY[k]);
+      values[4] = Text(editorVelocities_ ? world_.VelW[k] : world_.PosZ[k]);
+    }
+    for (int col = 1; col < kTableColumns; ++col)
+      velonsTable_->item(k - 1, col)->setText(values[col - 1]);
+  }
+}
+
+void TEditDlg::LoadSlot(int k) {
+  numberOfZelon_->setText(QString::number(k));
+  editA_->setText(Text(world_.ParamA[k]));
+  editB_->setText(Text(world_.ParamB[k]));
+  editX_->setText(Text(world_.PosX[k]));
+  editY_->setText(Text(world_.PosY[k]));
+  editZ_->setText(Text(world_.PosZ[k]));
+  editV_->setText(Text(world_.VelV[k]));
+  editU_->setText(Text(world_.VelU[k]));
+  editW_->setText(Text(world_.VelW[k]));
+  velTrue_->setChecked(world_.Present[k] != 0);
+}
+
+void TEditDlg::FillDialog() {
+  editFileName_->setText(QString::fromLocal8Bit(world_.CurrentFile));
+  LoadSlot(1);
+  editDT_->setText(Text(world_.TimeStep));
+  editAnn_->setText(Text(world_.AnnDistance));
+  yesAnn_->setChecked(world_.AnnOn != 0);
+  FillTable();
+}
+
+void TEditDlg::VelonsTableSelectCell(int col, int row) {
+  RunGuarded(this, dialogs_, [&] {
+    if (col < 1 || col >= kTableColumns || row < 1 || row > MaxPondons) return;
+    LoadSlot(row);
+  });
+}
+
+void TEditDlg::VelonsTableDblClick() {
+  RunGuarded(this, dialogs_, [&] {
+    editorVelocities_ = editorVelocities_ ? 0 : 1;
+    FillTable();
+  });
+}
+
+void TEditDlg::SubmitClick() {
+  RunGuarded(this, dialogs_, [&] {
+    const int k = numberOfZelon_->text().toInt();
+    if (k < 1 || k > MaxPondons) return;
+    world_.ParamA[k] = Value(editA_);
+    world_.ParamB[k] = Value(editB_);
+    world_.PosX[k] = Value(editX_);
+    world_.PosY[k] = Value(editY_);
+    world_.PosZ[k] = Value(editZ_);
+    world_.VelV[k] = Value(editV_);
+    world_.VelU[k] = Value(editU_);
+    world_.VelW[k] = Value(editW_);
+    world_.Present[k] = velTrue_->isChecked() ? 1 : 0;
+    FillTable();
+  });
+}
+
+void TEditDlg::ApplyEditorGlobals() {
+  world_.TimeStep = Value(editDT_);
+  world_.AnnDistance = Value(editAnn_);
+  world_.AnnOn = yesAnn_->isChecked() ? 1 : 0;
+}
+
+void TEditDlg::SaveasClick() {
+  RunGuarded(this, dialogs_, [&] {
+    const std::optional<QString> name = dialogs_.AskSaveFileName(this);
+    if (!name) return;
+    editFileName_->setText(*name);
+    ApplyEditorGlobals();
+    corvanta::WriteConfigFile(world_, FileName(*name));
+  });
+}
+
+void TEditDlg::OKBtnClick() {
+  RunGuarded(this, dialogs_, [&] {
+    const std::optional<QString> name = dialogs_.AskSaveFileName(this);
+    if (!name) return;
+    ApplyEditorGlobals();
+    corvanta::WriteConfigFile(world_, FileName(*name));
+    world_.CurrentFile = name->toLocal8Bit().toStdString();
+    world_.StartFileName = world_.CurrentFile;
+    corvanta::WriteStartFile(world_, FileName(startFilePath_));
+    for (int k = 1; k <= MaxPondons; ++k) {
+      if (world_.Present[k] == 0) continue;
+      world_.FigX[k] = world_.NewX[k] = world_.PosX[k];
+      world_.FigY[k] = world_.NewY[k] = world_.PosY[k];
+      world_.FigZ[k] = world_.NewZ[k] = world_.PosZ[k];
+      world_.NewV[k] = world_.VelV[k];
+      world_.NewU[k] = world_.VelU[k];
+      world_.NewW[k] = world_.VelW[k];
+    }
+  });
+  accept();
+}
+
+void TEditDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (event->spontaneous()) return;
+  if (const QScreen* s = screen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(s->availableGeometry().center());
+    move(frame.topLeft());
+  }
+  RunGuarded(this, dialogs_, [&] { FillDialog(); });
+}
+
+bool TEditDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonDblClick &&
+      (watched == velonsTable_->viewport() ||
+       watched == velonsTable_->horizontalHeader()->viewport())) {
+    VelonsTableDblClick();
+  }
+  return QDialog::eventFilter(watched, event);
+}
