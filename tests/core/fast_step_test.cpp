@@ -1,0 +1,296 @@
+// The fast step against the straightforward one: the same bits on random
+// worlds over hundreds of steps, and the same error with the same state left
+// behind when the arithmetic fails.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "core/errors.h"
+#include "core/fast_step.h"
+#include "core/real.h"
+#include "core/time_step.h"
+#include "core/world_state.h"
+
+namespace corvanta {
+namespace {
+
+const Formula AllFormulas[] = {Formula::E, Formula::P, Formula::SE, Formula::SP, Formula::Zero};
+
+const char* Name(Formula f) {
+  switch (f) {
+    case Formula::E: return "E";
+    case Formula::P: return "P";
+    case Formula::SE: return "SE";
+    case Formula::SP: return "SP";
+    case Formula::Zero: return "Zero";
+  }
+  return "?";
+}
+
+bool SameBits(Real a, Real b) { return std::memcmp(&a, &b, RealBytes) == 0; }
+
+// First field (and slot) where the two worlds differ in any bit, or empty.
+std::string FirstDifference(const WorldState& a, const WorldState& b) {
+  struct Field {
+    const char* name;
+    SlotArray<Real> WorldState::*array;
+  };
+  static const Field fields[] = {
+      {"ParamA", &WorldState::ParamA}, {"ParamB", &WorldState::ParamB},
+      {"PosX", &WorldState::PosX},     {"PosY", &WorldState::PosY},
+      {"PosZ", &WorldState::PosZ},     {"NewX", &WorldState::NewX},
+      {"NewY", &WorldState::NewY},     {"NewZ", &WorldState::NewZ},
+      {"VelV", &WorldState::VelV},     {"VelU", &WorldState::VelU},
+      {"VelW", &WorldState::VelW},     {"NewV", &WorldState::NewV},
+      {"NewU", &WorldState::NewU},     {"NewW", &WorldState::NewW},
+      {"FigX", &WorldState::FigX},     {"FigY", &WorldState::FigY},
+      {"FigZ", &WorldState::FigZ},
+  };
+  for (const Field& f : fields) {
+    for (int i = 0; i <= MaxPondons; ++i) {
+      if (!SameBits((a.*f.array)[i], (b.*f.array)[i])) {
+        return std::string(f.name) + "[" + std::to_string(i) + "]";
+      }
+    }
+  }
+  if (!(a.Present == b.Present)) return "Present";
+  return {};
+}
+
+// Full 64-bit significands, so a changed rounding anywhere shows.
+class RandomReals {
+ public:
+  explicit RandomReals(std::uint64_t seed) : rng_(seed) {}
+  Real Uniform(Real lo, Real hi) {
+    const Real unit = static_cast<Real>(rng_()) / 18446744073709551616.0L;
+    return lo + (hi - lo) * unit;
+  }
+  bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
+
+ private:
+  std::mt19937_64 rng_;
+};
+
+// 48 slots, most live; some pairs of opposite parity share A and B so that
+// annihilation has something to do; a few live slots carry next-step values
+// that differ from their current ones (an edit left with Cancel); dead slots
+// hold values that must not matter.
+WorldState RandomWorld(std::uint64_t seed, bool annihilation) {
+  RandomReals rnd(seed);
+  WorldState w;
+  w.PondonCount = MaxPondons;
+  w.TimeStep = rnd.Uniform(0.0005L, 0.002L);
+  w.AnnOn = annihilation ? 1 : 0;
+  w.AnnDistance = 0.25L;
+  for (int i = 1; i <= MaxPondons; ++i) {
+    w.Present[i] = rnd.Chance(0.85) ? 1 : 0;
+    w.ParamA[i] = rnd.Uniform(-0.6L, 0.6L);
+    w.ParamB[i] = rnd.Uniform(0.05L, 1.5L);
+    if (i % 2 == 0 && rnd.Chance(0.3)) {  // a twin of the odd slot before it
+      w.ParamA[i] = w.ParamA[i - 1];
+      w.ParamB[i] = w.ParamB[i - 1];
+    }
+    w.PosX[i] = rnd.Uniform(-2.5L, 2.5L);
+    w.PosY[i] = rnd.Uniform(-2.5L, 2.5L);
+    w.PosZ[i] = rnd.Uniform(-2.5L, 2.5L);
+    w.VelV[i] = rnd.Uniform(-0.3L, 0.3L);
+    w.VelU[i] = rnd.Uniform(-0.3L, 0.3L);
+    w.VelW[i] = rnd.Uniform(-0.3L, 0.3L);
+    if (w.ParamB[i] == w.ParamB[i - 1] && i % 2 == 0) {
+      // Starts beside its twin, moving towards it.
+      w.PosX[i] = w.PosX[i - 1] + 0.3L;
+      w.PosY[i] = w.PosY[i - 1] + 0.01L;
+      w.PosZ[i] = w.PosZ[i - 1] - 0.01L;
+      w.VelV[i] = -0.4L;
+      w.VelV[i - 1] = 0.4L;
+    }
+    w.FigX[i] = w.PosX[i];
+    w.FigY[i] = w.PosY[i];
+    w.FigZ[i] = w.PosZ[i];
+  }
+  for (int i = 1; i <= MaxPondons; ++i) {
+    if (w.Present[i] == 0 && i % 3 == 0) w.PosX[i] = w.PosY[i] = w.PosZ[i] = 0;
+    w.NewX[i] = w.PosX[i];
+    w.NewY[i] = w.PosY[i];
+    w.NewZ[i] = w.PosZ[i];
+    w.NewV[i] = w.VelV[i];
+    w.NewU[i] = w.VelU[i];
+    w.NewW[i] = w.VelW[i];
+    if (i % 7 == 3) {
+      w.NewX[i] += 0.125L;
+      w.NewW[i] -= 0.0625L;
+    }
+  }
+  return w;
+}
+
+// One step both ways. nullopt when it went through, else the error message;
+// the caller compares the worlds.
+template <typename Step>
+std::optional<std::string> StepOrError(WorldState& w, Formula f, Step step) {
+  try {
+    step(w, f);
+  } catch (const ArithmeticError& e) {
+    return std::string(e.what());
+  }
+  return std::nullopt;
+}
+
+struct RandomCase {
+  Formula formula;
+  bool annihilation;
+};
+
+class FastStepRandomWorlds : public testing::TestWithParam<RandomCase> {};
+
+TEST_P(FastStepRandomWorlds, SameBitsAsTheStraightforwardStepOverManySteps) {
+  const RandomCase c = GetParam();
+  constexpr int Steps = 250;
+  for (std::uint64_t seed : {11u}) {
+    WorldState fast = RandomWorld(seed * 10 + static_cast<int>(c.formula), c.annihilation);
+    WorldState ref = fast;
+    int step = 0;
+    for (; step < Steps; ++step) {
+      // The fast first half on its own must take its own path whenever the
+      // straightforward step succeeds, so that the comparison below is
+      // really between the two evaluations.
+      WorldState probe = fast;
+      const bool fastPath = TryComputeNextFast(probe, c.formula);
+      const auto refError = StepOrError(ref, c.formula, AdvanceStepReference);
+      const auto fastError = StepOrError(fast, c.formula, AdvanceStep);
+      ASSERT_EQ(refError, fastError) << Name(c.formula) << " seed " << seed << " step " << step;
+      ASSERT_EQ(FirstDifference(fast, ref), "")
+          << Name(c.formula) << " seed " << seed << " step " << step;
+      if (refError) {
+        EXPECT_FALSE(fastPath);
+        break;
+      }
+      ASSERT_TRUE(fastPath) << "step " << step;
+    }
+    // The worlds must move for hundreds of steps, or the comparison is idle.
+    EXPECT_GE(step, 100) << Name(c.formula) << " seed " << seed;
+    if (c.annihilation) {
+      int live = 0;
+      for (int i = 1; i <= MaxPondons; ++i) live += fast.Present[i];
+      const WorldState start = RandomWorld(seed * 10 + static_cast<int>(c.formula), true);
+      int liveAtStart = 0;
+      for (int i = 1; i <= MaxPondons; ++i) liveAtStart += start.Present[i];
+      EXPECT_LT(live, liveAtStart) << "no pair annihilated; the case tests nothing";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllFormulas, FastStepRandomWorlds,
+    testing::Values(RandomCase{Formula::E, false}, RandomCase{Formula::E, true},
+                    RandomCase{Formula::P, false}, RandomCase{Formula::P, true},
+                    RandomCase{Formula::SE, false}, RandomCase{Formula::SE, true},
+                    RandomCase{Formula::SP, false}, RandomCase{Formula::SP, true},
+                    RandomCase{Formula::Zero, false}, RandomCase{Formula::Zero, true}),
+    [](const testing::TestParamInfo<RandomCase>& info) {
+      return std::string(Name(info.param.formula)) + (info.param.annihilation ? "_Ann" : "_NoAnn");
+    });
+
+// Worlds whose step fails: the fast step must raise the straightforward
+// step's error and leave the same state (current arrays as before, next-step
+// arrays equal to them).
+struct FailingWorld {
+  const char* name;
+  void (*make)(WorldState&);
+};
+
+void TwoLive(WorldState& w, int i, int j) {
+  w.PondonCount = MaxPondons;
+  w.TimeStep = 0.001L;
+  w.Present[i] = w.Present[j] = 1;
+  w.ParamA[i] = w.ParamA[j] = 0.5L;
+  w.ParamB[i] = w.ParamB[j] = 0.75L;
+  w.PosX[i] = 0.25L;
+  w.PosX[j] = -0.5L;
+  w.PosY[j] = 0.125L;
+}
+
+void SyncNext(WorldState& w) {
+  w.NewX = w.PosX;
+  w.NewY = w.PosY;
+  w.NewZ = w.PosZ;
+  w.NewV = w.VelV;
+  w.NewU = w.VelU;
+  w.NewW = w.VelW;
+  // A Cancel-edited slot: its next-step values differ and must come back
+  // equal to the current ones after the failure.
+  w.NewV[3] = 7;
+}
+
+const FailingWorld FailingWorlds[] = {
+    {"coincident pair", [](WorldState& w) {
+       TwoLive(w, 7, 20);
+       w.PosX[20] = w.PosX[7];
+       w.PosY[20] = w.PosY[7];
+       w.Present[3] = 1;
+       w.PosX[3] = 2;
+     }},
+    {"coincident pair among slots 1 to 5", [](WorldState& w) {
+       TwoLive(w, 2, 4);
+       w.PosX[4] = w.PosX[2];
+       w.PosY[4] = w.PosY[2];
+       w.Present[9] = 1;
+       w.PosZ[9] = 3;
+     }},
+    {"overflowing factor", [](WorldState& w) {
+       TwoLive(w, 6, 9);
+       w.ParamB[6] = -40000;
+       w.PosX[9] = 0.251L;
+       w.PosY[9] = 0;
+     }},
+    {"position that is not a number", [](WorldState& w) {
+       TwoLive(w, 10, 11);
+       w.PosZ[11] = __builtin_nanl("");
+     }},
+    {"distance that overflows", [](WorldState& w) {
+       TwoLive(w, 12, 13);
+       w.PosX[13] = -1e4000L;
+       w.PosX[12] = 1e4000L;
+     }},
+    {"velocity that overflows", [](WorldState& w) {
+       TwoLive(w, 14, 15);
+       w.VelW[15] = 1e4932L;
+       w.TimeStep = 1e10L;
+     }},
+};
+
+TEST(FastStep, FailingStepGivesTheSameErrorAndState) {
+  for (const FailingWorld& c : FailingWorlds) {
+    bool failedSomewhere = false;
+    for (Formula f : AllFormulas) {
+      WorldState start;
+      c.make(start);
+      SyncNext(start);
+      WorldState fast = start;
+      WorldState ref = start;
+      const auto refError = StepOrError(ref, f, AdvanceStepReference);
+      const auto fastError = StepOrError(fast, f, AdvanceStep);
+      EXPECT_EQ(fastError, refError) << c.name << " under " << Name(f);
+      EXPECT_EQ(FirstDifference(fast, ref), "") << c.name << " under " << Name(f);
+      if (!refError) continue;  // this world fails under other formulas only
+      failedSomewhere = true;
+      // Current arrays as before the step, next-step arrays equal to them.
+      WorldState expected = start;
+      RestoreNextStepArrays(expected);
+      EXPECT_EQ(FirstDifference(fast, expected), "") << c.name << " under " << Name(f);
+      // The fast first half alone reports the failure and changes nothing.
+      WorldState probe = start;
+      EXPECT_FALSE(TryComputeNextFast(probe, f)) << c.name << " under " << Name(f);
+      EXPECT_EQ(FirstDifference(probe, start), "") << c.name << " under " << Name(f);
+    }
+    EXPECT_TRUE(failedSomewhere) << c.name << " fails under no formula and tests nothing";
+  }
+}
+
+}  // namespace
+}  // namespace corvanta
