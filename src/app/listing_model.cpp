@@ -1,0 +1,67 @@
+#include "app/listing_model.h"
+
+#include <algorithm>
+
+#include "core/number_text.h"
+
+using corvanta::MaxPondons;
+
+ListingModel::ListingModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void ListingModel::Fill(const corvanta::WorldState& w, bool velocities, char separator) {
+  filled_ = true;
+  annOn_ = w.AnnOn != 0;
+  velocities_ = velocities;
+  separator_ = separator;
+  count_ = std::clamp(w.PondonCount, 0, MaxPondons);
+  for (int r = 1; r <= count_; ++r) {
+    present_[r] = w.Present[r];
+    if (w.Present[r] == 0) continue;
+    values_[0][r] = w.ParamA[r];
+    values_[1][r] = w.ParamB[r];
+    values_[2][r] = velocities ? w.VelV[r] : w.PosX[r];
+    values_[3][r] = velocities ? w.VelU[r] : w.PosY[r];
+    values_[4][r] = velocities ? w.VelW[r] : w.PosZ[r];
+  }
+  emit headerDataChanged(Qt::Horizontal, 0, GridColumns - 2);
+  emit headerDataChanged(Qt::Vertical, 0, GridRows - 2);
+  emit dataChanged(index(0, 0), index(GridRows - 2, GridColumns - 2), {Qt::DisplayRole});
+  emit cornerChanged();
+}
+
+QString ListingModel::CellText(int column, int row) const {
+  if (!filled_ || column < 0 || column >= GridColumns || row < 0 || row >= GridRows) return {};
+  if (row == 0) {
+    static const char* const positions[] = {"A", "B", "X", "Y", "Z"};
+    static const char* const velocities[] = {"A", "B", "u(x)", "u(y)", "u(z)"};
+    if (column == 0) return annOn_ ? QStringLiteral("=A= true") : QStringLiteral("=A= false");
+    return QString::fromLatin1((velocities_ ? velocities : positions)[column - 1]);
+  }
+  if (row > count_) return {};
+  if (column == 0) return QString::number(row);
+  if (present_[row] == 0) return {};
+  return QString::fromStdString(corvanta::RealToText(values_[column - 1][row], separator_));
+}
+
+int ListingModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : GridRows - 1;
+}
+
+int ListingModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : GridColumns - 1;
+}
+
+QVariant ListingModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || role != Qt::DisplayRole) return {};
+  return CellText(index.column() + 1, index.row() + 1);
+}
+
+QVariant ListingModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
+  return orientation == Qt::Horizontal ? CellText(section + 1, 0) : CellText(0, section + 1);
+}
+
+Qt::ItemFlags ListingModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}

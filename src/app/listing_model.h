@@ -1,0 +1,52 @@
+#pragma once
+// The listing's cells. Fill() copies the values of the slots from the world
+// into the model (cheap: no text is made); the texts are made when the view
+// asks for them. The grid's cell (column c, row r) of 6 x 49 maps to: the
+// corner (0, 0) -> cornerText(); the header row (c, 0) -> horizontal header
+// section c - 1; the label column (0, r) -> vertical header section r - 1;
+// every other cell -> index (r - 1, c - 1).
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <array>
+
+#include "core/real.h"
+#include "core/slot_array.h"
+#include "core/world_state.h"
+
+class ListingModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  static constexpr int GridColumns = 6;
+  static constexpr int GridRows = 49;
+
+  explicit ListingModel(QObject* parent = nullptr);
+
+  // Copies header state, the slot count, the Present flags and the five
+  // values of every slot (positions or velocities) from w.
+  void Fill(const corvanta::WorldState& w, bool velocities, char separator);
+
+  // The text the grid shows in cell (column, row), 0 <= column < 6, 0 <= row < 49.
+  QString CellText(int column, int row) const;
+  QString cornerText() const { return CellText(0, 0); }
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ signals:
+  void cornerChanged();
+
+ private:
+  bool filled_ = false;  // nothing written before the first fill
+  bool annOn_ = false;
+  bool velocities_ = false;
+  char separator_ = '.';
+  int count_ = 0;  // slots written: 1 .. count_
+  corvanta::SlotArray<corvanta::Flag> present_{};
+  std::array<corvanta::SlotArray<corvanta::Real>, 5> values_{};  // A, B, then x, y, z
+};

@@ -1,0 +1,66 @@
+#include "app/listing_view.h"
+
+#include <QHeaderView>
+#include <QLabel>
+
+#include "app/listing_model.h"
+
+namespace {
+constexpr int kRowHeight = 18;
+}
+
+ListingView::ListingView(QWidget* parent) : QTableView(parent) {
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  setCornerButtonEnabled(false);
+  setWordWrap(false);
+  for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
+    header->setMinimumSectionSize(0);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setHighlightSections(false);
+    header->setSectionsClickable(false);
+  }
+  horizontalHeader()->setFixedHeight(kRowHeight);
+  verticalHeader()->setDefaultSectionSize(kRowHeight);
+  verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  corner_ = new QLabel(this);
+  corner_->setObjectName(QStringLiteral("VelonsTableCorner"));
+  corner_->setAutoFillBackground(true);
+  corner_->setBackgroundRole(QPalette::Button);
+  corner_->setContentsMargins(2, 0, 0, 0);
+  setColumnWidth(columnWidth_);
+}
+
+void ListingView::setListingModel(ListingModel* model) {
+  model_ = model;
+  setModel(model);
+  connect(model, &ListingModel::cornerChanged, this, &ListingView::UpdateCorner);
+  UpdateCorner();
+}
+
+void ListingView::setColumnWidth(int width) {
+  columnWidth_ = std::max(0, width);
+  horizontalHeader()->setDefaultSectionSize(columnWidth_);
+  if (model_ != nullptr)
+    for (int c = 0; c < model_->columnCount(); ++c)
+      horizontalHeader()->resizeSection(c, columnWidth_);
+  verticalHeader()->setFixedWidth(columnWidth_);
+  updateGeometries();
+}
+
+int ListingView::columnWidth() const { return columnWidth_; }
+
+void ListingView::updateGeometries() {
+  QTableView::updateGeometries();
+  if (corner_ != nullptr) {
+    const int f = frameWidth();
+    corner_->setGeometry(f, f, verticalHeader()->width(), horizontalHeader()->height());
+    corner_->raise();
+  }
+}
+
+void ListingView::UpdateCorner() {
+  if (model_ != nullptr) corner_->setText(model_->cornerText());
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The listing grid: a table view whose header row and label column are the
+// grid's fixed row and column, and a label over the corner for cell (0, 0).
+// Every column (the fixed one too) has one width, every row one height.
+
+#include <QTableView>
+
+class QLabel;
+class ListingModel;
+
+class ListingView : public QTableView {
+  Q_OBJECT
+
+ public:
+  explicit ListingView(QWidget* parent = nullptr);
+
+  void setListingModel(ListingModel* model);
+  // The grid's default column width, for the fixed column too.
+  void setColumnWidth(int width);
+  int columnWidth() const;
+  QLabel* cornerLabel() const { return corner_; }
+
+ protected:
+  void updateGeometries() override;
+
+ private:
+  void UpdateCorner();
+
+  ListingModel* model_ = nullptr;
+  QLabel* corner_ = nullptr;
+  int columnWidth_ = 52;
+};

@@ -1,0 +1,151 @@
+#include "app/picture_area.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+// Lines whose end points both lie within this margin around the image are
+// stepped pixel by pixel; longer ones are first cut to that box, so a huge
+// zoom cannot make one line cost billions of steps.
+constexpr std::int64_t kMargin = 4096;
+
+// Cuts the segment to [lo, hi] on both axes (Liang-Barsky); false when it
+// misses the box.
+bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double loX, double loY,
+                 double hiX, double hiY) {
+  double t0 = 0.0, t1 = 1.0;
+  const double dx = x1 - x0, dy = y1 - y0;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x0 - loX, hiX - x0, y0 - loY, hiY - y0};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0.0) {
+      if (t > t1) return false;
+      t0 = std::max(t0, t);
+    } else {
+      if (t < t0) return false;
+      t1 = std::min(t1, t);
+    }
+  }
+  const double nx0 = x0 + t0 * dx, ny0 = y0 + t0 * dy;
+  const double nx1 = x0 + t1 * dx, ny1 = y0 + t1 * dy;
+  x0 = nx0;
+  y0 = ny0;
+  x1 = nx1;
+  y1 = ny1;
+  return true;
+}
+
+}  // namespace
+
+PictureArea::PictureArea(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  image_ = QImage(1, 1, QImage::Format_RGB32);
+  image_.fill(Qt::black);
+}
+
+void PictureArea::FillRect(int right, int bottom, QColor colour) {
+  const int w = std::min(right, image_.width());
+  const int h = std::min(bottom, image_.height());
+  if (w <= 0 || h <= 0) return;
+  const QRgb rgb = colour.rgb();
+  for (int y = 0; y < h; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+    std::fill(line, line + w, rgb);
+  }
+}
+
+void PictureArea::SetPixel(int x, int y, QColor colour) {
+  if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return;
+  reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = colour.rgb();
+}
+
+void PictureArea::DrawLine(int x0, int y0, int x1, int y1, QColor colour) {
+  std::int64_t ax = x0, ay = y0, bx = x1, by = y1;
+  const std::int64_t loX = -kMargin, loY = -kMargin;
+  const std::int64_t hiX = image_.width() + kMargin, hiY = image_.height() + kMargin;
+  const auto inside = [&](std::int64_t x, std::int64_t y) {
+    return x >= loX && x <= hiX && y >= loY && y <= hiY;
+  };
+  if (!inside(ax, ay) || !inside(bx, by)) {
+    double fx0 = static_cast<double>(ax), fy0 = static_cast<double>(ay);
+    double fx1 = static_cast<double>(bx), fy1 = static_cast<double>(by);
+    if (!ClipSegment(fx0, fy0, fx1, fy1, static_cast<double>(loX), static_cast<double>(loY),
+                     static_cast<double>(hiX), static_cast<double>(hiY)))
+      return;
+    ax = std::llround(fx0);
+    ay = std::llround(fy0);
+    bx = std::llround(fx1);
+    by = std::llround(fy1);
+  }
+  const QRgb rgb = colour.rgb();
+  const std::int64_t dx = std::llabs(bx - ax), dy = -std::llabs(by - ay);
+  const std::int64_t sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
+  std::int64_t err = dx + dy;
+  std::int64_t x = ax, y = ay;
+  while (x != bx || y != by) {
+    if (x >= 0 && y >= 0 && x < image_.width() && y < image_.height())
+      reinterpret_cast<QRgb*>(image_.scanLine(static_cast<int>(y)))[x] = rgb;
+    const std::int64_t e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+}
+
+void PictureArea::DrawText(int x, int y, const QString& text, const QFont& font, QColor colour,
+                           QColor background) {
+  QFont plain = font;
+  plain.setStyleStrategy(QFont::NoAntialias);
+  const QFontMetrics metrics(plain);
+  QPainter painter(&image_);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setRenderHint(QPainter::TextAntialiasing, false);
+  painter.setFont(plain);
+  painter.fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()), background);
+  painter.setPen(colour);
+  painter.drawText(QPoint(x, y + metrics.ascent()), text);
+}
+
+void PictureArea::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  const QRect r = event->rect();
+  painter.drawImage(r, image_, r);
+}
+
+void PictureArea::resizeEvent(QResizeEvent*) {
+  if (image_.size() == size()) return;
+  QImage next(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
+  next.fill(Qt::black);
+  QPainter painter(&next);
+  painter.drawImage(0, 0, image_);
+  painter.end();
+  image_ = std::move(next);
+}
+
+void PictureArea::mousePressEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  emit mousePressed(event->button(), p.x(), p.y());
+}
+
+void PictureArea::mouseReleaseEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  emit mouseReleased(event->button(), p.x(), p.y());
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The picture area: a widget that owns a QImage of its own size. The drawing
+// routines draw into the image at once, pixel exact, with no antialiasing;
+// paintEvent only copies the image to the screen (scaled up without
+// smoothing on a high-DPI screen). Presses and releases of the mouse on the
+// area are passed on as signals in the area's (= the client area's) pixels.
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+class PictureArea : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PictureArea(QWidget* parent = nullptr);
+
+  const QImage& image() const { return image_; }
+
+  // Fills the pixels [0, right) x [0, bottom), clipped to the image.
+  void FillRect(int right, int bottom, QColor colour);
+  // One pixel; positions outside the image are ignored.
+  void SetPixel(int x, int y, QColor colour);
+  // A one-pixel line from (x0, y0) to (x1, y1), the end point excluded (the
+  // next line starts there), by Bresenham's integer steps.
+  void DrawLine(int x0, int y0, int x1, int y1, QColor colour);
+  // text with its top-left corner at (x, y), on an opaque cell of background
+  // colour the size of the text, in the given font without antialiasing.
+  void DrawText(int x, int y, const QString& text, const QFont& font, QColor colour,
+                QColor background);
+  // Asks for the image to be copied to the screen.
+  void Present() { update(); }
+
+ signals:
+  void mousePressed(Qt::MouseButton button, int x, int y);
+  void mouseReleased(Qt::MouseButton button, int x, int y);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  QImage image_;
+};
