@@ -40,10 +40,12 @@ constexpr int kClientHeight = 385;
 constexpr int kPanHeight = 182;
 constexpr int kPanel1Width = 243;
 
-// The desktop's UI font at a pixel height.
+// The desktop's UI font at a pixel height, in its condensed face where the
+// family has one: the designed control sizes were made for a narrow font.
 QFont UiFont(int pixelSize, bool bold = false) {
   QFont f = QApplication::font();
   f.setPixelSize(pixelSize);
+  f.setStretch(QFont::Condensed);
   f.setBold(bold);
   return f;
 }
