@@ -14,3 +14,6 @@ export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 "$here/scripts/setup.sh" Sanitize "$here/build-sanitize"
 ctest --test-dir "$here/build-sanitize" --output-on-failure -j"$jobs" --timeout 600
+
+echo "== fuzz: every harness for 20 s"
+"$here/scripts/fuzz.sh" 20
