@@ -3,7 +3,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +42,12 @@ const char* const kVelocityHeaders[kTableColumns] = {"Velo", "A", "B", "V(x)", "
 
 QString Text(Real v) { return QString::fromStdString(corvanta::RealToText(v, DecimalSeparator())); }
 
+// A field shows a value from its first character on, as a fresh field does.
+void Show(QLineEdit* edit, Real v) {
+  edit->setText(Text(v));
+  edit->setCursorPosition(0);
+}
+
 Real Value(const QLineEdit* edit) {
   return corvanta::TextToReal(edit->text().toStdString(), DecimalSeparator());
 }
@@ -54,16 +60,19 @@ void SetColour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
   w->setPalette(p);
 }
 
-// The heading font: 10 point where the body text is 8.
-QFont HeadingFont(QFont f, bool bold) {
-  if (f.pointSizeF() > 0) {
-    f.setPointSizeF(f.pointSizeF() * 10 / 8);
-  } else {
-    f.setPixelSize(f.pixelSize() * 10 / 8);
-  }
+// The desktop's UI font at a pixel height (11 for the body text, 12 for the
+// navy headings, 16 for the slot number), in its condensed face where the
+// family has one, as the main window uses it.
+QFont UiFont(int pixelSize, bool bold = false) {
+  QFont f = QApplication::font();
+  f.setPixelSize(pixelSize);
+  f.setStretch(QFont::Condensed);
   f.setBold(bold);
   return f;
 }
+
+constexpr int kBodyPixels = 11;
+constexpr int kHeadingPixels = 12;
 
 // A label sizes itself to its text: the designed size, or more where the
 // desktop's font needs it, so no caption is clipped.
@@ -82,15 +91,15 @@ TEditDlg::TEditDlg(corvanta::WorldState& world, DialogService& dialogs, QString 
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setFixedSize(kClientWidth, kClientHeight);
+  setFont(UiFont(kBodyPixels));
   BuildControls();
 }
 
 QLabel* TEditDlg::MakeLabel(const char* name, const QString& text, int left, int top, int width,
-                            int height) {
+                            int height, int pixelSize) {
   auto* label = new QLabel(text, this);
   label->setObjectName(QString::fromLatin1(name));
-  // Designed heights above 13 pixels belong to the larger heading font.
-  if (height > 13) label->setFont(HeadingFont(font(), false));
+  if (pixelSize != kBodyPixels) label->setFont(UiFont(pixelSize));
   Place(label, left, top, width, height);
   return label;
 }
@@ -105,10 +114,11 @@ QLineEdit* TEditDlg::MakeEdit(const char* name, int left, int top, const QString
 
 void TEditDlg::BuildControls() {
   // Global parameters.
-  SetColour(MakeLabel("LGlob", QStringLiteral("Global parametrs"), 48, 8, 104, 16),
+  SetColour(MakeLabel("LGlob", QStringLiteral("Global parametrs"), 48, 8, 104, 16, kHeadingPixels),
             QPalette::WindowText, kNavy);
   MakeLabel("Label16", QStringLiteral("Differential of time"), 40, 32, 84, 13);
-  MakeLabel("Label15", QStringLiteral("dt ="), 16, 53, 21, 16);
+  QLabel* dtCaption = MakeLabel("Label15", QStringLiteral("dt ="), 16, 53, 21, 16);
+  dtCaption->move(std::min(16, 37 - dtCaption->width()), dtCaption->y());  // clear of EditDT
   editDT_ = MakeEdit("EditDT", 40, 48, QStringLiteral("0,01"));
   MakeLabel("Label17", QStringLiteral("Annigilation"), 40, 80, 54, 13);
   editAnn_ = MakeEdit("EditAnn", 40, 96, QStringLiteral("0,01"));
@@ -146,11 +156,11 @@ void TEditDlg::BuildControls() {
   for (QLabel* label : formulaLabels) label->resize(formulaWidth, label->height());
 
   // The slot being edited.
-  SetColour(MakeLabel("Label12", QStringLiteral("Pondon"), 224, 8, 44, 16), QPalette::WindowText,
-            kNavy);
+  SetColour(MakeLabel("Label12", QStringLiteral("Pondon"), 224, 8, 44, 16, kHeadingPixels),
+            QPalette::WindowText, kNavy);
   numberOfZelon_ = new QLabel(QStringLiteral("1"), this);
   numberOfZelon_->setObjectName(QStringLiteral("NumberOfZelon"));
-  numberOfZelon_->setFont(HeadingFont(HeadingFont(font(), true), true));
+  numberOfZelon_->setFont(UiFont(16, true));
   // Room for two digits.
   numberOfZelon_->setGeometry(272, 5,
                               std::max(11, numberOfZelon_->fontMetrics().horizontalAdvance("48") + 2),
@@ -174,7 +184,7 @@ void TEditDlg::BuildControls() {
   MakeLabel("Label8", QStringLiteral("VeloCity"), 224, 224, 38, 13);
   for (const Field& f : fields) {
     QLabel* caption = MakeLabel(f.labelName, QString::fromLatin1(f.caption), 0, f.top + 4, 18, 13);
-    caption->move(224 - 4 - caption->width(), caption->y());
+    caption->move(224 - 3 - caption->width(), caption->y());
     *f.edit = MakeEdit(f.name, 224, f.top, QStringLiteral("0"));
   }
   velTrue_ = new QCheckBox(QStringLiteral("There is Pondon"), this);
@@ -237,11 +247,11 @@ void TEditDlg::BuildControls() {
   connect(velonsTable_, &QTableWidget::cellPressed, this,
           [this](int row, int col) { VelonsTableSelectCell(col, row + 1); });
 
-  SetColour(MakeLabel("Label13", QStringLiteral("FileName"), 16, 400, 59, 16), QPalette::WindowText,
-            kNavy);
+  SetColour(MakeLabel("Label13", QStringLiteral("FileName"), 16, 400, 59, 16, kHeadingPixels),
+            QPalette::WindowText, kNavy);
   editFileName_ = new QLineEdit(QStringLiteral("EditFileName"), this);
   editFileName_->setObjectName(QStringLiteral("EditFileName"));
-  editFileName_->setFont(HeadingFont(font(), true));
+  editFileName_->setFont(UiFont(kHeadingPixels, true));
   SetColour(editFileName_, QPalette::Text, kBlue);
   editFileName_->setGeometry(8, 419, 593, 24);
 
@@ -289,22 +299,22 @@ void TEditDlg::FillTable() {
 
 void TEditDlg::LoadSlot(int k) {
   numberOfZelon_->setText(QString::number(k));
-  editA_->setText(Text(world_.ParamA[k]));
-  editB_->setText(Text(world_.ParamB[k]));
-  editX_->setText(Text(world_.PosX[k]));
-  editY_->setText(Text(world_.PosY[k]));
-  editZ_->setText(Text(world_.PosZ[k]));
-  editV_->setText(Text(world_.VelV[k]));
-  editU_->setText(Text(world_.VelU[k]));
-  editW_->setText(Text(world_.VelW[k]));
+  Show(editA_, world_.ParamA[k]);
+  Show(editB_, world_.ParamB[k]);
+  Show(editX_, world_.PosX[k]);
+  Show(editY_, world_.PosY[k]);
+  Show(editZ_, world_.PosZ[k]);
+  Show(editV_, world_.VelV[k]);
+  Show(editU_, world_.VelU[k]);
+  Show(editW_, world_.VelW[k]);
   velTrue_->setChecked(world_.Present[k] != 0);
 }
 
 void TEditDlg::FillDialog() {
   editFileName_->setText(QString::fromLocal8Bit(world_.CurrentFile));
   LoadSlot(1);
-  editDT_->setText(Text(world_.TimeStep));
-  editAnn_->setText(Text(world_.AnnDistance));
+  Show(editDT_, world_.TimeStep);
+  Show(editAnn_, world_.AnnDistance);
   yesAnn_->setChecked(world_.AnnOn != 0);
   FillTable();
 }

@@ -48,8 +48,9 @@ class TEditDlg : public QDialog {
  private:
   void BuildControls();
   QLineEdit* MakeEdit(const char* name, int left, int top, const QString& text);
+  // A label at its designed place, grown where its text needs more room.
   QLabel* MakeLabel(const char* name, const QString& text, int left, int top, int width,
-                    int height);
+                    int height, int pixelSize = 11);
   void LoadSlot(int slot);
 
   corvanta::WorldState& world_;
