@@ -168,8 +168,8 @@ void PrintSummary() {
       return it != end && it->second.Finished ? static_cast<double>(n) / it->second.Seconds : 0.0;
     };
     std::string verdict;
-    if (l != outcomes.end() && !l->second.Finished) verdict = "not finite for 10^6 steps: " + l->second.Failure;
-    else if (s != outcomes.end() && !s->second.Finished) verdict = "not finite for 10^4 steps: " + s->second.Failure;
+    if (s != outcomes.end() && !s->second.Finished) verdict = "not finite for 10^4 steps: " + s->second.Failure;
+    else if (l != outcomes.end() && !l->second.Finished) verdict = "not finite for 10^6 steps: " + l->second.Failure;
     else if (s != outcomes.end() && l != outcomes.end())
       verdict = l->second.PeakKiB <= s->second.PeakKiB + s->second.PeakKiB / 50 ? "peak does not grow"
                                                                                  : "PEAK GROWS";
