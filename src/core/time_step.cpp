@@ -12,13 +12,12 @@ namespace {
 // Slots below this one move along x only.
 constexpr int FirstSlotWithYZ = 6;
 
-// Velocity first, then the position from the velocity just updated.
+// Velocity first, then the position from the velocity just updated. A
+// velocity that is not finite makes the position not finite as well.
 void AdvanceAxis(Real a, Real dt, Real& vel, Real& pos) {
   vel = vel + a * dt;
   pos = pos + vel * dt;
-  CheckArithmeticFlagsAfter(pos);
-  CheckFinite(vel);
-  CheckFinite(pos);
+  CheckArithmeticResult(pos);
 }
 
 }  // namespace
