@@ -11,6 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -426,6 +427,45 @@ TEST_F(EditDialogTest, CancelKeepsAcceptedSlotsAndWritesNothing) {
   EXPECT_EQ(world_.TimeStep, 0.25L);
   EXPECT_EQ(dialogs_.SaveCalls, 0);
   EXPECT_TRUE(QDir(dir_).isEmpty());
+}
+
+TEST_F(EditDialogTest, EveryCaptionFitsItsControlAndNoControlsOverlap) {
+  dlg_->show();
+  EXPECT_EQ(dlg_->size(), QSize(787, 449));
+  EXPECT_EQ(dlg_->windowTitle(), QStringLiteral(" Editing of pondon's values"));
+  const QList<QWidget*> controls = dlg_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  for (QWidget* w : controls) {
+    const QRect r = w->geometry();
+    EXPECT_TRUE(dlg_->rect().contains(r)) << w->objectName().toStdString();
+    if (qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w)) {
+      EXPECT_GE(r.width(), w->sizeHint().width()) << w->objectName().toStdString();
+      EXPECT_GE(r.height(), w->fontMetrics().height()) << w->objectName().toStdString();
+    }
+    if (auto* b = qobject_cast<QPushButton*>(w)) {
+      const int text = b->fontMetrics().horizontalAdvance(b->text().remove(QLatin1Char('&')));
+      const int icon = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
+      EXPECT_LE(text + icon + 8, r.width()) << w->objectName().toStdString();
+    }
+    for (QWidget* other : controls) {
+      if (other != w && other->objectName() < w->objectName()) {
+        EXPECT_FALSE(r.intersects(other->geometry()))
+            << w->objectName().toStdString() << " overlaps " << other->objectName().toStdString();
+      }
+    }
+  }
+  const int formulaWidth = Child<QLabel>("PotentialVe")->width();
+  for (const char* name : {"PotentialVp", "PotentialVse", "PotentialVsp"})
+    EXPECT_EQ(Child<QLabel>(name)->width(), formulaWidth) << name;
+  const char* const designed[][5] = {{"EditDT", "40", "48", "121", "21"},
+                                     {"EditW", "224", "304", "121", "21"},
+                                     {"VelonsTable", "386", "2", "397", "399"},
+                                     {"EditFileName", "8", "419", "593", "24"},
+                                     {"OKBtn", "623", "418", "75", "26"},
+                                     {"Submit", "200", "371", "75", "25"}};
+  for (const auto& d : designed) {
+    const QRect r(atoi(d[1]), atoi(d[2]), atoi(d[3]), atoi(d[4]));
+    EXPECT_EQ(dlg_->findChild<QWidget*>(QString::fromLatin1(d[0]))->geometry(), r) << d[0];
+  }
 }
 
 }  // namespace
