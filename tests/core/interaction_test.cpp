@@ -112,8 +112,9 @@ TEST(InteractionLaw, GoldenPairTerms) {
 }
 
 TEST(InteractionLaw, ConstantsOfTheSineFormulas) {
-  // 1.924 * 2^63 = 17746326025460563591.2..., rounded to the nearest integer
-  // (computed with Python's fractions): the nearest extended real to 1.924.
+  // 1.924 * 2^63 = 17745767798908588654.592 exactly (Python's fractions);
+  // the nearest integer, 17745767798908588655 = 0xf645a1cac083126f, is the
+  // significand of the nearest extended real to 1.924.
   EXPECT_TRUE(SameBits(ParamC, 0xf645a1cac083126fp-63L)) << Hex(ParamC);
   EXPECT_EQ(ParamD, 2.25L);
 }
