@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/dialog_service.h"
+#include "app/program_icon.h"
 
 QString DesktopHelpViewer::Locate(const QString& fileName) {
   const QString folders[] = {QCoreApplication::applicationDirPath(), QDir::currentPath()};
@@ -41,6 +42,7 @@ void DesktopHelpViewer::ShowEnglishHelp(QWidget* parent) {
     auto* browser = new QTextBrowser(window);
     browser->setObjectName(QStringLiteral("HelpText"));
     browser->setOpenExternalLinks(false);
+    InitWindowResources();
     QFile page(QStringLiteral(":/help/english.html"));
     if (page.open(QIODevice::ReadOnly)) browser->setHtml(QString::fromUtf8(page.readAll()));
     layout->addWidget(browser);

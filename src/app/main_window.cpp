@@ -32,6 +32,7 @@
 #include "app/picture_area.h"
 #include "app/program_icon.h"
 #include "app/shape_widget.h"
+#include <QLayout>
 
 namespace {
 
@@ -79,6 +80,7 @@ TMainForm::TMainForm(corvanta::WorldState& world, DialogService& dialogs, QStrin
       world_(world),
       dialogs_(dialogs),
       startFilePath_(std::move(startFilePath)) {
+  InitWindowResources();
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QStringLiteral(" << The Corvanta Kx21-3-7B2>>"));
   setWindowIcon(ProgramIcon());
@@ -89,7 +91,11 @@ TMainForm::TMainForm(corvanta::WorldState& world, DialogService& dialogs, QStrin
   qApp->installEventFilter(this);
 
   resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  layout()->activate();  // the client area gets its size now, before FormCreate
   AlignPanels();
+  // A hidden widget gets its resize event only when shown; the resize
+  // handler's widths are wanted from the start.
+  Guarded([&] { FormResize(); });
   if (const QScreen* screen = QApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
     move(area.center() - QPoint(width() / 2, height() / 2));

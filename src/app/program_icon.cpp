@@ -1,3 +1,13 @@
 #include "app/program_icon.h"
 
-QIcon ProgramIcon() { return QIcon(QStringLiteral(":/icons/corvanta.xpm")); }
+static void InitResourcesOnce() { Q_INIT_RESOURCE(window); }
+
+void InitWindowResources() {
+  static const bool done = (InitResourcesOnce(), true);
+  (void)done;
+}
+
+QIcon ProgramIcon() {
+  InitWindowResources();
+  return QIcon(QStringLiteral(":/icons/corvanta.xpm"));
+}

@@ -1,0 +1,295 @@
+// The main window: its controls as laid out, the menu and its shortcuts
+// (also with the focus in a text field), Exit, help and the About box.
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/about_box.h"
+#include "app/help_viewer.h"
+#include "window_fixture.h"
+
+namespace {
+
+using MainWindowTest = WindowTest;
+
+struct Placement {
+  const char* Name;
+  int Left, Top, Width, Height;
+};
+
+// Controls that the resize handler does not touch, as laid out at the start size.
+constexpr Placement kPlacements[] = {
+    {"Pan", 0, 203, 596, 182},         {"Panel1", 352, 1, 243, 180},
+    {"VelBack", 12, 107, 37, 22},      {"VelTeta", 60, 107, 23, 22},
+    {"VelPsi", 84, 107, 23, 22},       {"VelPhi", 36, 131, 23, 22},
+    {"VelStop", 60, 131, 23, 22},      {"VelPhi1", 84, 131, 23, 22},
+    {"VelForvard", 12, 155, 37, 22},   {"VelTeta1", 60, 155, 23, 22},
+    {"VelPsi1", 84, 155, 23, 22},      {"RadioGroup1", 8, 0, 105, 105},
+    {"EPondons", 16, 16, 81, 17},      {"PPondons", 16, 32, 81, 17},
+    {"SEPondons", 16, 48, 81, 17},     {"SPPondons", 16, 64, 81, 17},
+    {"AcceleratZero", 16, 80, 89, 17}, {"Label1", 120, 8, 40, 16},
+    {"LTime", 168, 8, 9, 16},          {"ShowList", 120, 32, 89, 17},
+    {"DtLabel", 120, 60, 18, 13},      {"EditDT", 144, 56, 49, 21},
+    {"Null00", 200, 54, 25, 25},       {"TrackBar", 114, 81, 119, 33},
+    {"ShapeLime", 150, 113, 19, 21},   {"ShapeRed", 174, 113, 19, 21},
+    {"Go", 131, 140, 86, 29},          {"PageControl", 2, 0, 347, 152},
+};
+
+TEST_F(MainWindowTest, ControlsSitWhereTheLayoutPutsThem) {
+  EXPECT_EQ(form_->centralWidget()->size(), QSize(596, 385));
+  for (const Placement& p : kPlacements) {
+    QWidget* w = Control<QWidget>(p.Name);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->geometry(), QRect(p.Left, p.Top, p.Width, p.Height)) << p.Name;
+  }
+  // The resize handler's widths from Panel1's left edge 352.
+  EXPECT_EQ(Control<QWidget>("FName")->geometry(), QRect(0, 153, 350, 21));
+  EXPECT_EQ(Control<QWidget>("VelonsTable")->geometry(), QRect(-1, -2, 345, 125));
+  EXPECT_EQ(Control<QWidget>("Comment")->width(), 350);
+  EXPECT_EQ(form_->PanTop(), 203);
+}
+
+TEST_F(MainWindowTest, CaptionsAndStartStates) {
+  EXPECT_EQ(form_->windowTitle(), QStringLiteral(" << The Corvanta Kx21-3-7B2>>"));
+  EXPECT_FALSE(form_->windowIcon().isNull());
+
+  struct Caption {
+    const char* Name;
+    const char16_t* Text;
+  };
+  const Caption captions[] = {
+      {"VelBack", u"\u2B08"}, {"VelForvard", u"\u2B0B"}, {"VelPhi", u"\u21E6"},
+      {"VelPhi1", u"\u21E8"}, {"VelTeta", u"\u21E7"},    {"VelTeta1", u"\u21E9"},
+      {"VelPsi", u"\u2B01"},  {"VelPsi1", u"\u2B03"},    {"VelStop", u""},
+      {"Null00", u"0"},       {"Go", u"Go"},             {"EPondons", u"E-Pondons"},
+      {"PPondons", u"P-Pondons"}, {"SEPondons", u"SE-Pondons"}, {"SPPondons", u"SP-Pondons"},
+      {"AcceleratZero", u"AcceleratZero"}, {"ShowList", u"Show Listing"},
+  };
+  for (const Caption& c : captions)
+    EXPECT_EQ(Control<QAbstractButton>(c.Name)->text(), QString::fromUtf16(c.Text)) << c.Name;
+  EXPECT_EQ(Control<QLabel>("Label1")->text(), QStringLiteral("Time:"));
+  EXPECT_EQ(Control<QLabel>("LTime")->text(), QStringLiteral("0"));
+  EXPECT_EQ(Control<QLabel>("DtLabel")->text(), QStringLiteral("dt ="));
+  EXPECT_EQ(Control<QGroupBox>("RadioGroup1")->title(), QStringLiteral("Formula"));
+  EXPECT_EQ(Control<QLineEdit>("FName")->text(), QStringLiteral("File Name"));
+  EXPECT_EQ(Control<QLineEdit>("EditDT")->text(), QStringLiteral("0"));
+  EXPECT_EQ(Control<QPlainTextEdit>("Comment")->toPlainText(), QStringLiteral("No Comment"));
+
+  auto* tabs = Control<QTabWidget>("PageControl");
+  EXPECT_EQ(tabs->currentIndex(), 0);
+  EXPECT_EQ(tabs->tabText(0), QStringLiteral("Listing"));
+  EXPECT_EQ(tabs->tabText(1), QStringLiteral("Commentary"));
+
+  EXPECT_FALSE(Control<QPushButton>("Go")->isEnabled());
+  EXPECT_TRUE(Control<QToolButton>("Null00")->isEnabled());
+  EXPECT_EQ(Control<QToolButton>("Null00")->toolTip(), QStringLiteral("Make null of velocity"));
+  EXPECT_TRUE(Control<QRadioButton>("EPondons")->isChecked());
+  EXPECT_EQ(form_->CurrentFormula(), corvanta::Formula::E);
+  EXPECT_TRUE(Control<QCheckBox>("ShowList")->isChecked());
+
+  auto* bar = Control<QSlider>("TrackBar");
+  EXPECT_EQ(bar->value(), 5);
+  EXPECT_EQ(bar->minimum(), 0);
+  EXPECT_EQ(bar->maximum(), 10);
+  EXPECT_EQ(bar->tickInterval(), 1);
+  EXPECT_EQ(bar->tickPosition(), QSlider::TicksBelow);
+  EXPECT_EQ(bar->toolTip(), QStringLiteral("Amplitude"));
+
+  auto* timer = Control<QTimer>("Timer");
+  EXPECT_TRUE(timer->isActive());
+  EXPECT_EQ(timer->interval(), 300);
+}
+
+TEST_F(MainWindowTest, RadioButtonsChooseTheFormula) {
+  const std::pair<const char*, corvanta::Formula> choices[] = {
+      {"PPondons", corvanta::Formula::P},   {"SEPondons", corvanta::Formula::SE},
+      {"SPPondons", corvanta::Formula::SP}, {"AcceleratZero", corvanta::Formula::Zero},
+      {"EPondons", corvanta::Formula::E},
+  };
+  for (const auto& [name, formula] : choices) {
+    Control<QRadioButton>(name)->setChecked(true);
+    EXPECT_EQ(form_->CurrentFormula(), formula) << name;
+    int checked = 0;
+    for (const auto& [other, unused] : choices) checked += Control<QRadioButton>(other)->isChecked();
+    EXPECT_EQ(checked, 1);
+  }
+}
+
+struct MenuItemCase {
+  const char* Name;
+  const char* Caption;
+  QKeyCombination Keys;  // Qt::Key_unknown: no shortcut
+  bool Checkable;
+};
+
+const MenuItemCase kMenuItems[] = {
+    {"New1", "New", Qt::Key_F2, false},
+    {"Open1", "Open", Qt::Key_F3, false},
+    {"Save1", "Save", Qt::CTRL | Qt::Key_S, false},
+    {"Saveas1", "Save As ...", Qt::Key_unknown, false},
+    {"Exit1", "Exit", Qt::ALT | Qt::Key_X, false},
+    {"Velons1", "Zelons", Qt::Key_F5, false},
+    {"Spiral1", "Spiral", Qt::Key_unknown, false},
+    {"ShowSpin", "ShowSpin", Qt::Key_F6, true},
+    {"ShowNumbersOfPoints", "Show Numbers of Points", Qt::Key_F7, true},
+    {"MoveToCenter", "Move to center", Qt::Key_F8, false},
+    {"Left1", "Left", Qt::CTRL | Qt::Key_Left, false},
+    {"Right1", "Right", Qt::CTRL | Qt::Key_Right, false},
+    {"Up1", "Up", Qt::CTRL | Qt::Key_Up, false},
+    {"Down1", "Down", Qt::CTRL | Qt::Key_Down, false},
+    {"Help1", "English Help", Qt::Key_F1, false},
+    {"RusHelp", "Russian Help", Qt::CTRL | Qt::Key_F1, false},
+    {"PolHelp", "Poland Help", Qt::SHIFT | Qt::Key_F1, false},
+    {"About1", "About", Qt::Key_unknown, false},
+};
+
+TEST_F(MainWindowTest, MenuItemsHaveTheirCaptionsShortcutsAndPlaces) {
+  for (const MenuItemCase& m : kMenuItems) {
+    auto* action = Control<QAction>(m.Name);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), QString::fromLatin1(m.Caption)) << m.Name;
+    const QKeySequence expected = m.Keys.key() == Qt::Key_unknown ? QKeySequence() : QKeySequence(m.Keys);
+    EXPECT_EQ(action->shortcut(), expected) << m.Name;
+    EXPECT_EQ(action->isCheckable(), m.Checkable) << m.Name;
+    if (m.Checkable) EXPECT_FALSE(action->isChecked()) << m.Name;
+  }
+  QStringList bar;
+  for (QAction* a : form_->menuBar()->actions()) bar << a->text();
+  EXPECT_EQ(bar, (QStringList{"File", "View", "Help"}));  // "Manager" is never shown
+
+  QStringList view;
+  for (QAction* a : Control<QMenu>("View1")->actions()) view << a->text();
+  EXPECT_EQ(view, (QStringList{"Show Images", "ShowSpin", "Show Numbers of Points", "Move to center"}));
+  QStringList images;
+  for (QAction* a : Control<QMenu>("Images")->actions()) images << a->text();
+  EXPECT_EQ(images, (QStringList{"Zelons", "Spiral"}));
+}
+
+// Closes any modal dialog a handler opens, so a shortcut test never blocks.
+class ModalCloser {
+ public:
+  ModalCloser() {
+    timer_.setInterval(20);
+    QObject::connect(&timer_, &QTimer::timeout, [] {
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    timer_.start();
+  }
+
+ private:
+  QTimer timer_;
+};
+
+TEST_F(MainWindowTest, EveryShortcutReachesItsItemWhicheverControlHasTheFocus) {
+  ShowActive();
+  ModalCloser closer;
+  for (const char* focusName : {"EditDT", "Comment", "VelonsTable"}) {
+    for (const MenuItemCase& m : kMenuItems) {
+      if (m.Keys.key() == Qt::Key_unknown || QByteArray(m.Name) == "Exit1") continue;
+      QWidget* focus = Control<QWidget>(focusName);
+      QApplication::setActiveWindow(form_.get());
+      focus->setFocus();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return focus->hasFocus(); }, 1000)) << focusName;
+      QSignalSpy spy(Control<QAction>(m.Name), &QAction::triggered);
+      QTest::keyClick(focus, m.Keys.key(), m.Keys.keyboardModifiers());
+      EXPECT_EQ(spy.count(), 1) << m.Name << " with the focus in " << focusName;
+    }
+  }
+}
+
+TEST_F(MainWindowTest, ShortcutsOfADisabledImagesMenuDoNothing) {
+  ShowActive();
+  form_->SetImagesEnabled(false);
+  QSignalSpy velons(Control<QAction>("Velons1"), &QAction::triggered);
+  QTest::keyClick(Control<QWidget>("EditDT"), Qt::Key_F5);
+  EXPECT_EQ(velons.count(), 0);
+  form_->SetImagesEnabled(true);
+  QTest::keyClick(Control<QWidget>("EditDT"), Qt::Key_F5);
+  EXPECT_EQ(velons.count(), 1);
+}
+
+TEST_F(MainWindowTest, AltXClosesTheWindowFromATextField) {
+  ShowActive();
+  auto* edit = Control<QLineEdit>("EditDT");
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_X, Qt::AltModifier);
+  EXPECT_FALSE(form_->isVisible());
+  EXPECT_TRUE(dialogs_.Questions.isEmpty());  // no confirmation
+}
+
+TEST_F(MainWindowTest, HelpKeysAskTheHelpLayer) {
+  ShowActive();
+  QWidget* comment = Control<QWidget>("Comment");
+  comment->setFocus();
+  QTest::keyClick(comment, Qt::Key_F1, Qt::ControlModifier);
+  EXPECT_EQ(help_.Contents, QStringList{"Lumtavru.hlp"});
+  EXPECT_EQ(form_->helpFile(), QStringLiteral("Lumtavru.hlp"));
+  QTest::keyClick(comment, Qt::Key_F1, Qt::ShiftModifier);
+  EXPECT_EQ(help_.Contents, (QStringList{"Lumtavru.hlp", "Lumtavpl.hlp"}));
+  EXPECT_EQ(form_->helpFile(), QStringLiteral("Lumtavpl.hlp"));
+  EXPECT_EQ(help_.EnglishCalls, 0);
+  QTest::keyClick(comment, Qt::Key_F1);
+  EXPECT_EQ(help_.EnglishCalls, 1);
+  EXPECT_EQ(form_->helpFile(), QStringLiteral("Lumtavpl.hlp"));  // stays as last set
+}
+
+TEST_F(MainWindowTest, DesktopHelpFindsFilesInTheWorkingFolderAndNamesAMissingOne) {
+  const QString saved = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(tmp_->path()));
+  EXPECT_TRUE(DesktopHelpViewer::Locate(QStringLiteral("Lumtavru.hlp")).isEmpty());
+  {
+    QFile f(tmp_->filePath(QStringLiteral("Lumtavru.hlp")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  EXPECT_EQ(QFileInfo(DesktopHelpViewer::Locate(QStringLiteral("Lumtavru.hlp"))).canonicalFilePath(),
+            QFileInfo(tmp_->filePath(QStringLiteral("Lumtavru.hlp"))).canonicalFilePath());
+
+  DesktopHelpViewer viewer(dialogs_);
+  viewer.ShowContents(form_.get(), QStringLiteral("Lumtavpl.hlp"));
+  ASSERT_EQ(dialogs_.Informations.size(), 1);
+  EXPECT_TRUE(dialogs_.Informations[0].contains(QStringLiteral("\"Lumtavpl.hlp\"")));
+  ASSERT_TRUE(QDir::setCurrent(saved));
+}
+
+TEST_F(MainWindowTest, EnglishHelpPageDescribesEveryCommandAndShortcut) {
+  QFile page(QStringLiteral(":/help/english.html"));
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(page.readAll());
+  for (const MenuItemCase& m : kMenuItems) {
+    EXPECT_TRUE(html.contains(QString::fromLatin1(m.Caption))) << m.Caption;
+    if (m.Keys.key() != Qt::Key_unknown)
+      EXPECT_TRUE(html.contains(QKeySequence(m.Keys).toString(QKeySequence::PortableText)))
+          << m.Caption;
+  }
+  for (const char* formula : {"E-Pondons", "P-Pondons", "SE-Pondons", "SP-Pondons", ".zel"})
+    EXPECT_TRUE(html.contains(QString::fromLatin1(formula))) << formula;
+}
+
+TEST_F(MainWindowTest, AboutBoxIsAFixedDialogClosedByItsOkButton) {
+  TAboutBox box(form_.get());
+  EXPECT_EQ(box.windowTitle(), QStringLiteral("About"));
+  EXPECT_EQ(box.size(), QSize(343, 222));
+  EXPECT_EQ(box.minimumSize(), box.maximumSize());
+  auto* ok = box.findChild<QPushButton*>(QStringLiteral("OKButton"));
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(ok->geometry(), QRect(135, 188, 75, 25));
+  EXPECT_TRUE(ok->isDefault());
+  EXPECT_EQ(ok->text(), QStringLiteral("OK"));
+  QTimer::singleShot(0, ok, [ok] { QTest::mouseClick(ok, Qt::LeftButton); });
+  EXPECT_EQ(box.exec(), QDialog::Accepted);
+}
+
+}  // namespace
