@@ -16,6 +16,7 @@ packages=(
   xvfb xauth xdotool imagemagick x11-utils
   fonts-dejavu-core
   clang libclang-rt-dev
+  locales
 )
 
 missing=()

@@ -10,6 +10,8 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <random>
 #include <string>
@@ -237,6 +239,20 @@ TEST(NumberText, LeavesTheFloatingPointFlagsAlone) {
   std::feclearexcept(FE_ALL_EXCEPT);
 }
 
+// Where no decimal-comma locale is installed, compiles de_DE.UTF-8 from the
+// system's locale sources into a private folder and points LOCPATH at it.
+bool CompileGermanLocale() {
+  const char* base = std::getenv("CORVANTA_TEST_TMP");
+  const std::filesystem::path dir =
+      std::filesystem::path(base != nullptr && *base != '\0' ? base : "/tmp") / "number-text-locale";
+  std::error_code ignored;
+  std::filesystem::create_directories(dir, ignored);
+  const std::string command = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() +
+                              "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return false;
+  return setenv("LOCPATH", dir.c_str(), 1) == 0;
+}
+
 // Qt sets LC_NUMERIC from the environment; a decimal-comma locale there must
 // not change the texts. Runs where such a locale is installed.
 TEST(NumberText, IgnoresTheProcessLocale) {
@@ -248,7 +264,10 @@ TEST(NumberText, IgnoresTheProcessLocale) {
       break;
     }
   }
-  if (chosen == nullptr) GTEST_SKIP() << "no decimal-comma locale installed";
+  if (chosen == nullptr && CompileGermanLocale()) {
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr) chosen = "de_DE.UTF-8 (compiled)";
+  }
+  if (chosen == nullptr) GTEST_SKIP() << "no decimal-comma locale installed or compilable";
   const std::string shown = RealToText(-1.25L);
   const std::string exact = RealToExactText(0.5L);
   bool readOk = false;
