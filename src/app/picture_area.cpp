@@ -56,6 +56,7 @@ PictureArea::PictureArea(QWidget* parent) : QWidget(parent) {
 }
 
 void PictureArea::FillRect(int right, int bottom, QColor colour) {
+  FollowSize();
   const int w = std::min(right, image_.width());
   const int h = std::min(bottom, image_.height());
   if (w <= 0 || h <= 0) return;
@@ -130,9 +131,14 @@ void PictureArea::paintEvent(QPaintEvent* event) {
   painter.drawImage(r, image_, r);
 }
 
-void PictureArea::resizeEvent(QResizeEvent*) {
-  if (image_.size() == size()) return;
-  QImage next(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
+void PictureArea::resizeEvent(QResizeEvent*) { FollowSize(); }
+
+void PictureArea::FollowSize() {
+  // A hidden widget gets its resize event only when shown, so the drawing
+  // routines look at the size too.
+  const QSize wanted(std::max(1, width()), std::max(1, height()));
+  if (image_.size() == wanted) return;
+  QImage next(wanted, QImage::Format_RGB32);
   next.fill(Qt::black);
   QPainter painter(&next);
   painter.drawImage(0, 0, image_);

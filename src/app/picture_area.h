@@ -19,7 +19,8 @@ class PictureArea : public QWidget {
 
   const QImage& image() const { return image_; }
 
-  // Fills the pixels [0, right) x [0, bottom), clipped to the image.
+  // Fills the pixels [0, right) x [0, bottom), clipped to the image; the
+  // image first takes the widget's current size.
   void FillRect(int right, int bottom, QColor colour);
   // One pixel; positions outside the image are ignored.
   void SetPixel(int x, int y, QColor colour);
@@ -44,5 +45,7 @@ class PictureArea : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  void FollowSize();  // the image takes the widget's size, keeping what fits
+
   QImage image_;
 };
