@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -145,6 +146,10 @@ struct RandomCase {
   Formula formula;
   bool annihilation;
 };
+
+void PrintTo(const RandomCase& c, std::ostream* os) {
+  *os << Name(c.formula) << (c.annihilation ? " with annihilation" : " without annihilation");
+}
 
 class FastStepRandomWorlds : public testing::TestWithParam<RandomCase> {};
 
