@@ -210,6 +210,16 @@ TEST_F(MainWindowTest, EveryShortcutReachesItsItemWhicheverControlHasTheFocus) {
   }
 }
 
+TEST_F(MainWindowTest, TheTimeStepFieldTakesOnlyNumberCharacters) {
+  auto* edit = Control<QLineEdit>("EditDT");
+  edit->clear();
+  QTest::keyClicks(edit, QStringLiteral("1a,5 e-3"));
+  EXPECT_EQ(edit->text(), QStringLiteral("1,5-3"));
+  QChar key(u'x');
+  form_->EditDTKeyPress(key);
+  EXPECT_EQ(key.unicode(), 27);
+}
+
 TEST_F(MainWindowTest, ShortcutsOfADisabledImagesMenuDoNothing) {
   ShowActive();
   form_->SetImagesEnabled(false);
