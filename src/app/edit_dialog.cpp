@@ -195,11 +195,13 @@ void TEditDlg::BuildControls() {
                             QStringLiteral("&Yes"), this);
   submit_->setObjectName(QStringLiteral("Submit"));
   submit_->setGeometry(200, 371, 75, 25);
-  // Enter in an edit field accepts the slot; OK is pressed by clicking it.
+  // Enter accepts the slot; OK is pressed by clicking it. The other buttons
+  // never take Enter over, not even while they have the focus.
   submit_->setDefault(true);
   saveas_ = new QPushButton(QStringLiteral("Save As"), this);
   saveas_->setObjectName(QStringLiteral("Saveas"));
   saveas_->setGeometry(280, 371, 75, 25);
+  saveas_->setAutoDefault(false);
 
   // The 48 slots: the header row is the table's header, column 0 the slot
   // numbers (neither can be selected), row k of the grid is model row k - 1.
@@ -258,9 +260,11 @@ void TEditDlg::BuildControls() {
   okBtn_ = new QPushButton(QStringLiteral("OK"), this);
   okBtn_->setObjectName(QStringLiteral("OKBtn"));
   okBtn_->setGeometry(623, 418, 75, 26);
+  okBtn_->setAutoDefault(false);
   cancelBtn_ = new QPushButton(QStringLiteral("Cancel"), this);
   cancelBtn_->setObjectName(QStringLiteral("CancelBtn"));
   cancelBtn_->setGeometry(703, 418, 75, 26);
+  cancelBtn_->setAutoDefault(false);
 
   connect(submit_, &QPushButton::clicked, this, [this] { SubmitClick(); });
   connect(saveas_, &QPushButton::clicked, this, [this] { SaveasClick(); });

@@ -1,5 +1,6 @@
 // The pondon editor on its own: filling, slot selection, accepting a slot,
 // the global values, Save As, OK and Cancel, with scripted file dialogs.
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QHeaderView>
@@ -281,16 +282,23 @@ TEST_F(EditDialogTest, AllTenFieldsFilterTypedCharacters) {
   }
 }
 
-TEST_F(EditDialogTest, EnterInAFieldAcceptsTheSlot) {
+TEST_F(EditDialogTest, EnterAcceptsTheSlotWhereverTheFocusIs) {
   dlg_->show();
-  ClickRow(4);
-  Type("EditA", QStringLiteral("6.5"));
-  Child<QCheckBox>("VelTrue")->setChecked(true);
-  QTest::keyClick(Edit("EditA"), Qt::Key_Return);
-  EXPECT_EQ(world_.ParamA[4], 6.5L);
-  EXPECT_EQ(world_.Present[4], 1);
-  EXPECT_TRUE(dlg_->isVisible());
-  EXPECT_EQ(dialogs_.SaveCalls, 0) << "Enter does not press OK";
+  QApplication::setActiveWindow(dlg_.get());
+  int slot = 3;
+  for (const char* target : {"EditA", "OKBtn", "Saveas", "CancelBtn", "EditW"}) {
+    ++slot;
+    ClickRow(slot);
+    Type("EditA", QStringLiteral("6.5"));
+    Child<QCheckBox>("VelTrue")->setChecked(true);
+    QWidget* w = dlg_->findChild<QWidget*>(QString::fromLatin1(target));
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_Return);
+    EXPECT_EQ(world_.ParamA[slot], 6.5L) << target;
+    EXPECT_EQ(world_.Present[slot], 1) << target;
+    EXPECT_TRUE(dlg_->isVisible()) << target;
+  }
+  EXPECT_EQ(dialogs_.SaveCalls, 0) << "Enter never presses OK or Save As";
 }
 
 TEST_F(EditDialogTest, DoubleClickSwitchesLayoutAndTheChoiceStays) {
