@@ -1,0 +1,75 @@
+// Cost of one FillListing with 48 live slots, as a run pays it after every
+// step, and, for comparison, of making the texts of all 240 value cells (what
+// painting a fully visible grid would cost at most).
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/dialog_service.h"
+#include "app/listing_model.h"
+#include "app/main_window.h"
+#include "core/world_state.h"
+
+namespace {
+
+struct Window {
+  corvanta::WorldState world;
+  QtDialogService dialogs;
+  std::unique_ptr<TMainForm> form;
+
+  Window() {
+    form = std::make_unique<TMainForm>(world, dialogs, QStringLiteral("/nonexistent/Start.048"));
+    world.FigureMode = 0;
+    world.PondonCount = corvanta::MaxPondons;
+    for (int i = 1; i <= corvanta::MaxPondons; ++i) {
+      world.Present[i] = 1;
+      world.ParamA[i] = 1.0L / (i + 2);
+      world.ParamB[i] = i * 0.7L;
+      world.PosX[i] = world.FigX[i] = 0.1L * i - 2.3L;
+      world.PosY[i] = world.FigY[i] = 1.0L / (7 * i);
+      world.PosZ[i] = world.FigZ[i] = -3.14159L * i;
+    }
+    form->show();
+    QApplication::processEvents();
+  }
+};
+
+Window& TheWindow() {
+  static Window window;
+  return window;
+}
+
+void BM_FillListing48(benchmark::State& state) {
+  Window& w = TheWindow();
+  for (auto _ : state) {
+    w.form->FillListing();
+    w.world.PosX[1] += 1e-9L;  // a step moved something
+  }
+  QApplication::processEvents();
+}
+BENCHMARK(BM_FillListing48);
+
+void BM_FormatAllValueCells(benchmark::State& state) {
+  Window& w = TheWindow();
+  w.form->FillListing();
+  ListingModel* model = w.form->listingModel();
+  for (auto _ : state) {
+    for (int r = 1; r <= corvanta::MaxPondons; ++r)
+      for (int c = 1; c < ListingModel::GridColumns; ++c) benchmark::DoNotOptimize(model->CellText(c, r));
+  }
+}
+BENCHMARK(BM_FormatAllValueCells);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
