@@ -155,6 +155,10 @@ class TMainForm : public QMainWindow {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Closing during a run stops it after its current step, then closes.
+  void closeEvent(QCloseEvent* event) override;
+  // Enter presses Go while stopped, Esc while running, when no control used the key.
+  void keyPressEvent(QKeyEvent* event) override;
 
   // Runs body through the one error guard, with this window as parent.
   template <typename Body>
@@ -178,6 +182,8 @@ class TMainForm : public QMainWindow {
   corvanta::Flag CommentChanged = 0;  // Comment's text changed since last asked
   std::int32_t LeftDownX = 0, LeftDownY = 0;    // last press of a non-right button
   std::int32_t RightDownX = 0, RightDownY = 0;  // last right-button press
+  int runDepth_ = 0;           // RunSteps calls in progress (a run can start inside a run)
+  bool pendingClose_ = false;  // the window closes when the outermost run ends
 
   // --- Controls (objectName = the member's name) ---
   PictureArea* picture_ = nullptr;  // the picture area above Pan
@@ -249,6 +255,13 @@ class TMainForm : public QMainWindow {
   void ConnectHandlers();
   void AlignPanels();  // Pan to the bottom, Panel1 to Pan's right, the picture above
   HelpViewer& Help();
+  // Run look: Go's caption and kind, the lamp, Images and Null00.
+  void SetRunLook(bool running);
+  // Picture and listing reach the screen at most at the display rate during a run.
+  void HoldPresentation(bool hold);
+  // The commentary file of CurrentFile into Comment, and Comment into it.
+  void LoadCommentary();
+  void SaveCommentary();
   // Adds a pad turn to one angle (see VelTetaClick and the others).
   void PadTurn(corvanta::Real corvanta::Angles::*angle, corvanta::Real change);
 };
