@@ -1,0 +1,50 @@
+// corvanta-run: runs a pondon configuration without a window.
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "batch/options.h"
+#include "batch/run.h"
+
+int main(int argc, char** argv) {
+  using namespace corvanta::batch;
+  QCoreApplication::setApplicationName(QStringLiteral("corvanta-run"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(CORVANTA_VERSION));
+  QStringList args;
+  for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  const ParsedCommandLine parsed = ParseCommandLine(args);
+  switch (parsed.What) {
+    case ParsedCommandLine::Kind::Help:
+    case ParsedCommandLine::Kind::Version:
+      std::printf("%s\n", parsed.Text.c_str());
+      return ExitDone;
+    case ParsedCommandLine::Kind::Error:
+      std::fprintf(stderr, "corvanta-run: %s\n", parsed.Text.c_str());
+      return ExitBadUsageOrInput;
+    case ParsedCommandLine::Kind::Run:
+      break;
+  }
+  // Slot numbers need fonts, which need the GUI application; it never opens
+  // a window. Everything else needs only the core application. Qt sees no
+  // arguments but the program name.
+  int qtArgc = 1;
+  std::unique_ptr<QCoreApplication> app;
+  if (parsed.Options.Numbers) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    app = std::make_unique<QGuiApplication>(qtArgc, argv);
+  } else {
+    app = std::make_unique<QCoreApplication>(qtArgc, argv);
+  }
+  try {
+    return RunBatch(parsed.Options, stdout, stderr, ::isatty(STDERR_FILENO) != 0 && !parsed.Options.Quiet);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "corvanta-run: %s\n", e.what());
+    return ExitWriteFailed;
+  }
+}

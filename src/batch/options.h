@@ -1,0 +1,42 @@
+#pragma once
+// The runner's command line: what to run and what to write.
+
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/formula.h"
+#include "core/real.h"
+
+namespace corvanta::batch {
+
+struct RunOptions {
+  std::string Input;                 // the configuration to run
+  std::int64_t Steps = 1000;         // 0: load and write back unchanged
+  Formula Law = Formula::E;
+  std::optional<Real> TimeStep;      // replaces the file's time step
+  std::optional<std::string> Output; // final configuration
+  std::optional<std::string> Csv;    // rows step,slot,x,y,z,v,u,w
+  std::int64_t Every = 1;            // CSV rows and frames after every K-th step
+  int Digits = 15;                   // 15: the program's format; 21: exact
+  bool Listing = false;              // final listing table on standard output
+  std::optional<std::string> Png;    // picture of the run with trails
+  int Width = 596, Height = 203;     // picture and frame size
+  bool Numbers = false;              // slot numbers beside the points
+  std::optional<std::string> Frames; // folder of frame-NNNNNN.png
+  bool Quiet = false;                // no progress bar
+};
+
+// What the command line asks for.
+struct ParsedCommandLine {
+  enum class Kind { Run, Help, Version, Error } What = Kind::Error;
+  RunOptions Options;   // Kind::Run
+  std::string Text;     // help or version text, or the one-line error
+};
+
+// args[0] is the program name. Never exits; the caller prints and exits.
+ParsedCommandLine ParseCommandLine(const QStringList& args);
+
+}  // namespace corvanta::batch

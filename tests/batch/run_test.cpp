@@ -1,0 +1,473 @@
+// corvanta-run from the outside: the program is started with a command line
+// and its files, output and exit code are checked against the core applied
+// directly.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "batch/picture.h"
+#include "core/config_file.h"
+#include "core/errors.h"
+#include "core/number_text.h"
+#include "core/time_step.h"
+#include "core/world_state.h"
+
+namespace corvanta {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class BatchRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    static std::atomic<int> counter{0};
+    const char* base = std::getenv("CORVANTA_TEST_TMP");
+    dir_ = fs::path(base ? base : fs::temp_directory_path().string()) /
+           ("batch-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(dir_, ec);
+  }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  // Runs the program with these arguments (no shell word splitting: each is
+  // quoted).
+  Outcome Run(const std::vector<std::string>& args) const {
+    std::string command = std::string("'") + CORVANTA_RUN_PATH + "'";
+    for (const std::string& a : args) {
+      std::string quoted = "'";
+      for (char c : a) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+      command += " " + quoted + "'";
+    }
+    const std::string out = Path("stdout.txt"), err = Path("stderr.txt");
+    command += " >'" + out + "' 2>'" + err + "' </dev/null";
+    const int status = std::system(command.c_str());
+    Outcome o;
+    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    o.out = ReadAll(out);
+    o.err = ReadAll(err);
+    fs::remove(out);
+    fs::remove(err);
+    return o;
+  }
+
+  fs::path dir_;
+};
+
+// A world of n live pondons with values that have no short decimal form, and
+// filler bytes that must survive.
+WorldState MixedWorld(int live, bool annihilation) {
+  WorldState w;
+  w.PondonCount = MaxPondons;
+  w.TimeStep = 0.001L;
+  w.AnnDistance = 0.05L;
+  w.AnnOn = annihilation ? 1 : 0;
+  for (int i = 1; i <= MaxPondons; ++i) {
+    const Real k = i;
+    w.Present[i] = i <= live ? 1 : 0;
+    w.ParamA[i] = (i % 4 == 0 ? -1 : 1) * (0.3L + k / 97);
+    w.ParamB[i] = 0.4L + k / 61;
+    if (i % 2 == 0 && i % 3 == 0) {  // twins for annihilation
+      w.ParamA[i] = w.ParamA[i - 1];
+      w.ParamB[i] = w.ParamB[i - 1];
+    }
+    w.PosX[i] = 1.7L * std::sin(k * 1.3L);
+    w.PosY[i] = 1.3L * std::cos(k * 0.7L);
+    w.PosZ[i] = (k - 24) / 17;
+    w.VelV[i] = k / 1000;
+    w.VelU[i] = -k / 1300;
+    w.VelW[i] = 0.01L / 3;
+  }
+  w.Record.Bytes[21] = 0xAB;
+  w.Record.Bytes[22] = 0xCD;
+  w.Record.Bytes[23] = 0xEF;
+  return w;
+}
+
+// w as the runner loads it from a file: through the record.
+WorldState Loaded(WorldState w) {
+  CaptureConfig(w);
+  RestoreConfig(w);
+  return w;
+}
+
+// The record the core gives for w after `steps` steps of formula f.
+std::string CoreAfter(WorldState w, int steps, Formula f) {
+  w = Loaded(w);
+  for (int s = 0; s < steps; ++s) AdvanceStep(w, f);
+  CaptureConfig(w);
+  return std::string(w.Record.Bytes.begin(), w.Record.Bytes.end());
+}
+
+// Where two byte strings first differ, or "same".
+std::string Compare(const std::string& a, const std::string& b) {
+  if (a == b) return "same";
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  return "differ at byte " + std::to_string(i) + " of " + std::to_string(a.size()) + " and " +
+         std::to_string(b.size());
+}
+
+std::string Save(WorldState w, const std::string& path) {
+  WriteConfigFile(w, path);
+  return std::string(w.Record.Bytes.begin(), w.Record.Bytes.end());
+}
+
+TEST_F(BatchRun, ZeroStepsWriteTheInputBackByteForByte) {
+  const std::string record = Save(MixedWorld(30, true), Path("in.zel"));
+  // A longer file loads like its first 3912 bytes.
+  std::ofstream(Path("long.zel"), std::ios::binary) << record << "trailing bytes";
+  for (const char* input : {"in.zel", "long.zel"}) {
+    const Outcome o = Run({"-n", "0", "-o", Path("out.zel"), Path(input)});
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(Compare(ReadAll(Path("out.zel")), record), "same") << input;
+  }
+}
+
+TEST_F(BatchRun, TwoRunsOfHundredStepsEqualOneOfTwoHundred) {
+  for (const char* formula : {"E", "SP"}) {
+    Save(MixedWorld(40, true), Path("in.zel"));
+    ASSERT_EQ(Run({"-n", "100", "-f", formula, "-o", Path("half.zel"), Path("in.zel")}).code, 0);
+    ASSERT_EQ(Run({"-n", "100", "-f", formula, "-o", Path("two.zel"), Path("half.zel")}).code, 0);
+    ASSERT_EQ(Run({"-n", "200", "-f", formula, "-o", Path("one.zel"), Path("in.zel")}).code, 0);
+    const std::string one = ReadAll(Path("one.zel"));
+    EXPECT_EQ(Compare(ReadAll(Path("two.zel")), one), "same") << formula;
+    EXPECT_NE(Compare(ReadAll(Path("half.zel")), one), "same") << formula;
+  }
+}
+
+TEST_F(BatchRun, ShortRunEqualsTheCoreAppliedDirectly) {
+  struct Case {
+    const char* formula;
+    Formula law;
+    const char* dt;  // nullptr: the file's
+  };
+  const Case cases[] = {{"E", Formula::E, nullptr},   {"P", Formula::P, nullptr},
+                        {"se", Formula::SE, nullptr}, {"SP", Formula::SP, "0.0025"},
+                        {"zero", Formula::Zero, "1E-2"}};
+  for (const Case& c : cases) {
+    WorldState w = MixedWorld(36, true);
+    Save(w, Path("in.zel"));
+    if (c.dt) w.TimeStep = TextToReal(c.dt);
+    const std::string expected = CoreAfter(w, 25, c.law);
+    std::vector<std::string> args = {"-n", "25", "-f", c.formula, "-o", Path("out.zel")};
+    if (c.dt) args.insert(args.end(), {"--dt", c.dt});
+    args.push_back(Path("in.zel"));
+    const Outcome o = Run(args);
+    ASSERT_EQ(o.code, 0) << c.formula << ": " << o.err;
+    EXPECT_EQ(Compare(ReadAll(Path("out.zel")), expected), "same") << c.formula;
+  }
+}
+
+TEST_F(BatchRun, BadUsageAndInputFailWithCodeTwoAndWriteNothing) {
+  Save(MixedWorld(4, false), Path("good.zel"));
+  const std::string record = ReadAll(Path("good.zel"));
+  std::ofstream(Path("short.zel"), std::ios::binary) << record.substr(0, 3911);
+  fs::create_directories(Path("folder.zel"));
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;  // part of the one-line message
+  };
+  const std::string out = Path("out.zel");
+  const Case cases[] = {
+      {{"-o", out, Path("missing.zel")}, "File not found"},
+      {{"-o", out, Path("short.zel")}, "Read beyond end of file"},
+      {{"-o", out, Path("folder.zel")}, "folder.zel"},
+      {{"-o", out}, "No input file"},
+      {{"-o", out, Path("good.zel"), Path("good.zel")}, "More than one input"},
+      {{"-n", "-1", "-o", out, Path("good.zel")}, "--steps"},
+      {{"-n", "ten", "-o", out, Path("good.zel")}, "--steps"},
+      {{"-f", "Q", "-o", out, Path("good.zel")}, "--formula"},
+      {{"--dt", "0,001", "-o", out, Path("good.zel")}, "'0,001' is not a valid floating point value"},
+      {{"--every", "0", "-o", out, Path("good.zel")}, "--every"},
+      {{"--digits", "17", "-o", out, Path("good.zel")}, "--digits"},
+      {{"--size", "0x100", "-o", out, Path("good.zel")}, "--size"},
+      {{"--size", "640", "-o", out, Path("good.zel")}, "--size"},
+      {{"--colour", "red", "-o", out, Path("good.zel")}, "colour"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = Run(c.args);
+    EXPECT_EQ(o.code, 2) << c.message;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+    EXPECT_EQ(Lines(o.err).size(), 1u) << o.err;
+    EXPECT_FALSE(fs::exists(out)) << c.message;
+  }
+}
+
+TEST_F(BatchRun, UnreadableInputFailsWithCodeTwo) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  Save(MixedWorld(4, false), Path("locked.zel"));
+  fs::permissions(Path("locked.zel"), fs::perms::none);
+  const Outcome o = Run({Path("locked.zel")});
+  EXPECT_EQ(o.code, 2);
+  EXPECT_NE(o.err.find("Access denied"), std::string::npos) << o.err;
+}
+
+TEST_F(BatchRun, OutputsThatCannotBeWrittenFailWithCodeOne) {
+  Save(MixedWorld(4, false), Path("in.zel"));
+  std::ofstream(Path("plain-file")) << "x";
+  const std::string nowhere = Path("no-such-folder/out");
+  const std::vector<std::vector<std::string>> cases = {
+      {"-o", nowhere + ".zel"},
+      {"--csv", nowhere + ".csv"},
+      {"--png", nowhere + ".png"},
+      {"--frames", Path("plain-file") + "/frames"},
+  };
+  for (const auto& args : cases) {
+    std::vector<std::string> full = {"-n", "3"};
+    full.insert(full.end(), args.begin(), args.end());
+    full.push_back(Path("in.zel"));
+    const Outcome o = Run(full);
+    EXPECT_EQ(o.code, 1) << args[0] << ": " << o.err;
+    EXPECT_EQ(Lines(o.err).size(), 1u) << o.err;
+  }
+  EXPECT_FALSE(fs::exists(Path("no-such-folder")));
+}
+
+// Slot 7 moves towards slot 6 with no force (A = 0) and reaches it after 4
+// steps; step 5 divides by the zero distance.
+WorldState CollidingWorld() {
+  WorldState w;
+  w.PondonCount = MaxPondons;
+  w.TimeStep = 0.25L;
+  for (int i : {6, 7}) {
+    w.Present[i] = 1;
+    w.ParamA[i] = 0;
+    w.ParamB[i] = 1;
+  }
+  w.PosX[7] = 1;
+  w.VelV[7] = -1;
+  return w;
+}
+
+TEST_F(BatchRun, ArithmeticErrorNamesTheStepAndKeepsTheStateBeforeIt) {
+  const WorldState w = CollidingWorld();
+  Save(w, Path("in.zel"));
+  const std::string before = CoreAfter(w, 4, Formula::E);
+  std::string message;
+  try {
+    CoreAfter(w, 5, Formula::E);
+  } catch (const ArithmeticError& e) {
+    message = e.what();
+  }
+  ASSERT_NE(message, "") << "the world must fail at step 5";
+
+  const Outcome o = Run({"-n", "10", "-o", Path("out.zel"), "--csv", Path("run.csv"), "--listing",
+                         Path("in.zel")});
+  EXPECT_EQ(o.code, 3);
+  EXPECT_EQ(o.err, "corvanta-run: step 5: " + message + "\n");
+  EXPECT_EQ(Compare(ReadAll(Path("out.zel")), before), "same");
+  const auto rows = Lines(ReadAll(Path("run.csv")));
+  ASSERT_EQ(rows.size(), 1u + 5 * 2);  // header, steps 0 to 4 for two slots
+  EXPECT_EQ(rows.back().substr(0, 4), "4,7,");
+  EXPECT_EQ(Lines(o.out).size(), 49u);
+}
+
+// Exact binary values: slot 2 moves along x only, slot 7 on all three axes.
+WorldState SmallWorld() {
+  WorldState w;
+  w.PondonCount = MaxPondons;
+  w.TimeStep = 0.5L;
+  w.AnnOn = 1;
+  w.AnnDistance = 0.01L;
+  w.Present[2] = w.Present[7] = 1;
+  w.ParamA[2] = 0.5L;
+  w.ParamB[2] = -1.25L;
+  w.ParamA[7] = 123456789012345.0L;
+  w.ParamB[7] = 0.0001L;
+  w.PosX[2] = 0.5L;
+  w.VelV[2] = 1;
+  w.VelU[2] = 1;  // never used: slots 1 to 5 move along x only
+  w.PosY[7] = 2;
+  w.PosZ[7] = -1.25L;
+  w.VelV[7] = 0.0001L;
+  w.VelW[7] = 0.5L;
+  w.ParamA[9] = 5;  // not live: not listed
+  return w;
+}
+
+TEST_F(BatchRun, CsvRowsOfASmallWorld) {
+  Save(SmallWorld(), Path("in.zel"));
+  const std::vector<std::string> rows[] = {
+      {"0,2,0.5,0,0,1,1,0", "0,7,0,2,-1.25,0.0001,0,0.5"},
+      {"1,2,1,0,0,1,1,0", "1,7,5E-5,2,-1,0.0001,0,0.5"},
+      {"2,2,1.5,0,0,1,1,0", "2,7,0.0001,2,-0.75,0.0001,0,0.5"},
+  };
+  struct Case {
+    const char* every;
+    std::vector<int> steps;
+  };
+  for (const Case& c : {Case{"1", {0, 1, 2}}, Case{"2", {0, 2}}}) {
+    const Outcome o = Run({"-n", "2", "-f", "zero", "--every", c.every, "--csv", Path("run.csv"),
+                           Path("in.zel")});
+    ASSERT_EQ(o.code, 0) << o.err;
+    std::vector<std::string> expected = {"step,slot,x,y,z,v,u,w"};
+    for (int s : c.steps) expected.insert(expected.end(), rows[s].begin(), rows[s].end());
+    EXPECT_EQ(Lines(ReadAll(Path("run.csv"))), expected) << "--every " << c.every;
+  }
+}
+
+TEST_F(BatchRun, CsvWithTwentyOneDigitsReadsBackExactly) {
+  const WorldState w = MixedWorld(12, false);
+  Save(w, Path("in.zel"));
+  WorldState core = Loaded(w);
+  for (int s = 0; s < 7; ++s) AdvanceStep(core, Formula::P);
+  const Outcome o = Run({"-n", "7", "-f", "P", "--digits", "21", "--every", "7", "--csv",
+                         Path("run.csv"), Path("in.zel")});
+  ASSERT_EQ(o.code, 0) << o.err;
+  const auto rows = Lines(ReadAll(Path("run.csv")));
+  ASSERT_EQ(rows.size(), 1u + 2 * 12);
+  for (std::size_t r = 13; r < rows.size(); ++r) {  // step 7
+    std::vector<std::string> cells;
+    std::istringstream in(rows[r]);
+    for (std::string cell; std::getline(in, cell, ',');) cells.push_back(cell);
+    ASSERT_EQ(cells.size(), 8u) << rows[r];
+    EXPECT_EQ(cells[0], "7");
+    const int slot = std::stoi(cells[1]);
+    const Real want[] = {core.PosX[slot], core.PosY[slot], core.PosZ[slot],
+                         core.VelV[slot], core.VelU[slot], core.VelW[slot]};
+    for (int k = 0; k < 6; ++k) {
+      const Real got = TextToReal(cells[2 + k]);
+      EXPECT_EQ(RealToBytes(got), RealToBytes(want[k])) << rows[r] << " cell " << k;
+    }
+  }
+}
+
+TEST_F(BatchRun, ListingOfASmallWorld) {
+  WorldState w = SmallWorld();
+  for (Flag ann : {Flag{1}, Flag{0}}) {
+    w.AnnOn = ann;
+    Save(w, Path("in.zel"));
+    const Outcome o = Run({"-n", "0", "--listing", Path("in.zel")});
+    ASSERT_EQ(o.code, 0) << o.err;
+    std::vector<std::string> expected = {std::string(ann ? "=A= true" : "=A= false") +
+                                         "\tA\tB\tX\tY\tZ"};
+    for (int r = 1; r <= MaxPondons; ++r) expected.push_back(std::to_string(r) + "\t\t\t\t\t");
+    expected[2] = "2\t0.5\t-1.25\t0.5\t0\t0";
+    expected[7] = "7\t123456789012345\t0.0001\t0\t2\t-1.25";
+    EXPECT_EQ(Lines(o.out), expected);
+  }
+}
+
+// Static pondons at known places and one that moves down the picture.
+WorldState PictureWorld() {
+  WorldState w;
+  w.PondonCount = MaxPondons;
+  w.TimeStep = 0.1L;
+  for (int i : {6, 7, 8}) w.Present[i] = 1;
+  w.PosX[6] = 1;       // 60 pixels right of the centre
+  w.PosZ[7] = -0.5L;   // 30 pixels above it
+  w.PosX[8] = -1;      // 60 pixels left, then down at 6 pixels a step
+  w.VelW[8] = 1;
+  return w;
+}
+
+bool IsColour(const QImage& image, int x, int y, QRgb colour) {
+  return image.valid(x, y) && (image.pixel(x, y) | 0xFF000000) == colour;
+}
+
+TEST_F(BatchRun, PictureHasTheSizeAndTheLimePointsAndTrails) {
+  Save(PictureWorld(), Path("in.zel"));
+  const Outcome o = Run({"-n", "5", "-f", "zero", "--size", "200x100", "--png", Path("run.png"),
+                         Path("in.zel")});
+  ASSERT_EQ(o.code, 0) << o.err;
+  QImage image;
+  ASSERT_TRUE(image.load(QString::fromStdString(Path("run.png")), "PNG"));
+  EXPECT_EQ(image.width(), 200);
+  EXPECT_EQ(image.height(), 100);
+  // Centre (100, 50); scale 120 draws a length of 1 as 60 pixels.
+  EXPECT_TRUE(IsColour(image, 160, 50, batch::PondonColour));
+  EXPECT_TRUE(IsColour(image, 100, 20, batch::PondonColour));
+  EXPECT_TRUE(IsColour(image, 40, 80, batch::PondonColour));  // z = 0.5 after 5 steps
+  for (int y = 51; y < 80; ++y) EXPECT_TRUE(IsColour(image, 40, y, batch::TrailColour)) << y;
+  EXPECT_TRUE(IsColour(image, 100, 50, batch::BackgroundColour));
+  EXPECT_TRUE(IsColour(image, 40, 81, batch::BackgroundColour));
+}
+
+TEST_F(BatchRun, FramesAfterEveryKthStepWithoutTrails) {
+  Save(PictureWorld(), Path("in.zel"));
+  const Outcome o = Run({"-n", "5", "-f", "zero", "--every", "2", "--size", "200x100", "--frames",
+                         Path("frames"), Path("in.zel")});
+  ASSERT_EQ(o.code, 0) << o.err;
+  const int movingRow[] = {50, 62, 74};  // steps 0, 2, 4
+  for (int k = 0; k < 3; ++k) {
+    QImage frame;
+    ASSERT_TRUE(frame.load(QString::fromStdString(Path("frames/frame-00000" + std::to_string(k) + ".png")),
+                           "PNG"))
+        << k;
+    EXPECT_EQ(frame.size(), QSize(200, 100));
+    EXPECT_TRUE(IsColour(frame, 40, movingRow[k], batch::PondonColour)) << k;
+    EXPECT_TRUE(IsColour(frame, 160, 50, batch::PondonColour)) << k;
+    EXPECT_TRUE(IsColour(frame, 40, 56, batch::BackgroundColour)) << k;  // no trail
+  }
+  EXPECT_FALSE(fs::exists(Path("frames/frame-000003.png")));
+}
+
+TEST_F(BatchRun, NumbersAreWrittenBesideThePoints) {
+  Save(PictureWorld(), Path("in.zel"));
+  auto limeBelowRightOfSlot6 = [&](bool numbers) {
+    std::vector<std::string> args = {"-n", "0", "--size", "200x100", "--png", Path("run.png")};
+    if (numbers) args.push_back("--numbers");
+    args.push_back(Path("in.zel"));
+    EXPECT_EQ(Run(args).code, 0);
+    QImage image(QString::fromStdString(Path("run.png")));
+    int lime = 0;
+    for (int y = 52; y < 80; ++y)
+      for (int x = 162; x < 190; ++x) lime += IsColour(image, x, y, batch::PondonColour);
+    return lime;
+  };
+  EXPECT_EQ(limeBelowRightOfSlot6(false), 0);
+  EXPECT_GT(limeBelowRightOfSlot6(true), 0);
+}
+
+TEST_F(BatchRun, HelpNamesEveryOptionAndVersionTheRelease) {
+  const Outcome help = Run({"--help"});
+  EXPECT_EQ(help.code, 0);
+  for (const char* option : {"--steps", "--formula", "--dt", "--output", "--csv", "--every", "--digits",
+                             "--listing", "--png", "--size", "--numbers", "--frames", "--quiet",
+                             "--version", "Exit codes"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  const Outcome version = Run({"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out.rfind("corvanta-run ", 0), 0u) << version.out;
+}
+
+}  // namespace
+}  // namespace corvanta
