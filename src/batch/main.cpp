@@ -12,8 +12,20 @@
 #include "batch/options.h"
 #include "batch/run.h"
 
+namespace {
+
+// Qt's own notes (about the session, fonts, ...) are not the runner's
+// business; only its failures are worth a line.
+void QtMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type == QtCriticalMsg || type == QtFatalMsg)
+    std::fprintf(stderr, "corvanta-run: %s\n", text.toLocal8Bit().constData());
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace corvanta::batch;
+  qInstallMessageHandler(QtMessage);
   QCoreApplication::setApplicationName(QStringLiteral("corvanta-run"));
   QCoreApplication::setApplicationVersion(QStringLiteral(CORVANTA_VERSION));
   QStringList args;
