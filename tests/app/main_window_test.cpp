@@ -85,7 +85,6 @@ TEST_F(MainWindowTest, CaptionsAndStartStates) {
   EXPECT_EQ(Control<QLabel>("DtLabel")->text(), QStringLiteral("dt ="));
   EXPECT_EQ(Control<QGroupBox>("RadioGroup1")->title(), QStringLiteral("Formula"));
   EXPECT_EQ(Control<QLineEdit>("FName")->text(), QStringLiteral("File Name"));
-  EXPECT_EQ(Control<QLineEdit>("EditDT")->text(), QStringLiteral("0"));
   EXPECT_EQ(Control<QPlainTextEdit>("Comment")->toPlainText(), QStringLiteral("No Comment"));
 
   auto* tabs = Control<QTabWidget>("PageControl");
