@@ -92,6 +92,7 @@ inline void Map(Real* v, int pairs) {
 }
 
 Real Exp(Real x) { return expl(x); }
+Real OneOverExp(Real x) { return 1 / expl(x); }
 Real Log(Real x) { return logl(x); }
 Real Sin(Real x) { return sinl(x); }
 Real Cos(Real x) { return cosl(x); }
@@ -163,14 +164,10 @@ void ComputePairs(const LiveSlots& l, PairValues& v, int pairs) {
         }
       }
     }
-    Map<Exp>(v.K, pairs);
-    if constexpr (Sine) Map<Exp>(v.KQ, pairs);
+    Map<OneOverExp>(v.K, pairs);  // 1/(r²)^1.5 or 1/(r²)^1
+    if constexpr (Sine) Map<OneOverExp>(v.KQ, pairs);  // 1/q²
     Map<Exp>(v.FLo, pairs);
     Map<Exp>(v.FHi, pairs);
-    for (p = 0; p < pairs; ++p) v.K[p] = 1 / v.K[p];
-    if constexpr (Sine) {
-      for (p = 0; p < pairs; ++p) v.KQ[p] = 1 / v.KQ[p];
-    }
     if constexpr (F == Formula::P) {
       for (p = 0; p < pairs; ++p) v.S[p] = 1 - v.LnR[p];
     } else if constexpr (F == Formula::SP) {
@@ -190,27 +187,34 @@ void SumSlot(const LiveSlots& l, const PairValues& v, int a, Sums& s) {
   };
   // Below a, a is the higher slot of the pair (b, a); above a, the lower one.
   const Real xa = l.X[a];
-  Real sx = 0;
+  if (l.Slot[a] < FirstSlotOnAllAxes) {
+    Real sx = 0;
+    for (int b = 0; b < a; ++b) {
+      const int p = l.RowStart[b] + a;
+      Add<F>(sx, term(xa - l.X[b], b, p, v.FHi[p]));
+    }
+    for (int b = a + 1, p = l.RowStart[a] + b; b < l.N; ++b, ++p) {
+      Add<F>(sx, term(xa - l.X[b], b, p, v.FLo[p]));
+    }
+    s.X[a] = sx;
+    return;
+  }
+  const Real ya = l.Y[a], za = l.Z[a];
+  Real sx = 0, sy = 0, sz = 0;
   for (int b = 0; b < a; ++b) {
     const int p = l.RowStart[b] + a;
-    Add<F>(sx, term(xa - l.X[b], b, p, v.FHi[p]));
+    const Real f = v.FHi[p];
+    Add<F>(sx, term(xa - l.X[b], b, p, f));
+    Add<F>(sy, term(ya - l.Y[b], b, p, f));
+    Add<F>(sz, term(za - l.Z[b], b, p, f));
   }
   for (int b = a + 1, p = l.RowStart[a] + b; b < l.N; ++b, ++p) {
-    Add<F>(sx, term(xa - l.X[b], b, p, v.FLo[p]));
+    const Real f = v.FLo[p];
+    Add<F>(sx, term(xa - l.X[b], b, p, f));
+    Add<F>(sy, term(ya - l.Y[b], b, p, f));
+    Add<F>(sz, term(za - l.Z[b], b, p, f));
   }
   s.X[a] = sx;
-  if (l.Slot[a] < FirstSlotOnAllAxes) return;
-  const Real ya = l.Y[a], za = l.Z[a];
-  Real sy = 0, sz = 0;
-  for (int b = 0; b < a; ++b) {
-    const int p = l.RowStart[b] + a;
-    Add<F>(sy, term(ya - l.Y[b], b, p, v.FHi[p]));
-    Add<F>(sz, term(za - l.Z[b], b, p, v.FHi[p]));
-  }
-  for (int b = a + 1, p = l.RowStart[a] + b; b < l.N; ++b, ++p) {
-    Add<F>(sy, term(ya - l.Y[b], b, p, v.FLo[p]));
-    Add<F>(sz, term(za - l.Z[b], b, p, v.FLo[p]));
-  }
   s.Y[a] = sy;
   s.Z[a] = sz;
 }
