@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "app/edit_dialog.h"
@@ -235,6 +236,9 @@ struct BadField {
   const char* text;
   bool comma;  // German locale
 };
+void PrintTo(const BadField& b, std::ostream* os) {
+  *os << b.field << " = '" << b.text << "'" << (b.comma ? " with a decimal comma" : "");
+}
 
 class SubmitBadField : public EditDialogTest, public ::testing::WithParamInterface<BadField> {};
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -143,6 +144,42 @@ TEST_F(NewCommandTest, CancelLeavesTheMainWindowButKeepsAcceptedSlots) {
   EXPECT_EQ(world_->Present[4], 1);
   EXPECT_EQ(world_->PosZ[4], 3.0L);
   EXPECT_EQ(dialogs_.SaveCalls, 0);
+}
+
+TEST_F(NewCommandTest, ARunWaitsForTheEditorAndGoesOnWithItsSlots) {
+  UsePondons({{1, -0.5L, 0, 0, 1}});
+  Control<QRadioButton>("AcceleratZero")->setChecked(true);
+  Control<QPushButton>("Go")->setEnabled(true);
+  world_->TimeStep = 0.25L;
+  const QString path = tmp_->filePath(QStringLiteral("during.zel"));
+  std::int32_t atOpen = -1, atClose = -1;
+  QTimer stopper;  // presses Go again a few steps after the editor closed
+  stopper.setInterval(0);
+  QObject::connect(&stopper, &QTimer::timeout, [&] {
+    if (world_->StepCount >= atClose + 3 && world_->StopRequested == 0)
+      QTest::mouseClick(Control<QPushButton>("Go"), Qt::LeftButton);
+  });
+  QTimer::singleShot(0, [&] {  // handled between two steps of the run
+    PressF2([&] {
+      atOpen = world_->StepCount;
+      QTest::qWait(20);
+      atClose = world_->StepCount;
+      PutPondon(9, "0", "0", "2");
+      dialogs_.SaveAnswers.push_back(path);
+      ClickInDialog("OKBtn");
+    });
+    stopper.start();
+  });
+  QTest::mouseClick(Control<QPushButton>("Go"), Qt::LeftButton);  // returns when the run ends
+
+  EXPECT_GE(atOpen, 1) << "the editor opened during the run";
+  EXPECT_EQ(atClose, atOpen) << "no step while the editor is open";
+  EXPECT_GE(world_->StepCount, atOpen + 3) << "the run counts on with its own counter";
+  EXPECT_EQ(world_->StopRequested, 1);
+  EXPECT_EQ(world_->Present[9], 1);
+  EXPECT_GT(world_->PosZ[9], 0.0L) << "the slot put in during the run moves";
+  EXPECT_GT(world_->PosX[1], -0.5L);
+  EXPECT_TRUE(dialogs_.Errors.isEmpty());
 }
 
 }  // namespace
