@@ -13,10 +13,12 @@
 #include <QLineEdit>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
 
 #include "app/decimal_separator.h"
+#include "app/listing_model.h"
 #include "app/listing_view.h"
 #include "app/main_window.h"
 #include "app/picture_area.h"
@@ -64,7 +66,13 @@ void TMainForm::HoldPresentation(bool hold) {
   // again asks for one repaint of the whole widget.
   if (picture_->updatesEnabled() == !hold) return;
   picture_->setUpdatesEnabled(!hold);
-  VelonsTable->viewport()->setUpdatesEnabled(!hold);
+  VelonsTable->setUpdatesEnabled(!hold);  // with its headers and corner
+}
+
+void TMainForm::TellListingCellsChanged() {
+  const int rows = listing_->rowCount(), columns = listing_->columnCount();
+  emit listing_->dataChanged(listing_->index(0, 0), listing_->index(rows - 1, columns - 1),
+                             {Qt::DisplayRole});
 }
 
 void TMainForm::GoClick() {
@@ -93,14 +101,22 @@ void TMainForm::GoClick() {
 
 void TMainForm::RunSteps(std::int32_t startCount) {
   std::int32_t counter = startCount;
+  // The steps' listing fills tell the views nothing; at a presentation (and
+  // after the last step) the views hear once that the cells changed. A step
+  // changes only cells: the header texts change only through the commands
+  // that fill the listing themselves.
+  bool listingUntold = false;
   ++runDepth_;
   struct Leave {
     TMainForm* form;
+    bool& listingUntold;
     ~Leave() {
       --form->runDepth_;
-      form->HoldPresentation(false);  // the last step always reaches the screen
+      // The last step always reaches the screen.
+      if (listingUntold) form->TellListingCellsChanged();
+      form->HoldPresentation(false);
     }
-  } leave{this};
+  } leave{this, listingUntold};
   QElapsedTimer sincePresent;
   sincePresent.start();
   HoldPresentation(true);
@@ -110,8 +126,14 @@ void TMainForm::RunSteps(std::int32_t startCount) {
     world_.StepCount = counter;
     if (ShowTime != 0) LTime->setText(QString::number(counter));
     DrawScene();
-    if (ShowList->isChecked()) FillListing();
+    if (ShowList->isChecked()) {
+      const QSignalBlocker quiet(listing_);
+      FillListing();
+      listingUntold = true;
+    }
     if (sincePresent.elapsed() >= kPresentIntervalMs) {
+      if (listingUntold) TellListingCellsChanged();
+      listingUntold = false;
       HoldPresentation(false);  // this step's picture and listing are painted now
       QCoreApplication::processEvents();
       HoldPresentation(true);

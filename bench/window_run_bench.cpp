@@ -1,0 +1,187 @@
+// Steps per second of a run through the real main window (offscreen, shown,
+// 48 live pondons under E, "Show Listing" checked: every step draws the scene
+// and fills the listing) against AdvanceStep alone on the same world. Both
+// figures and their ratio are printed at the end of one run.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "app/dialog_service.h"
+#include "app/main_window.h"
+#include "core/formula.h"
+#include "core/time_step.h"
+#include "core/world_state.h"
+
+namespace {
+
+using corvanta::Real;
+using corvanta::WorldState;
+
+// Says every message on stderr: a benchmark has no one to click a box.
+class PrintingDialogs : public DialogService {
+ public:
+  std::optional<QString> AskOpenFileName(QWidget*) override { return std::nullopt; }
+  std::optional<QString> AskSaveFileName(QWidget*) override { return std::nullopt; }
+  void ShowInformation(QWidget*, const QString& text) override { Print(text); }
+  void ShowError(QWidget*, const QString& text) override {
+    Print(text);
+    ++errors;
+  }
+  bool AskYesNo(QWidget*, const QString& text) override {
+    Print(text);
+    return false;
+  }
+  int errors = 0;
+
+ private:
+  static void Print(const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+};
+
+// 48 live pondons spread over a cube of edge 5, at rest, with a small step so
+// the run stays finite for as long as the benchmark runs.
+void PutPondons(WorldState& w) {
+  std::mt19937_64 rng(2024);
+  auto uniform = [&](Real lo, Real hi) {
+    return lo + (hi - lo) * (static_cast<Real>(rng()) / 18446744073709551616.0L);
+  };
+  w.FigureMode = 0;
+  w.PondonCount = corvanta::MaxPondons;
+  w.TimeStep = 1e-6L;
+  w.AnnOn = 0;
+  for (int i = 1; i <= corvanta::MaxPondons; ++i) {
+    w.Present[i] = 1;
+    w.ParamA[i] = uniform(-0.6L, 0.6L);
+    w.ParamB[i] = uniform(0.05L, 1.5L);
+    w.PosX[i] = w.NewX[i] = w.FigX[i] = uniform(-2.5L, 2.5L);
+    w.PosY[i] = w.NewY[i] = w.FigY[i] = uniform(-2.5L, 2.5L);
+    w.PosZ[i] = w.NewZ[i] = w.FigZ[i] = uniform(-2.5L, 2.5L);
+    w.VelV[i] = w.NewV[i] = 0;
+    w.VelU[i] = w.NewU[i] = 0;
+    w.VelW[i] = w.NewW[i] = 0;
+  }
+}
+
+constexpr int kStepsPerRun = 1000;
+
+// Steps per second of every repetition.
+std::vector<double> g_aloneRates;   // AdvanceStep alone
+std::vector<double> g_windowRates;  // the window's run loop
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void BM_AdvanceStepAlone(benchmark::State& state) {
+  WorldState w;
+  PutPondons(w);
+  long long steps = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    for (int i = 0; i < kStepsPerRun; ++i) corvanta::AdvanceStep(w, corvanta::Formula::E);
+    benchmark::ClobberMemory();
+    steps += kStepsPerRun;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  g_aloneRates.push_back(static_cast<double>(steps) / seconds);
+  state.counters["steps_per_second"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
+}
+
+void BM_WindowRun(benchmark::State& state) {
+  QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("corvanta-bench-XXXXXX")));
+  PrintingDialogs dialogs;
+  auto world = std::make_unique<WorldState>();
+  TMainForm form(*world, dialogs, dir.filePath(QStringLiteral("Start.048")));
+  form.show();
+  QElapsedTimer waited;
+  waited.start();
+  while ((form.windowHandle() == nullptr || !form.windowHandle()->isExposed()) &&
+         waited.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  if (form.windowHandle() == nullptr || !form.windowHandle()->isExposed()) {
+    state.SkipWithError("the window was not shown");
+    return;
+  }
+  PutPondons(*world);
+  auto* go = form.findChild<QPushButton*>(QStringLiteral("Go"));
+  auto* showList = form.findChild<QCheckBox*>(QStringLiteral("ShowList"));
+  auto* e = form.findChild<QRadioButton*>(QStringLiteral("EPondons"));
+  if (go == nullptr || showList == nullptr || e == nullptr || !showList->isChecked() ||
+      !e->isChecked()) {
+    state.SkipWithError("the window's controls are not as expected");
+    return;
+  }
+  go->setEnabled(true);
+  form.DrawScene();
+  form.FillListing();
+  QCoreApplication::processEvents();
+
+  // Presses Stop once the run has made its steps (checked between steps).
+  std::int32_t target = 0;
+  QTimer stopper;
+  stopper.setInterval(0);
+  QObject::connect(&stopper, &QTimer::timeout, [&] {
+    if (world->StepCount >= target && world->StopRequested == 0) go->click();
+  });
+  stopper.start();
+
+  long long steps = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    const std::int32_t before = world->StepCount;
+    target = before + kStepsPerRun;
+    const auto start = std::chrono::steady_clock::now();
+    go->click();  // returns when the run has ended
+    const auto end = std::chrono::steady_clock::now();
+    const double s = std::chrono::duration<double>(end - start).count();
+    state.SetIterationTime(s);
+    seconds += s;
+    steps += world->StepCount - before;
+    if (dialogs.errors != 0) {
+      state.SkipWithError("the run stopped on an error");
+      return;
+    }
+  }
+  g_windowRates.push_back(static_cast<double>(steps) / seconds);
+  state.counters["steps_per_second"] = benchmark::Counter(static_cast<double>(steps) / seconds);
+}
+
+// Repeated, so a busy machine moves the medians less than single figures.
+BENCHMARK(BM_AdvanceStepAlone)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_WindowRun)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.5)->Repetitions(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  const double alone = Median(g_aloneRates), window = Median(g_windowRates);
+  if (alone > 0 && window > 0) {
+    std::printf("AdvanceStep alone: %.0f steps/s (median of %zu)\n", alone, g_aloneRates.size());
+    std::printf("window run loop:   %.0f steps/s (median of %zu), %.1f%% of AdvanceStep alone\n",
+                window, g_windowRates.size(), 100.0 * window / alone);
+  }
+  return 0;
+}
