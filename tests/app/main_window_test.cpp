@@ -163,7 +163,9 @@ TEST_F(MainWindowTest, MenuItemsHaveTheirCaptionsShortcutsAndPlaces) {
     const QKeySequence expected = m.Keys.key() == Qt::Key_unknown ? QKeySequence() : QKeySequence(m.Keys);
     EXPECT_EQ(action->shortcut(), expected) << m.Name;
     EXPECT_EQ(action->isCheckable(), m.Checkable) << m.Name;
-    if (m.Checkable) EXPECT_FALSE(action->isChecked()) << m.Name;
+    if (m.Checkable) {
+      EXPECT_FALSE(action->isChecked()) << m.Name;
+    }
   }
   QStringList bar;
   for (QAction* a : form_->menuBar()->actions()) bar << a->text();
@@ -279,9 +281,10 @@ TEST_F(MainWindowTest, EnglishHelpPageDescribesEveryCommandAndShortcut) {
   const QString html = QString::fromUtf8(page.readAll());
   for (const MenuItemCase& m : kMenuItems) {
     EXPECT_TRUE(html.contains(QString::fromLatin1(m.Caption))) << m.Caption;
-    if (m.Keys.key() != Qt::Key_unknown)
+    if (m.Keys.key() != Qt::Key_unknown) {
       EXPECT_TRUE(html.contains(QKeySequence(m.Keys).toString(QKeySequence::PortableText)))
           << m.Caption;
+    }
   }
   for (const char* formula : {"E-Pondons", "P-Pondons", "SE-Pondons", "SP-Pondons", ".zel"})
     EXPECT_TRUE(html.contains(QString::fromLatin1(formula))) << formula;

@@ -43,8 +43,11 @@ class ScriptedDialogs : public DialogService {
 
  private:
   static std::optional<QString> Pop(std::deque<std::optional<QString>>& queue) {
-    if (queue.empty()) return std::nullopt;
-    auto answer = queue.front();
+    if (queue.empty() || !queue.front().has_value()) {
+      if (!queue.empty()) queue.pop_front();
+      return std::nullopt;
+    }
+    const QString answer = *queue.front();
     queue.pop_front();
     return answer;
   }
