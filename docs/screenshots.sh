@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Makes the README's pictures from a build: the window at its first start
+# (the figure), the window with the example ring of pondons after a short
+# run, and corvanta-run's picture of the same ring. Runs the program in its
+# own Xvfb with a fresh HOME, as the end-to-end test does.
+#   docs/screenshots.sh [BUILD_DIR]     (default build)
+set -uo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$here/build}
+prog=$build/src/app/corvanta
+runner=$build/src/batch/corvanta-run
+ring=$here/src/batch/example/ring.zel
+for f in "$prog" "$runner"; do [ -x "$f" ] || { echo "no $f: build first" >&2; exit 1; }; done
+
+tmp=$(mktemp -d)
+xvfb_pid= app_pid=
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+die() { echo "screenshots: $*" >&2; exit 1; }
+until_ok() {  # SECONDS WHAT COMMAND...
+  local deadline=$((SECONDS + $1)) what=$2
+  shift 2
+  until "$@"; do [ "$SECONDS" -lt "$deadline" ] || die "$what"; sleep 0.1; done
+}
+
+export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/runtime QT_QPA_PLATFORM=xcb
+mkdir -p "$HOME" "$XDG_CONFIG_HOME/corvanta" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$tmp/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+until_ok 15 "Xvfb did not start" test -s "$tmp/display"
+export DISPLAY=:$(cat "$tmp/display")
+
+start() {
+  "$prog" >/dev/null 2>&1 &
+  app_pid=$!
+  W=$(timeout 20 xdotool search --sync --onlyvisible --name '^ << The Corvanta' | head -1)
+  [ -n "$W" ] || die "no window"
+  xdotool windowfocus --sync "$W"
+}
+stop() { xdotool key --clearmodifiers alt+x; wait "$app_pid"; app_pid=; }
+shot() { import -silent -window "$W" "$1"; }
+colour_in_picture() {  # FILE COLOUR: some pixel of COLOUR in the upper half
+  [ -n "$(convert "$1" -crop 596x200+0+18 +repage -fill black +opaque "$2" -transparent black \
+    sparse-color:- 2>/dev/null)" ]
+}
+
+# The figure: the first start.
+start
+figure_drawn() { shot "$tmp/figure.png" && colour_in_picture "$tmp/figure.png" '#FF0000'; }
+until_ok 15 "the figure was not drawn" figure_drawn
+stop
+cp "$tmp/figure.png" "$here/docs/window-figure.png"
+
+# The ring: opened at start through the start file, numbered, tilted by a
+# drag so that it shows its depth.
+cp "$ring" "$tmp/ring.zel"
+printf '%s' "$tmp/ring.zel" >"$XDG_CONFIG_HOME/corvanta/Start.048"
+start
+pondons_drawn() { shot "$tmp/ring.png" && colour_in_picture "$tmp/ring.png" '#00FF00'; }
+until_ok 15 "the ring was not drawn" pondons_drawn
+shot "$tmp/before.png"
+xdotool key --clearmodifiers F7
+xdotool mousemove --window "$W" 100 100 mousedown 1 mousemove --window "$W" 110 70 \
+  mousemove --window "$W" 120 40 mouseup 1 mousemove --window "$W" 5 5
+changed() { shot "$tmp/ring.png" && ! cmp -s <(convert "$tmp/ring.png" rgb:-) <(convert "$tmp/before.png" rgb:-); }
+until_ok 10 "the drag did not turn the ring" changed
+stop
+cp "$tmp/ring.png" "$here/docs/window-pondons.png"
+
+# The runner's picture of the same ring.
+"$runner" -q -n 3000 -f E --png "$here/docs/runner-ring.png" --numbers "$ring" ||
+  die "corvanta-run failed"
+echo "written: docs/window-figure.png docs/window-pondons.png docs/runner-ring.png"
