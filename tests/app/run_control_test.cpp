@@ -1,0 +1,301 @@
+// Runs through the window (offscreen, with simulated clicks and keys between
+// steps): the steps equal AdvanceStep, the run's look, commands during a run,
+// an error in a step, closing during a run, the keys of Go and the dt field.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <set>
+#include <utility>
+
+#include "app/shape_widget.h"
+#include "core/time_step.h"
+#include "core/view.h"
+#include "restart_fixture.h"
+
+namespace {
+
+const std::vector<TestPondon> kMoving = {
+    {1, 0.6L, 0.1L, -0.2L, 0.0L, 0.1L, 0.0L, 0.3L, 0.8L},
+    {2, -0.4L, -0.3L, 0.2L, 0.2L, 0.0L, -0.1L, -0.2L, 1.2L},
+    {7, 0.1L, 0.5L, 0.4L, -0.1L, 0.0L, 0.2L, 0.5L, 0.6L},
+};
+
+class RunControlTest : public RestartTest {
+ protected:
+  void SetUp() override {
+    RestartTest::SetUp();
+    UsePondons(kMoving);
+    world_->TimeStep = 0.001L;
+    Go()->setEnabled(true);
+  }
+
+  QPushButton* Go() const { return Control<QPushButton>("Go"); }
+
+  // Starts a run with start() and calls onStep between the steps (from the
+  // run's event processing) until the run ends.
+  void Run(const std::function<void()>& onStep,
+           const std::function<void()>& start = {}) {
+    QTimer hook;
+    hook.setInterval(0);
+    QObject::connect(&hook, &QTimer::timeout, [&] {
+      if (world_->StopRequested != 0) return;
+      if (world_->StepCount > 20000) {  // a run that would not stop
+        ADD_FAILURE() << "the run did not stop";
+        world_->StopRequested = 1;
+        return;
+      }
+      onStep();
+    });
+    hook.start();
+    if (start) start();
+    else QTest::mouseClick(Go(), Qt::LeftButton);  // returns when the run has ended
+  }
+
+  // Presses Go (stop) once the step count reaches count.
+  std::function<void()> StopAt(std::int32_t count) {
+    return [this, count] {
+      if (world_->StepCount >= count) QTest::mouseClick(Go(), Qt::LeftButton);
+    };
+  }
+
+  // The world after n steps of AdvanceStep under E.
+  static corvanta::WorldState Stepped(corvanta::WorldState w, int n) {
+    for (int i = 0; i < n; ++i) corvanta::AdvanceStep(w, corvanta::Formula::E);
+    return w;
+  }
+
+  static void ExpectSameMotion(const corvanta::WorldState& got, const corvanta::WorldState& want) {
+    for (int i = 1; i <= corvanta::MaxPondons; ++i) {
+      EXPECT_EQ(got.Present[i], want.Present[i]) << i;
+      EXPECT_TRUE(got.PosX[i] == want.PosX[i] && got.PosY[i] == want.PosY[i] &&
+                  got.PosZ[i] == want.PosZ[i] && got.VelV[i] == want.VelV[i] &&
+                  got.VelU[i] == want.VelU[i] && got.VelW[i] == want.VelW[i])
+          << "slot " << i;
+    }
+  }
+
+  // The look of a stopped (false) or running (true) window.
+  void ExpectLook(bool running) {
+    EXPECT_EQ(world_->StopRequested, running ? 0 : 1);
+    EXPECT_EQ(Go()->text(), running ? QStringLiteral("Stop") : QStringLiteral("Go"));
+    EXPECT_EQ(Control<ShapeWidget>("ShapeLime")->fillColour(),
+              running ? QColor(0, 128, 0) : QColor(0, 255, 0));
+    EXPECT_EQ(Control<ShapeWidget>("ShapeRed")->fillColour(),
+              running ? QColor(255, 0, 0) : QColor(128, 0, 0));
+    EXPECT_EQ(Control<QToolButton>("Null00")->isEnabled(), !running);
+    EXPECT_EQ(Control<QAction>("Velons1")->isEnabled(), !running);
+    EXPECT_EQ(Control<QAction>("Spiral1")->isEnabled(), !running);
+  }
+
+  // The lime pixels the scene of w is drawn with.
+  static std::set<std::pair<int, int>> ScenePixels(corvanta::WorldState w, QSize size) {
+    corvanta::SlotArray<corvanta::Flag> drawable{};
+    corvanta::ProjectScene(w, drawable);
+    std::set<std::pair<int, int>> pixels;
+    for (int i = 1; i <= corvanta::MaxPondons; ++i) {
+      if (w.Present[i] == 0 || drawable[i] == 0) continue;
+      if (w.ScreenX[i] >= 0 && w.ScreenY[i] >= 0 && w.ScreenX[i] < size.width() &&
+          w.ScreenY[i] < size.height())
+        pixels.emplace(w.ScreenX[i], w.ScreenY[i]);
+    }
+    return pixels;
+  }
+  std::set<std::pair<int, int>> PicturePixels() const {
+    std::set<std::pair<int, int>> pixels;
+    for (const QPoint& p : PixelsOf(kLimeRgb)) pixels.emplace(p.x(), p.y());
+    return pixels;
+  }
+};
+
+TEST_F(RunControlTest, RunsStepLikeAdvanceStepAndCountOnFromRunToRun) {
+  ShowActive();
+  const corvanta::WorldState start = *world_;
+  bool lookChecked = false;
+  Run([&] {
+    if (!lookChecked) {
+      ExpectLook(true);
+      // The velocity reset does nothing during a run.
+      form_->Null00Click();
+      EXPECT_EQ(dialogs_.SaveCalls, 0);
+      lookChecked = true;
+    }
+    StopAt(5)();
+  });
+  EXPECT_TRUE(lookChecked);
+  ExpectLook(false);
+  const int first = world_->StepCount;
+  EXPECT_GE(first, 5);
+  ExpectSameMotion(*world_, Stepped(start, first));
+  EXPECT_EQ(Control<QLabel>("LTime")->text(), QStringLiteral("0"));  // the step display is off
+  EXPECT_EQ(PicturePixels(), ScenePixels(*world_, form_->pictureImage().size()));
+
+  // Go twice in a row: at least one step; the count goes on; the display
+  // follows the count once it is switched on.
+  QTest::mouseDClick(Control<QLabel>("LTime"), Qt::LeftButton);
+  EXPECT_EQ(form_->showTime(), 1);
+  Run([&] { QTest::mouseClick(Go(), Qt::LeftButton); });
+  EXPECT_EQ(world_->StepCount, first + 1);
+  EXPECT_EQ(Control<QLabel>("LTime")->text(), QString::number(first + 1));
+  ExpectSameMotion(*world_, Stepped(start, first + 1));
+  EXPECT_TRUE(dialogs_.Errors.isEmpty());
+}
+
+TEST_F(RunControlTest, APadClickDuringARunTurnsTheDrawing) {
+  ShowActive();
+  form_->viewSteps().AngleStep = 0.5L;
+  const QSize size = form_->pictureImage().size();
+  const auto unturned = ScenePixels(*world_, size);
+  Run([&] {
+    if (world_->StepCount == 2) QTest::mouseClick(Control<QToolButton>("VelTeta1"), Qt::LeftButton);
+    StopAt(4)();
+  });
+  EXPECT_NE(world_->SceneAngles.Teta, 0.0L);
+  const auto drawn = PicturePixels();
+  EXPECT_EQ(drawn, ScenePixels(*world_, size));
+  EXPECT_NE(drawn, unturned);
+}
+
+TEST_F(RunControlTest, OpenDuringARunContinuesWithTheOpenedState) {
+  const QString file = Path("opened.zel");
+  WriteConfig(file, kPair, 0.002L, 0.01L, 0);
+  corvanta::WorldState opened;
+  ASSERT_TRUE(corvanta::ReadConfigFile(opened, Local(file)));
+  corvanta::RestoreConfig(opened);
+  opened.PondonCount = corvanta::MaxPondons;
+
+  std::int32_t openedAt = -1;
+  Run([&] {
+    if (openedAt < 0 && world_->StepCount >= 3) {
+      openedAt = world_->StepCount;
+      dialogs_.OpenAnswers.push_back(file);
+      Control<QAction>("Open1")->trigger();
+      EXPECT_EQ(world_->StepCount, 0);
+      return;
+    }
+    if (openedAt >= 0) StopAt(openedAt + 4)();
+  });
+  ASSERT_GE(openedAt, 3);
+  const int after = world_->StepCount - openedAt;  // the run's own count went on
+  EXPECT_GE(after, 4);
+  ExpectSameMotion(*world_, Stepped(opened, after));
+  EXPECT_EQ(world_->TimeStep, 0.002L);
+}
+
+TEST_F(RunControlTest, AnErrorInAStepEndsTheRunInTheStoppedLook) {
+  UsePondons({{1, 0.25L, 0.25L, 0.25L}, {2, 0.25L, 0.25L, 0.25L}});  // one place
+  world_->StepCount = 9;
+  bool stepsRan = false;
+  Run([&] { stepsRan = true; });
+  EXPECT_FALSE(stepsRan);
+  ASSERT_EQ(dialogs_.Errors.size(), 1);
+  EXPECT_TRUE(dialogs_.Errors[0].startsWith(QStringLiteral("Floating point")) ||
+              dialogs_.Errors[0] == QStringLiteral("Invalid floating point operation"))
+      << dialogs_.Errors[0].toStdString();
+  ExpectLook(false);
+  EXPECT_EQ(world_->StepCount, 9);
+  EXPECT_EQ(world_->PosX[1], 0.25L);
+
+  // The next Go starts a run again.
+  UsePondons(kMoving);
+  Run(StopAt(10));
+  EXPECT_GE(world_->StepCount, 10);
+}
+
+TEST_F(RunControlTest, ClosingDuringARunStopsAfterTheStepAndCloses) {
+  for (const char* how : {"close", "Exit"}) {
+    SCOPED_TRACE(how);
+    Restart();
+    UsePondons(kMoving);
+    Go()->setEnabled(true);
+    ShowActive();
+    std::int32_t closedAt = -1;
+    Run([&] {
+      if (closedAt >= 0) {
+        ADD_FAILURE() << "a step after the close";
+        return;
+      }
+      if (world_->StepCount < 2) return;
+      closedAt = world_->StepCount;
+      if (QByteArray(how) == "close") form_->close();
+      else Control<QAction>("Exit1")->trigger();
+      EXPECT_TRUE(form_->isVisible());  // closes when the run has ended
+    });
+    EXPECT_EQ(world_->StepCount, closedAt);
+    EXPECT_FALSE(form_->isVisible());
+    EXPECT_TRUE(dialogs_.Errors.isEmpty());
+    EXPECT_EQ(dialogs_.SaveCalls, 0);
+  }
+}
+
+TEST_F(RunControlTest, EnterPressesGoWhileStoppedAndEscWhileRunning) {
+  ShowActive();
+  auto* edit = Control<QLineEdit>("EditDT");
+  auto* comment = Control<QPlainTextEdit>("Comment");
+
+  // The memo uses Enter itself.
+  comment->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return comment->hasFocus(); }, 1000));
+  comment->setPlainText(QStringLiteral("a"));
+  comment->moveCursor(QTextCursor::End);
+  const auto noRun = [&] {
+    ADD_FAILURE() << "a run started";
+    world_->StopRequested = 1;
+  };
+  Run(noRun, [&] { QTest::keyClick(comment, Qt::Key_Return); });
+  EXPECT_EQ(world_->StepCount, 0);
+  EXPECT_EQ(comment->toPlainText(), QStringLiteral("a\n"));
+
+  // Esc does nothing while stopped; Enter in the dt field starts; Esc stops.
+  edit->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 1000));
+  Run(noRun, [&] { QTest::keyClick(edit, Qt::Key_Escape); });
+  EXPECT_EQ(world_->StepCount, 0);
+  Run([&] {
+        QTest::keyClick(edit, Qt::Key_Return);  // no second run, no stop
+        if (world_->StepCount >= 3) QTest::keyClick(edit, Qt::Key_Escape);
+      },
+      [&] { QTest::keyClick(edit, Qt::Key_Return); });
+  EXPECT_GE(world_->StepCount, 3);
+  ExpectLook(false);
+}
+
+TEST_F(RunControlTest, LeavingTheDtFieldSetsTheTimeStepOrReportsTheText) {
+  ShowActive();
+  auto* edit = Control<QLineEdit>("EditDT");
+  auto* comment = Control<QPlainTextEdit>("Comment");
+  struct Case {
+    QLocale::Language Language;
+    const char* Text;
+    corvanta::Real TimeStep;  // in force afterwards
+    bool Error;
+  };
+  const Case cases[] = {
+      {QLocale::English, "0.5", 0.5L, false},   {QLocale::English, "", 0.5L, true},
+      {QLocale::English, "-", 0.5L, true},      {QLocale::English, "-2,5", 0.5L, true},
+      {QLocale::German, "1.5", 0.5L, true},     {QLocale::German, "1,5", 1.5L, false},
+      {QLocale::English, "1E-5", 1e-5L, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    QLocale::setDefault(QLocale(c.Language));
+    dialogs_.Errors.clear();
+    edit->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 1000));
+    edit->setText(QString::fromLatin1(c.Text));
+    comment->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return comment->hasFocus(); }, 1000));
+    EXPECT_EQ(world_->TimeStep, c.TimeStep);
+    ASSERT_EQ(dialogs_.Errors.size(), c.Error ? 1 : 0);
+    if (c.Error)
+      EXPECT_EQ(dialogs_.Errors[0],
+                QStringLiteral("'%1' is not a valid floating point value").arg(QLatin1String(c.Text)));
+  }
+}
+
+}  // namespace
