@@ -18,6 +18,7 @@
 #include <iterator>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "app/edit_dialog.h"
@@ -272,7 +273,11 @@ INSTANTIATE_TEST_SUITE_P(Fields, SubmitBadField,
                                            BadField{"EditY", "1.5", true},
                                            BadField{"EditZ", "-", false},
                                            BadField{"EditW", "1,5", false},
-                                           BadField{"EditV", "", true}));
+                                           BadField{"EditV", "", true}),
+                         [](const ::testing::TestParamInfo<BadField>& info) {
+                           return std::string(info.param.field) + "_case" +
+                                  std::to_string(info.index);
+                         });
 
 TEST_F(EditDialogTest, AllTenFieldsFilterTypedCharacters) {
   dlg_->show();
