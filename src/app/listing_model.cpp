@@ -9,11 +9,15 @@ using corvanta::MaxPondons;
 ListingModel::ListingModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void ListingModel::Fill(const corvanta::WorldState& w, bool velocities, char separator) {
+  const bool annOn = w.AnnOn != 0;
+  const int count = std::clamp(w.PondonCount, 0, MaxPondons);
+  headersChanged_ = headersChanged_ || !filled_ || annOn != annOn_ || velocities != velocities_ ||
+                    count != count_;
   filled_ = true;
-  annOn_ = w.AnnOn != 0;
+  annOn_ = annOn;
   velocities_ = velocities;
   separator_ = separator;
-  count_ = std::clamp(w.PondonCount, 0, MaxPondons);
+  count_ = count;
   for (int r = 1; r <= count_; ++r) {
     present_[r] = w.Present[r];
     if (w.Present[r] == 0) continue;
@@ -23,10 +27,26 @@ void ListingModel::Fill(const corvanta::WorldState& w, bool velocities, char sep
     values_[3][r] = velocities ? w.VelU[r] : w.PosY[r];
     values_[4][r] = velocities ? w.VelW[r] : w.PosZ[r];
   }
-  emit headerDataChanged(Qt::Horizontal, 0, GridColumns - 2);
-  emit headerDataChanged(Qt::Vertical, 0, GridRows - 2);
-  emit dataChanged(index(0, 0), index(GridRows - 2, GridColumns - 2), {Qt::DisplayRole});
-  emit cornerChanged();
+  cellsChanged_ = true;
+  if (!holdNotices_) FlushNotices();
+}
+
+void ListingModel::HoldNotices(bool hold) {
+  holdNotices_ = hold;
+  if (!hold) FlushNotices();
+}
+
+void ListingModel::FlushNotices() {
+  if (headersChanged_) {
+    headersChanged_ = false;
+    emit headerDataChanged(Qt::Horizontal, 0, GridColumns - 2);
+    emit headerDataChanged(Qt::Vertical, 0, GridRows - 2);
+    emit cornerChanged();
+  }
+  if (cellsChanged_) {
+    cellsChanged_ = false;
+    emit dataChanged(index(0, 0), index(GridRows - 2, GridColumns - 2), {Qt::DisplayRole});
+  }
 }
 
 QString ListingModel::CellText(int column, int row) const {

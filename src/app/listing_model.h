@@ -24,8 +24,15 @@ class ListingModel : public QAbstractTableModel {
   explicit ListingModel(QObject* parent = nullptr);
 
   // Copies header state, the slot count, the Present flags and the five
-  // values of every slot (positions or velocities) from w.
+  // values of every slot (positions or velocities) from w, and tells the
+  // views what changed (the headers only when their texts changed), unless
+  // notices are held.
   void Fill(const corvanta::WorldState& w, bool velocities, char separator);
+
+  // While held, fills tell the views nothing; FlushNotices() tells them once
+  // what the fills since the last notice changed. Releasing flushes.
+  void HoldNotices(bool hold);
+  void FlushNotices();
 
   // The text the grid shows in cell (column, row), 0 <= column < 6, 0 <= row < 49.
   QString CellText(int column, int row) const;
@@ -49,4 +56,8 @@ class ListingModel : public QAbstractTableModel {
   int count_ = 0;  // slots written: 1 .. count_
   corvanta::SlotArray<corvanta::Flag> present_{};
   std::array<corvanta::SlotArray<corvanta::Real>, 5> values_{};  // A, B, then x, y, z
+
+  bool holdNotices_ = false;
+  bool cellsChanged_ = false;    // cells filled since the views were last told
+  bool headersChanged_ = false;  // header or corner texts changed since then
 };

@@ -259,8 +259,6 @@ class TMainForm : public QMainWindow {
   void SetRunLook(bool running);
   // Picture and listing reach the screen at most at the display rate during a run.
   void HoldPresentation(bool hold);
-  // Tells the listing's views that every cell may have changed.
-  void TellListingCellsChanged();
   // The commentary file of CurrentFile into Comment, and Comment into it.
   void LoadCommentary();
   void SaveCommentary();

@@ -61,6 +61,10 @@ void PictureArea::FillRect(int right, int bottom, QColor colour) {
   const int h = std::min(bottom, image_.height());
   if (w <= 0 || h <= 0) return;
   const QRgb rgb = colour.rgb();
+  if (w == image_.width() && h == image_.height()) {
+    image_.fill(rgb);  // the common case: the whole picture
+    return;
+  }
   for (int y = 0; y < h; ++y) {
     auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
     std::fill(line, line + w, rgb);

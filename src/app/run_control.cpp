@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QCheckBox>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
 
@@ -67,12 +66,7 @@ void TMainForm::HoldPresentation(bool hold) {
   if (picture_->updatesEnabled() == !hold) return;
   picture_->setUpdatesEnabled(!hold);
   VelonsTable->setUpdatesEnabled(!hold);  // with its headers and corner
-}
-
-void TMainForm::TellListingCellsChanged() {
-  const int rows = listing_->rowCount(), columns = listing_->columnCount();
-  emit listing_->dataChanged(listing_->index(0, 0), listing_->index(rows - 1, columns - 1),
-                             {Qt::DisplayRole});
+  listing_->HoldNotices(hold);            // releasing tells the views once
 }
 
 void TMainForm::GoClick() {
@@ -102,21 +96,16 @@ void TMainForm::GoClick() {
 void TMainForm::RunSteps(std::int32_t startCount) {
   std::int32_t counter = startCount;
   // The steps' listing fills tell the views nothing; at a presentation (and
-  // after the last step) the views hear once that the cells changed. A step
-  // changes only cells: the header texts change only through the commands
-  // that fill the listing themselves.
-  bool listingUntold = false;
+  // after the last step) the views hear once what changed.
   ++runDepth_;
   struct Leave {
     TMainForm* form;
-    bool& listingUntold;
     ~Leave() {
       --form->runDepth_;
       // The last step always reaches the screen.
-      if (listingUntold) form->TellListingCellsChanged();
       form->HoldPresentation(false);
     }
-  } leave{this, listingUntold};
+  } leave{this};
   QElapsedTimer sincePresent;
   sincePresent.start();
   HoldPresentation(true);
@@ -126,14 +115,8 @@ void TMainForm::RunSteps(std::int32_t startCount) {
     world_.StepCount = counter;
     if (ShowTime != 0) LTime->setText(QString::number(counter));
     DrawScene();
-    if (ShowList->isChecked()) {
-      const QSignalBlocker quiet(listing_);
-      FillListing();
-      listingUntold = true;
-    }
+    if (ShowList->isChecked()) FillListing();
     if (sincePresent.elapsed() >= kPresentIntervalMs) {
-      if (listingUntold) TellListingCellsChanged();
-      listingUntold = false;
       HoldPresentation(false);  // this step's picture and listing are painted now
       QCoreApplication::processEvents();
       HoldPresentation(true);

@@ -3,6 +3,7 @@
 // the grid's view shows and how it is sized.
 #include <QHeaderView>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "app/listing_model.h"
@@ -99,3 +100,38 @@ TEST_F(ListingTest, TheViewShowsTheCellsInItsFixedRowAndColumn) {
 }
 
 }  // namespace
+
+// Fills made while notices are held (a run between two presentations) tell
+// the views nothing; the flush tells them once, the headers only when their
+// texts changed, so a header change made during a run is not lost.
+TEST(ListingModelNotices, HeldFillsAreToldOnceAtTheFlush) {
+  corvanta::WorldState w;
+  w.PondonCount = corvanta::MaxPondons;
+  ListingModel model;
+  QSignalSpy cells(&model, &QAbstractItemModel::dataChanged);
+  QSignalSpy headers(&model, &QAbstractItemModel::headerDataChanged);
+  QSignalSpy corner(&model, &ListingModel::cornerChanged);
+
+  model.Fill(w, false, '.');
+  EXPECT_EQ(cells.count(), 1);
+  EXPECT_EQ(corner.count(), 1) << "the first fill writes the headers";
+  model.Fill(w, false, '.');
+  EXPECT_EQ(cells.count(), 2);
+  EXPECT_EQ(corner.count(), 1) << "unchanged headers are not repainted";
+
+  model.HoldNotices(true);
+  w.AnnOn = 1;
+  model.Fill(w, false, '.');
+  w.AnnOn = 0;
+  w.PosX[1] = 2;
+  model.Fill(w, false, '.');
+  w.AnnOn = 1;
+  model.Fill(w, false, '.');
+  EXPECT_EQ(cells.count(), 2);
+  EXPECT_EQ(corner.count(), 1);
+  model.HoldNotices(false);
+  EXPECT_EQ(cells.count(), 3);
+  EXPECT_EQ(corner.count(), 2);
+  EXPECT_EQ(headers.count(), 4);  // both orientations at the first fill and at the flush
+  EXPECT_EQ(model.CellText(0, 0), QStringLiteral("=A= true"));
+}
