@@ -181,7 +181,9 @@ TEST_F(FileCommandsTest, ZelonsShowsWhatTheStartFileNames) {
     // Untouched: the step count, EditDT and the start file.
     EXPECT_EQ(w.StepCount, 5);
     EXPECT_EQ(Control<QLineEdit>("EditDT")->text(), QStringLiteral("7"));
-    if (c.StartExists) EXPECT_EQ(StartFile(), c.StartContent);
+    if (c.StartExists) {
+      EXPECT_EQ(StartFile(), c.StartContent);
+    }
   }
 }
 

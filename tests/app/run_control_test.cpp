@@ -292,9 +292,10 @@ TEST_F(RunControlTest, LeavingTheDtFieldSetsTheTimeStepOrReportsTheText) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return comment->hasFocus(); }, 1000));
     EXPECT_EQ(world_->TimeStep, c.TimeStep);
     ASSERT_EQ(dialogs_.Errors.size(), c.Error ? 1 : 0);
-    if (c.Error)
+    if (c.Error) {
       EXPECT_EQ(dialogs_.Errors[0],
                 QStringLiteral("'%1' is not a valid floating point value").arg(QLatin1String(c.Text)));
+    }
   }
 }
 

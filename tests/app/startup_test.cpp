@@ -78,7 +78,9 @@ TEST_F(StartupTest, TheStartFileDecidesWhatComesUp) {
     EXPECT_EQ(dialogs_.Errors.size(), c.Errors) << dialogs_.Errors.join(u'|').toStdString();
     EXPECT_EQ(form_->viewSteps().PanStep, 5.0L);
     EXPECT_EQ(w.Scale, 120.0L);
-    if (c.Start == StartKind::Missing) EXPECT_EQ(StartFile(), QByteArray());  // created empty
+    if (c.Start == StartKind::Missing) {
+      EXPECT_EQ(StartFile(), QByteArray());  // created empty
+    }
 
     if (c.Start == StartKind::NamesGood) {
       for (const TestPondon& p : kPair) {
