@@ -20,18 +20,7 @@
 namespace corvanta {
 namespace {
 
-const Formula AllFormulas[] = {Formula::E, Formula::P, Formula::SE, Formula::SP, Formula::Zero};
-
-const char* Name(Formula f) {
-  switch (f) {
-    case Formula::E: return "E";
-    case Formula::P: return "P";
-    case Formula::SE: return "SE";
-    case Formula::SP: return "SP";
-    case Formula::Zero: return "Zero";
-  }
-  return "?";
-}
+const char* Name(Formula f) { return FormulaName(f); }
 
 bool SameBits(Real a, Real b) { return std::memcmp(&a, &b, RealBytes) == 0; }
 

@@ -18,16 +18,7 @@ namespace {
 
 const Formula PairFormulas[] = {Formula::E, Formula::P, Formula::SE, Formula::SP};
 
-const char* Name(Formula f) {
-  switch (f) {
-    case Formula::E: return "E";
-    case Formula::P: return "P";
-    case Formula::SE: return "SE";
-    case Formula::SP: return "SP";
-    case Formula::Zero: return "Zero";
-  }
-  return "?";
-}
+const char* Name(Formula f) { return FormulaName(f); }
 
 struct Point {
   Real x, y, z;
