@@ -24,7 +24,10 @@ std::optional<std::int32_t> RoundToScreen(std::int32_t centre, Real coordinate, 
                                           Real shift) {
   const Real v = (static_cast<Real>(centre) + (coordinate * scale) / 2) + shift;
   if (!std::isfinite(v)) return std::nullopt;
-  const Real rounded = std::nearbyint(v);  // round to nearest, halves to even
+  // Round to nearest, halves to even (the default rounding mode). rint may
+  // raise "inexact", which passes; nearbyint would save and restore the
+  // whole floating-point environment for every point.
+  const Real rounded = std::rint(v);
   if (rounded < static_cast<Real>(std::numeric_limits<std::int32_t>::min()) ||
       rounded > static_cast<Real>(std::numeric_limits<std::int32_t>::max()))
     return std::nullopt;
