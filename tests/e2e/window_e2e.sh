@@ -26,15 +26,17 @@ xvfb_pid=
 app_pid=
 app_rc=
 
+end_process() {  # PID: TERM, then KILL after 3 s
+  local pid=$1 i
+  kill -0 "$pid" 2>/dev/null || return 0
+  kill "$pid" 2>/dev/null
+  for i in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -9 "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
 cleanup() {
-  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
-    kill "$app_pid" 2>/dev/null
-    wait "$app_pid" 2>/dev/null
-  fi
-  if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
+  [ -n "$app_pid" ] && end_process "$app_pid"
+  [ -n "$xvfb_pid" ] && end_process "$xvfb_pid"
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -42,7 +44,7 @@ trap 'exit 1' INT TERM HUP
 
 fail() {
   echo "FAIL: $*"
-  if [ -n "${W:-}" ] && import -window "$W" "$tmp/failure.png" 2>/dev/null; then
+  if [ -n "${W:-}" ] && timeout 5 import -window "$W" "$tmp/failure.png" 2>/dev/null; then
     mkdir -p "$base" && cp "$tmp/failure.png" "$base/e2e-failure.png" &&
       echo "  (screenshot of the window: $base/e2e-failure.png)"
   fi
@@ -101,11 +103,11 @@ exited() {
 }
 
 key() {
-  xdotool windowfocus --sync "$W" && xdotool key --clearmodifiers "$@"
+  timeout 5 xdotool windowfocus --sync "$W" && timeout 5 xdotool key --clearmodifiers "$@"
 }
 
 # A screenshot of the main window (client area; no window manager, no frame).
-shot() { import -silent -window "$W" "$tmp/shot.png" 2>/dev/null; }
+shot() { timeout 5 import -silent -window "$W" "$tmp/shot.png" 2>/dev/null; }
 
 # Pixels of exactly COLOUR inside the picture area, as "dx,dy" from the
 # picture's centre, one a line, sorted. Needs a fresh shot.
