@@ -16,6 +16,7 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("The Corvanta"));
   QApplication::setWindowIcon(ProgramIcon());
+  QGuiApplication::setDesktopFileName(QStringLiteral("corvanta"));  // data/corvanta.desktop
 
   const QString configDir =
       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
