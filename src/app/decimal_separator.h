@@ -12,3 +12,16 @@ inline char DecimalSeparator() {
   // The core's number text takes one ASCII separator; other scripts use '.'.
   return (c == ',' || c == '.') ? c : '.';
 }
+
+#include "core/number_text.h"
+#include "core/real.h"
+
+// A real as the windows show it: 15 significant digits with the locale's separator.
+inline QString RealText(corvanta::Real v) {
+  return QString::fromStdString(corvanta::RealToText(v, DecimalSeparator()));
+}
+
+// A field's text read back as a real; throws ConversionError when it is not a number.
+inline corvanta::Real FieldValue(const QString& text) {
+  return corvanta::TextToReal(text.toStdString(), DecimalSeparator());
+}

@@ -18,8 +18,8 @@
 #include "app/decimal_separator.h"
 #include "app/error_guard.h"
 #include "app/numeric_key_filter.h"
+#include "app/ui_style.h"
 #include "core/config_file.h"
-#include "core/number_text.h"
 #include "core/start_file.h"
 
 using corvanta::MaxPondons;
@@ -40,7 +40,7 @@ const QColor kAqua(0, 255, 255);
 const char* const kCoordinateHeaders[kTableColumns] = {"Pondons", "A", "B", "X", "Y", "Z"};
 const char* const kVelocityHeaders[kTableColumns] = {"Velo", "A", "B", "V(x)", "U(y)", "W(z)"};
 
-QString Text(Real v) { return QString::fromStdString(corvanta::RealToText(v, DecimalSeparator())); }
+QString Text(Real v) { return RealText(v); }
 
 // A field shows a value from its first character on, as a fresh field does.
 void Show(QLineEdit* edit, Real v) {
@@ -49,27 +49,13 @@ void Show(QLineEdit* edit, Real v) {
 }
 
 Real Value(const QLineEdit* edit) {
-  return corvanta::TextToReal(edit->text().toStdString(), DecimalSeparator());
+  return FieldValue(edit->text());
 }
 
 std::string FileName(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
-void SetColour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
-  QPalette p = w->palette();
-  p.setColor(role, colour);
-  w->setPalette(p);
-}
 
-// The desktop's UI font at a pixel height (11 for the body text, 12 for the
-// navy headings, 16 for the slot number), in its condensed face where the
-// family has one, as the main window uses it.
-QFont UiFont(int pixelSize, bool bold = false) {
-  QFont f = QApplication::font();
-  f.setPixelSize(pixelSize);
-  f.setStretch(QFont::Condensed);
-  f.setBold(bold);
-  return f;
-}
+// Pixel heights of the dialog's texts in UiFont.
 
 constexpr int kBodyPixels = 11;
 constexpr int kHeadingPixels = 12;

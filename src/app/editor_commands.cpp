@@ -7,7 +7,6 @@
 #include "app/decimal_separator.h"
 #include "app/edit_dialog.h"
 #include "app/main_window.h"
-#include "core/number_text.h"
 
 void TMainForm::New1Click() {
   if (editDlg_ == nullptr) return;
@@ -21,5 +20,5 @@ void TMainForm::New1Click() {
   LTime->setText(QStringLiteral("0"));
   DrawScene();
   FillListing();
-  EditDT->setText(QString::fromStdString(corvanta::RealToText(world_.TimeStep, DecimalSeparator())));
+  EditDT->setText(RealText(world_.TimeStep));
 }

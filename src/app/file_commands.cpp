@@ -11,11 +11,11 @@
 
 #include "app/decimal_separator.h"
 #include "app/main_window.h"
+#include "app/ui_style.h"
 #include "core/commentary.h"
 #include "core/config_file.h"
 #include "core/errors.h"
 #include "core/figures.h"
-#include "core/number_text.h"
 #include "core/start_file.h"
 #include "core/view.h"
 
@@ -107,7 +107,7 @@ void TMainForm::FormCreate() {
     world_.TimeStep = 0.0001L;
     world_.AnnDistance = 0.01L;
   }
-  EditDT->setText(QString::fromStdString(corvanta::RealToText(world_.TimeStep, DecimalSeparator())));
+  EditDT->setText(RealText(world_.TimeStep));
   world_.StopRequested = 1;
 }
 
@@ -127,7 +127,7 @@ void TMainForm::Open1Click() {
   LTime->setText(QStringLiteral("0"));
   DrawScene();
   FillListing();
-  EditDT->setText(QString::fromStdString(corvanta::RealToText(world_.TimeStep, DecimalSeparator())));
+  EditDT->setText(RealText(world_.TimeStep));
   LoadCommentary();
 }
 
@@ -185,11 +185,7 @@ void TMainForm::Null00Click() {
     world_.NewV[i] = world_.NewU[i] = world_.NewW[i] = 0;
   }
   Null00->setText(QStringLiteral("Yes Null"));
-  {
-    QPalette p = Null00->palette();
-    p.setColor(QPalette::ButtonText, QColor(128, 0, 0));
-    Null00->setPalette(p);
-  }
+  SetColour(Null00, QPalette::ButtonText, QColor(128, 0, 0));
   FillListing();
   const auto chosen = dialogs_.AskSaveFileName(this);
   if (!chosen) return;  // the velocities stay zero

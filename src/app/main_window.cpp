@@ -32,6 +32,7 @@
 #include "app/picture_area.h"
 #include "app/program_icon.h"
 #include "app/shape_widget.h"
+#include "app/ui_style.h"
 #include <QLayout>
 
 namespace {
@@ -40,16 +41,6 @@ constexpr int kClientWidth = 596;
 constexpr int kClientHeight = 385;
 constexpr int kPanHeight = 182;
 constexpr int kPanel1Width = 243;
-
-// The desktop's UI font at a pixel height, in its condensed face where the
-// family has one: the designed control sizes were made for a narrow font.
-QFont UiFont(int pixelSize, bool bold = false) {
-  QFont f = QApplication::font();
-  f.setPixelSize(pixelSize);
-  f.setStretch(QFont::Condensed);
-  f.setBold(bold);
-  return f;
-}
 
 // A font with the arrow glyphs of the pad captions.
 QFont ArrowFont(int pixelSize) {
@@ -203,11 +194,7 @@ void TMainForm::CreateControls() {
   Label1 = Named(new QLabel(QStringLiteral("Time:"), Panel1), "Label1");
   Label1->setGeometry(120, 8, 40, 16);
   Label1->setFont(UiFont(13, true));
-  {
-    QPalette p = Label1->palette();
-    p.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    Label1->setPalette(p);
-  }
+  SetColour(Label1, QPalette::WindowText, QColor(0, 0, 128));
   LTime = Named(new QLabel(QStringLiteral("0"), Panel1), "LTime");
   LTime->setGeometry(168, 8, 9, 16);
   LTime->setFont(UiFont(13, true));
@@ -258,12 +245,8 @@ void TMainForm::CreateControls() {
   FName = Named(new QLineEdit(QStringLiteral("File Name"), Pan), "FName");
   FName->setGeometry(0, 153, 353, 21);
   FName->setFont(UiFont(11, true));
-  {
-    QPalette p = FName->palette();
-    p.setColor(QPalette::Base, QColor(192, 192, 192));
-    p.setColor(QPalette::Text, QColor(0, 0, 255));
-    FName->setPalette(p);
-  }
+  SetColour(FName, QPalette::Base, QColor(192, 192, 192));
+  SetColour(FName, QPalette::Text, QColor(0, 0, 255));
 
   PageControl = Named(new QTabWidget(Pan), "PageControl");
   PageControl->setGeometry(2, 0, 349, 152);

@@ -22,7 +22,7 @@
 #include "app/main_window.h"
 #include "app/picture_area.h"
 #include "app/shape_widget.h"
-#include "core/number_text.h"
+#include "app/ui_style.h"
 #include "core/time_step.h"
 
 namespace {
@@ -79,11 +79,7 @@ void TMainForm::GoClick() {
   SetRunLook(true);
   world_.StopRequested = 0;
   Null00->setText(QStringLiteral("0"));
-  {
-    QPalette p = Null00->palette();
-    p.setColor(QPalette::ButtonText, kMaroon);
-    Null00->setPalette(p);
-  }
+  SetColour(Null00, QPalette::ButtonText, kMaroon);
   const bool finished = RunGuarded(this, dialogs_, [&] { RunSteps(world_.StepCount); });
   if (!finished) {
     // A step failed: after the error box the window is stopped again.
@@ -130,7 +126,7 @@ void TMainForm::RunSteps(std::int32_t startCount) {
 void TMainForm::LTimeDblClick() { ShowTime = static_cast<corvanta::Flag>(1 - ShowTime); }
 
 void TMainForm::EditDTExit() {
-  world_.TimeStep = corvanta::TextToReal(EditDT->text().toStdString(), DecimalSeparator());
+  world_.TimeStep = FieldValue(EditDT->text());
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
