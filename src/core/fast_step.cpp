@@ -36,16 +36,22 @@ struct LiveSlots {
 
 // One value per unordered pair of live slots. Lo is the lower packed index of
 // a pair, Hi the higher; FLo multiplies the term on Lo (it uses Hi's B), FHi
-// the term on Hi.
+// the term on Hi. VX, VY and VZ hold, for Lo, the part of the term that comes
+// before A: d·(1/(r²)^1.5) (E, P), g·((1/q²)·(d·(1/(r²)^1))) (SE) or
+// (q − g·(ln r·r))·((1/q²)·(d·(1/(r²)^1))) (SP). Hi's d is Lo's negated, and a
+// negation passes exactly through every product, so Hi's part is −V.
 struct PairValues {
-  Real R[MaxPairs];    // r
-  Real K[MaxPairs];    // r² first, then its logarithm, then 1/(r²)^1.5 or 1/(r²)^1
-  Real Q[MaxPairs];    // q (SE, SP)
-  Real KQ[MaxPairs];   // ln q, then 1/q² (SE, SP)
-  Real S[MaxPairs];    // 1 - ln r (P), g (SE), q - g·(ln r·r) (SP)
-  Real LnR[MaxPairs];  // ln r (P, SP)
+  Real R[MaxPairs];    // r (P, SE, SP)
+  Real K[MaxPairs];    // r², then the exponent of (r²)^1.5 or (r²)^1, then 1 over it
+  Real Q[MaxPairs];    // r·D, then its sine, then q (SE, SP)
+  Real KQ[MaxPairs];   // q, then 2·ln q, then 1/q² (SE, SP)
+  Real S[MaxPairs];    // 1 - ln r (P); cos(r·D), then g, then the factor of w (SE, SP)
+  Real LnR[MaxPairs];  // ln r (SP)
   Real FLo[MaxPairs];
   Real FHi[MaxPairs];
+  Real VX[MaxPairs];
+  Real VY[MaxPairs];
+  Real VZ[MaxPairs];
 };
 
 struct Sums {
@@ -54,22 +60,15 @@ struct Sums {
   Real Z[MaxPondons];
 };
 
-// The law's pair term on one slot along one axis: d is that slot's coordinate
-// minus the other's, A and B are the other slot's parameters, f the factor
-// that depends on them (e^(-B/r), r^(B/r), e^(-B/q) or r^(B/q)), k the pair's
-// 1/(r²)^1.5 or 1/(r²)^1, kq its 1/q², s its 1 - ln r, g or q - g·(ln r·r).
+// The law's pair term from the part before A (v, with the sign of this end's
+// d), the other slot's A and B, the factor f that depends on them
+// (e^(-B/r), r^(B/r), e^(-B/q) or r^(B/q)) and, under P, s = 1 - ln r.
 template <Formula F>
-inline Real Term(Real d, Real A, Real B, Real f, Real k, Real kq, Real s) {
-  if constexpr (F == Formula::E) {
-    const Real t = ((d * k) * A) * B;
-    return f * t;
-  } else if constexpr (F == Formula::P) {
-    const Real t = ((d * k) * A) * B;
+inline Real Term(Real v, Real A, Real B, Real f, Real s) {
+  const Real t = (v * A) * B;
+  if constexpr (F == Formula::P) {
     return s * (f * t);
-  } else {  // SE and SP
-    const Real u = d * k;
-    const Real wq = kq * u;
-    const Real t = ((s * wq) * A) * B;
+  } else {
     return f * t;
   }
 }
@@ -83,95 +82,122 @@ inline void Add(Real& sum, Real term) {
   }
 }
 
-// Replaces every v[p] by fn(v[p]): one kind of call after another over all
-// pairs, with arguments already in memory, so that consecutive calls do not
-// wait for each other.
-template <Real (*Fn)(Real)>
-inline void Map(Real* v, int pairs) {
-  for (int p = 0; p < pairs; ++p) v[p] = Fn(v[p]);
+// One kind of call after another over all pairs, with arguments already in
+// memory, so that consecutive calls do not wait for each other.
+template <typename Fn>
+inline void ForPairs(int pairs, Fn fn) {
+  for (int p = 0; p < pairs; ++p) fn(p);
 }
-
-Real Exp(Real x) { return expl(x); }
-Real OneOverExp(Real x) { return 1 / expl(x); }
-Real Log(Real x) { return logl(x); }
-Real Sin(Real x) { return sinl(x); }
-Real Cos(Real x) { return cosl(x); }
 
 // The pair values. Power(x, y) is e^(y·ln x); where the law takes ln r both
 // alone and inside Power(r, ...), it is the same number and is taken once.
 template <Formula F>
 void ComputePairs(const LiveSlots& l, PairValues& v, int pairs) {
+  constexpr bool Sine = F == Formula::SE || F == Formula::SP;
   const Real C = ParamC;
   const Real D = ParamD;
   const Real CD = C * D;
   int p = 0;
   for (int a = 0; a < l.N; ++a) {
+    const Real xa = l.X[a], ya = l.Y[a], za = l.Z[a];
+    const Real Ba = l.B[a];
     for (int b = a + 1; b < l.N; ++b, ++p) {
-      const Real dx = l.X[a] - l.X[b];
-      const Real dy = l.Y[a] - l.Y[b];
-      const Real dz = l.Z[a] - l.Z[b];
+      const Real dx = xa - l.X[b];
+      const Real dy = ya - l.Y[b];
+      const Real dz = za - l.Z[b];
       // The same number from either end of the pair: (-d)² = d².
       const Real r2 = (dx * dx + dy * dy) + dz * dz;
       v.K[p] = r2;
-      v.R[p] = sqrtl(r2);
+      const Real r = sqrtl(r2);
+      if constexpr (F == Formula::Zero) {
+        v.R[p] = r;
+      } else if constexpr (F == Formula::E) {
+        const Real Bb = l.B[b];
+        v.FLo[p] = -Bb / r;
+        v.FHi[p] = -Ba / r;
+      } else if constexpr (F == Formula::P) {
+        v.R[p] = r;
+        const Real Bb = l.B[b];
+        v.FLo[p] = Bb / r;  // times ln r below: Power(r, B/r)
+        v.FHi[p] = Ba / r;
+      } else {
+        v.R[p] = r;
+        v.Q[p] = r * D;
+      }
     }
   }
   if constexpr (F == Formula::Zero) {
     Keep(v.R);  // computed for its flags only, as the law does
     return;
   } else {
-    constexpr bool Sine = F == Formula::SE || F == Formula::SP;
-    constexpr bool LogR = F == Formula::P || F == Formula::SP;
     if constexpr (Sine) {
-      for (p = 0; p < pairs; ++p) v.Q[p] = v.R[p] * D;
-      for (p = 0; p < pairs; ++p) v.S[p] = v.Q[p];
-      Map<Sin>(v.Q, pairs);
-      Map<Cos>(v.S, pairs);
-      for (p = 0; p < pairs; ++p) {
-        v.Q[p] = (v.Q[p] * C) + v.R[p];  // q
-        v.S[p] = (v.S[p] * CD) + 1;      // g
-        v.KQ[p] = v.Q[p];
+      ForPairs(pairs, [&](int p) { v.S[p] = cosl(v.Q[p]); });
+      ForPairs(pairs, [&](int p) { v.Q[p] = sinl(v.Q[p]); });
+      p = 0;
+      for (int a = 0; a < l.N; ++a) {
+        const Real Ba = l.B[a];
+        for (int b = a + 1; b < l.N; ++b, ++p) {
+          const Real q = (v.Q[p] * C) + v.R[p];
+          v.Q[p] = q;
+          v.KQ[p] = q;
+          v.S[p] = (v.S[p] * CD) + 1;  // g
+          if constexpr (F == Formula::SE) {
+            const Real Bb = l.B[b];
+            v.FLo[p] = -Bb / q;
+            v.FHi[p] = -Ba / q;
+          }
+        }
       }
-      Map<Log>(v.KQ, pairs);
+      ForPairs(pairs, [&](int p) { v.KQ[p] = 2 * logl(v.KQ[p]); });
     }
-    Map<Log>(v.K, pairs);
-    if constexpr (LogR) {
-      for (p = 0; p < pairs; ++p) v.LnR[p] = v.R[p];
-      Map<Log>(v.LnR, pairs);
-    }
-    // The exponents: of (r²)^1.5 or (r²)^1, of q², and of the ordered factors.
-    if constexpr (Sine) {
-      for (p = 0; p < pairs; ++p) v.KQ[p] = 2 * v.KQ[p];
-    }
-    p = 0;
-    for (int a = 0; a < l.N; ++a) {
-      const Real Ba = l.B[a];
-      for (int b = a + 1; b < l.N; ++b, ++p) {
-        const Real Bb = l.B[b];
-        v.K[p] = (F == Formula::E || F == Formula::P ? 1.5L : 1) * v.K[p];
-        if constexpr (F == Formula::E) {
-          v.FLo[p] = -Bb / v.R[p];
-          v.FHi[p] = -Ba / v.R[p];
-        } else if constexpr (F == Formula::P) {
-          v.FLo[p] = (Bb / v.R[p]) * v.LnR[p];  // Power(r, B/r)
-          v.FHi[p] = (Ba / v.R[p]) * v.LnR[p];
-        } else if constexpr (F == Formula::SE) {
-          v.FLo[p] = -Bb / v.Q[p];
-          v.FHi[p] = -Ba / v.Q[p];
-        } else {
-          v.FLo[p] = (Bb / v.Q[p]) * v.LnR[p];  // Power(r, B/q)
-          v.FHi[p] = (Ba / v.Q[p]) * v.LnR[p];
+    constexpr Real PowerOfR2 = Sine ? 1 : 1.5L;
+    ForPairs(pairs, [&](int p) { v.K[p] = PowerOfR2 * logl(v.K[p]); });
+    if constexpr (F == Formula::P) {
+      ForPairs(pairs, [&](int p) {
+        const Real lnR = logl(v.R[p]);
+        v.S[p] = 1 - lnR;
+        v.FLo[p] = v.FLo[p] * lnR;
+        v.FHi[p] = v.FHi[p] * lnR;
+      });
+    } else if constexpr (F == Formula::SP) {
+      ForPairs(pairs, [&](int p) { v.LnR[p] = logl(v.R[p]); });
+      p = 0;
+      for (int a = 0; a < l.N; ++a) {
+        const Real Ba = l.B[a];
+        for (int b = a + 1; b < l.N; ++b, ++p) {
+          const Real q = v.Q[p];
+          const Real lnR = v.LnR[p];
+          const Real Bb = l.B[b];
+          v.FLo[p] = (Bb / q) * lnR;  // Power(r, B/q)
+          v.FHi[p] = (Ba / q) * lnR;
+          v.S[p] = q - v.S[p] * (lnR * v.R[p]);
         }
       }
     }
-    Map<OneOverExp>(v.K, pairs);  // 1/(r²)^1.5 or 1/(r²)^1
-    if constexpr (Sine) Map<OneOverExp>(v.KQ, pairs);  // 1/q²
-    Map<Exp>(v.FLo, pairs);
-    Map<Exp>(v.FHi, pairs);
-    if constexpr (F == Formula::P) {
-      for (p = 0; p < pairs; ++p) v.S[p] = 1 - v.LnR[p];
-    } else if constexpr (F == Formula::SP) {
-      for (p = 0; p < pairs; ++p) v.S[p] = v.Q[p] - v.S[p] * (v.LnR[p] * v.R[p]);
+    ForPairs(pairs, [&](int p) { v.K[p] = 1 / expl(v.K[p]); });  // 1/(r²)^1.5 or 1/(r²)^1
+    if constexpr (Sine) ForPairs(pairs, [&](int p) { v.KQ[p] = 1 / expl(v.KQ[p]); });  // 1/q²
+    ForPairs(pairs, [&](int p) { v.FLo[p] = expl(v.FLo[p]); });
+    ForPairs(pairs, [&](int p) { v.FHi[p] = expl(v.FHi[p]); });
+    p = 0;
+    for (int a = 0; a < l.N; ++a) {
+      const Real xa = l.X[a], ya = l.Y[a], za = l.Z[a];
+      for (int b = a + 1; b < l.N; ++b, ++p) {
+        const Real k = v.K[p];
+        const Real ux = (xa - l.X[b]) * k;
+        const Real uy = (ya - l.Y[b]) * k;
+        const Real uz = (za - l.Z[b]) * k;
+        if constexpr (Sine) {
+          const Real kq = v.KQ[p];
+          const Real s = v.S[p];
+          v.VX[p] = s * (kq * ux);
+          v.VY[p] = s * (kq * uy);
+          v.VZ[p] = s * (kq * uz);
+        } else {
+          v.VX[p] = ux;
+          v.VY[p] = uy;
+          v.VZ[p] = uz;
+        }
+      }
     }
   }
 }
@@ -180,39 +206,33 @@ void ComputePairs(const LiveSlots& l, PairValues& v, int pairs) {
 // values; x always, y and z from slot 6 on.
 template <Formula F>
 void SumSlot(const LiveSlots& l, const PairValues& v, int a, Sums& s) {
-  auto term = [&](Real d, int b, int p, Real f) {
-    const Real kq = F == Formula::SE || F == Formula::SP ? v.KQ[p] : 0;
-    const Real sh = F == Formula::E ? 0 : v.S[p];
-    return Term<F>(d, l.A[b], l.B[b], f, v.K[p], kq, sh);
-  };
+  auto sh = [&](int p) { return F == Formula::P ? v.S[p] : 0; };
   // Below a, a is the higher slot of the pair (b, a); above a, the lower one.
-  const Real xa = l.X[a];
   if (l.Slot[a] < FirstSlotOnAllAxes) {
     Real sx = 0;
     for (int b = 0; b < a; ++b) {
       const int p = l.RowStart[b] + a;
-      Add<F>(sx, term(xa - l.X[b], b, p, v.FHi[p]));
+      Add<F>(sx, Term<F>(-v.VX[p], l.A[b], l.B[b], v.FHi[p], sh(p)));
     }
     for (int b = a + 1, p = l.RowStart[a] + b; b < l.N; ++b, ++p) {
-      Add<F>(sx, term(xa - l.X[b], b, p, v.FLo[p]));
+      Add<F>(sx, Term<F>(v.VX[p], l.A[b], l.B[b], v.FLo[p], sh(p)));
     }
     s.X[a] = sx;
     return;
   }
-  const Real ya = l.Y[a], za = l.Z[a];
   Real sx = 0, sy = 0, sz = 0;
   for (int b = 0; b < a; ++b) {
     const int p = l.RowStart[b] + a;
-    const Real f = v.FHi[p];
-    Add<F>(sx, term(xa - l.X[b], b, p, f));
-    Add<F>(sy, term(ya - l.Y[b], b, p, f));
-    Add<F>(sz, term(za - l.Z[b], b, p, f));
+    const Real A = l.A[b], B = l.B[b], f = v.FHi[p];
+    Add<F>(sx, Term<F>(-v.VX[p], A, B, f, sh(p)));
+    Add<F>(sy, Term<F>(-v.VY[p], A, B, f, sh(p)));
+    Add<F>(sz, Term<F>(-v.VZ[p], A, B, f, sh(p)));
   }
   for (int b = a + 1, p = l.RowStart[a] + b; b < l.N; ++b, ++p) {
-    const Real f = v.FLo[p];
-    Add<F>(sx, term(xa - l.X[b], b, p, f));
-    Add<F>(sy, term(ya - l.Y[b], b, p, f));
-    Add<F>(sz, term(za - l.Z[b], b, p, f));
+    const Real A = l.A[b], B = l.B[b], f = v.FLo[p];
+    Add<F>(sx, Term<F>(v.VX[p], A, B, f, sh(p)));
+    Add<F>(sy, Term<F>(v.VY[p], A, B, f, sh(p)));
+    Add<F>(sz, Term<F>(v.VZ[p], A, B, f, sh(p)));
   }
   s.X[a] = sx;
   s.Y[a] = sy;
