@@ -190,6 +190,37 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(Name(info.param.formula)) + (info.param.annihilation ? "_Ann" : "_NoAnn");
     });
 
+// 48 pondons on a 4 x 3 x 4 lattice: most pairs share a coordinate exactly,
+// so many displacements are exactly zero (and their negations -0). The first
+// steps are where that holds; the fast step must still give the same bits.
+TEST(FastStep, SameBitsWhenManyDisplacementsAreExactlyZero) {
+  WorldState lattice;
+  lattice.PondonCount = MaxPondons;
+  lattice.TimeStep = 0.001L;
+  int slot = 1;
+  for (int x = -1; x <= 2; ++x)
+    for (int y = -1; y <= 1; ++y)
+      for (int z = -1; z <= 2; ++z, ++slot) {
+        lattice.Present[slot] = 1;
+        lattice.ParamA[slot] = 0.25L + slot / 64.0L;
+        lattice.ParamB[slot] = 0.5L + (slot % 5) / 8.0L;
+        lattice.PosX[slot] = lattice.NewX[slot] = lattice.FigX[slot] = x;
+        lattice.PosY[slot] = lattice.NewY[slot] = lattice.FigY[slot] = y;
+        lattice.PosZ[slot] = lattice.NewZ[slot] = lattice.FigZ[slot] = z;
+      }
+  for (Formula f : AllFormulas) {
+    WorldState fast = lattice;
+    WorldState ref = lattice;
+    for (int step = 0; step < 5; ++step) {
+      WorldState probe = fast;
+      ASSERT_TRUE(TryComputeNextFast(probe, f)) << Name(f) << " step " << step;
+      ASSERT_EQ(StepOrError(ref, f, AdvanceStepReference), std::nullopt) << Name(f);
+      ASSERT_EQ(StepOrError(fast, f, AdvanceStep), std::nullopt) << Name(f);
+      ASSERT_EQ(FirstDifference(fast, ref), "") << Name(f) << " step " << step;
+    }
+  }
+}
+
 // Worlds whose step fails: the fast step must raise the straightforward
 // step's error and leave the same state (current arrays as before, next-step
 // arrays equal to them).
