@@ -61,22 +61,49 @@ void PictureArea::FillRect(int right, int bottom, QColor colour) {
   const int h = std::min(bottom, image_.height());
   if (w <= 0 || h <= 0) return;
   const QRgb rgb = colour.rgb();
+  const QRgb black = qRgb(0, 0, 0);
   if (w == image_.width() && h == image_.height()) {
-    image_.fill(rgb);  // the common case: the whole picture
+    // The common case, the whole picture cleared: when only a few pixels
+    // are not black, those are all that need it.
+    if (rgb == black && !inkAnywhere_) {
+      for (int k = 0; k < inkCount_; ++k) {
+        const QRect& r = ink_[static_cast<std::size_t>(k)];
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+          auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+          std::fill(line + r.left(), line + r.right() + 1, black);
+        }
+      }
+    } else {
+      image_.fill(rgb);
+    }
+    inkCount_ = 0;
+    inkAnywhere_ = rgb != black;
     return;
   }
   for (int y = 0; y < h; ++y) {
     auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
     std::fill(line, line + w, rgb);
   }
+  if (rgb != black) MarkInk(QRect(0, 0, w, h));
+}
+
+void PictureArea::MarkInk(const QRect& r) {
+  if (inkAnywhere_) return;
+  if (inkCount_ == kInkRects) {
+    inkAnywhere_ = true;
+    return;
+  }
+  ink_[static_cast<std::size_t>(inkCount_++)] = r;
 }
 
 void PictureArea::SetPixel(int x, int y, QColor colour) {
   if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return;
   reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = colour.rgb();
+  if (colour.rgb() != qRgb(0, 0, 0)) MarkInk(QRect(x, y, 1, 1));
 }
 
 void PictureArea::DrawLine(int x0, int y0, int x1, int y1, QColor colour) {
+  inkAnywhere_ = true;
   std::int64_t ax = x0, ay = y0, bx = x1, by = y1;
   const std::int64_t loX = -kMargin, loY = -kMargin;
   const std::int64_t hiX = image_.width() + kMargin, hiY = image_.height() + kMargin;
@@ -116,6 +143,7 @@ void PictureArea::DrawLine(int x0, int y0, int x1, int y1, QColor colour) {
 
 void PictureArea::DrawText(int x, int y, const QString& text, const QFont& font, QColor colour,
                            QColor background) {
+  inkAnywhere_ = true;
   QFont plain = font;
   plain.setStyleStrategy(QFont::NoAntialias);
   const QFontMetrics metrics(plain);
@@ -148,6 +176,7 @@ void PictureArea::FollowSize() {
   painter.drawImage(0, 0, image_);
   painter.end();
   image_ = std::move(next);
+  inkAnywhere_ = true;
 }
 
 void PictureArea::mousePressEvent(QMouseEvent* event) {

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QString>
 #include <QWidget>
+#include <array>
 
 class PictureArea : public QWidget {
   Q_OBJECT
@@ -20,7 +21,8 @@ class PictureArea : public QWidget {
   const QImage& image() const { return image_; }
 
   // Fills the pixels [0, right) x [0, bottom), clipped to the image; the
-  // image first takes the widget's current size.
+  // image first takes the widget's current size. Filling the whole image
+  // black repaints only what was drawn since it was last all black.
   void FillRect(int right, int bottom, QColor colour);
   // One pixel; positions outside the image are ignored.
   void SetPixel(int x, int y, QColor colour);
@@ -46,6 +48,14 @@ class PictureArea : public QWidget {
 
  private:
   void FollowSize();  // the image takes the widget's size, keeping what fits
+  // Notes a rectangle drawn in a colour other than black.
+  void MarkInk(const QRect& r);
 
   QImage image_;
+  // What is not black: the first kInkRects rectangles drawn since the image
+  // was last all black, or anywhere (lines, texts, more rectangles).
+  static constexpr int kInkRects = 128;
+  std::array<QRect, kInkRects> ink_{};
+  int inkCount_ = 0;
+  bool inkAnywhere_ = false;
 };

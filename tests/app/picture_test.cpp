@@ -3,7 +3,9 @@
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/listing_model.h"
 #include "app/picture_area.h"
@@ -268,3 +270,48 @@ TEST_F(PictureTest, TheImageFollowsTheAreaAndLinesAreClippedToIt) {
 }
 
 }  // namespace
+
+// Redrawing repaints only what the last drawings left, so every sequence of
+// drawings must leave exactly the image a full clear would: pondons that
+// moved, a figure's lines and numbers before a scene, and more points than
+// the picture keeps track of one by one.
+TEST_F(PictureTest, EachDrawingStartsFromAnAllBlackPicture) {
+  const auto onlyLimeAt = [&](const std::vector<QPoint>& expected) {
+    const QImage& img = form_->pictureImage();
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const bool wanted = std::find(expected.begin(), expected.end(), QPoint(x, y)) != expected.end();
+        if ((img.pixel(x, y) & 0xFFFFFF) != (wanted ? kLimeRgb : 0u)) return QPoint(x, y);
+      }
+    return QPoint(-1, -1);
+  };
+  UsePondons({{1, 0, 0, 0}, {2, 1, 0, 0}}, 100, 80);
+  form_->DrawScene();
+  EXPECT_EQ(onlyLimeAt({{100, 80}, {160, 80}}), QPoint(-1, -1));
+  UsePondons({{1, 0, 0, 0.5L}, {2, -1, 0, 0}}, 100, 80);
+  form_->DrawScene();
+  EXPECT_EQ(onlyLimeAt({{100, 110}, {40, 80}}), QPoint(-1, -1)) << "moved pondons";
+
+  ShowFigure();
+  form_->ShowNumbersOfPointsClick();
+  form_->DrawFigure();
+  UsePondons({{3, 0, 0, 0}}, 100, 80);
+  form_->ShowNumbersOfPointsClick();
+  form_->DrawScene();
+  EXPECT_EQ(onlyLimeAt({{100, 80}}), QPoint(-1, -1)) << "after the numbered figure";
+
+  // 48 pondons twice over: more pixels than are kept one by one are never
+  // drawn by one scene, but two scenes without a clear between them are.
+  std::vector<TestPondon> many;
+  std::vector<QPoint> expected;
+  for (int i = 1; i <= corvanta::MaxPondons; ++i) {
+    many.push_back({i, (i - 24) / 60.0L, 0, 0});
+    expected.push_back({100 + (i - 24), 80});
+  }
+  UsePondons(many, 100, 80);
+  for (int i = 1; i <= corvanta::MaxPondons; ++i) form_->pictureArea()->SetPixel(i, 150, kLimeRgb);
+  for (int i = 1; i <= corvanta::MaxPondons; ++i) form_->pictureArea()->SetPixel(i, 160, kLimeRgb);
+  for (int i = 1; i <= corvanta::MaxPondons; ++i) form_->pictureArea()->SetPixel(i, 170, kLimeRgb);
+  form_->DrawScene();
+  EXPECT_EQ(onlyLimeAt(expected), QPoint(-1, -1)) << "more pixels than kept one by one";
+}
