@@ -68,8 +68,9 @@ class BatchRun : public testing::Test {
 
   // Runs the program with these arguments (no shell word splitting: each is
   // quoted).
-  Outcome Run(const std::vector<std::string>& args) const {
-    std::string command = std::string("'") + CORVANTA_RUN_PATH + "'";
+  // prefix: words put before the program, e.g. to run it as another user.
+  Outcome Run(const std::vector<std::string>& args, const std::string& prefix = "") const {
+    std::string command = prefix + std::string("'") + CORVANTA_RUN_PATH + "'";
     for (const std::string& a : args) {
       std::string quoted = "'";
       for (char c : a) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -232,10 +233,16 @@ TEST_F(BatchRun, BadUsageAndInputFailWithCodeTwoAndWriteNothing) {
 }
 
 TEST_F(BatchRun, UnreadableInputFailsWithCodeTwo) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  // Root reads every file, so as root the runner runs as the user nobody.
+  std::string asAnotherUser;
+  if (::geteuid() == 0) {
+    if (std::system("setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null") != 0)
+      GTEST_SKIP() << "root reads every file, and setpriv cannot drop to nobody here";
+    asAnotherUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
   Save(MixedWorld(4, false), Path("locked.zel"));
   fs::permissions(Path("locked.zel"), fs::perms::none);
-  const Outcome o = Run({Path("locked.zel")});
+  const Outcome o = Run({Path("locked.zel")}, asAnotherUser);
   EXPECT_EQ(o.code, 2);
   EXPECT_NE(o.err.find("Access denied"), std::string::npos) << o.err;
 }
