@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <vector>
 
+#include "bench_world.h"
 #include "core/formula.h"
 #include "core/interaction.h"
 #include "core/time_step.h"
@@ -22,21 +22,9 @@ namespace corvanta {
 namespace {
 
 WorldState FullWorld() {
-  std::mt19937_64 rng(2024);
-  auto uniform = [&](Real lo, Real hi) {
-    return lo + (hi - lo) * (static_cast<Real>(rng()) / 18446744073709551616.0L);
-  };
   WorldState w;
-  w.PondonCount = MaxPondons;
+  PutBenchPondons(w);
   w.TimeStep = 0;
-  for (int i = 1; i <= MaxPondons; ++i) {
-    w.Present[i] = 1;
-    w.ParamA[i] = uniform(-0.6L, 0.6L);
-    w.ParamB[i] = uniform(0.05L, 1.5L);
-    w.PosX[i] = w.NewX[i] = w.FigX[i] = uniform(-2.5L, 2.5L);
-    w.PosY[i] = w.NewY[i] = w.FigY[i] = uniform(-2.5L, 2.5L);
-    w.PosZ[i] = w.NewZ[i] = w.FigZ[i] = uniform(-2.5L, 2.5L);
-  }
   return w;
 }
 

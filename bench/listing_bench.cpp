@@ -11,6 +11,7 @@
 #include "app/listing_model.h"
 #include "app/main_window.h"
 #include "core/world_state.h"
+#include "qt_bench_main.h"
 
 namespace {
 
@@ -64,12 +65,4 @@ BENCHMARK(BM_FormatAllValueCells);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksInQtApplication(argc, argv); }

@@ -5,7 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QPushButton>
@@ -19,10 +18,11 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "app/dialog_service.h"
+#include "bench_world.h"
+#include "qt_bench_main.h"
 #include "app/main_window.h"
 #include "core/formula.h"
 #include "core/time_step.h"
@@ -53,28 +53,13 @@ class PrintingDialogs : public DialogService {
   static void Print(const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }
 };
 
-// 48 live pondons spread over a cube of edge 5, at rest, with a small step so
-// the run stays finite for as long as the benchmark runs.
+// The benchmarks' 48 pondons in pondon mode, with a small step so the run
+// stays finite for as long as the benchmark runs.
 void PutPondons(WorldState& w) {
-  std::mt19937_64 rng(2024);
-  auto uniform = [&](Real lo, Real hi) {
-    return lo + (hi - lo) * (static_cast<Real>(rng()) / 18446744073709551616.0L);
-  };
+  PutBenchPondons(w);
   w.FigureMode = 0;
-  w.PondonCount = corvanta::MaxPondons;
   w.TimeStep = 1e-6L;
   w.AnnOn = 0;
-  for (int i = 1; i <= corvanta::MaxPondons; ++i) {
-    w.Present[i] = 1;
-    w.ParamA[i] = uniform(-0.6L, 0.6L);
-    w.ParamB[i] = uniform(0.05L, 1.5L);
-    w.PosX[i] = w.NewX[i] = w.FigX[i] = uniform(-2.5L, 2.5L);
-    w.PosY[i] = w.NewY[i] = w.FigY[i] = uniform(-2.5L, 2.5L);
-    w.PosZ[i] = w.NewZ[i] = w.FigZ[i] = uniform(-2.5L, 2.5L);
-    w.VelV[i] = w.NewV[i] = 0;
-    w.VelU[i] = w.NewU[i] = 0;
-    w.VelW[i] = w.NewW[i] = 0;
-  }
 }
 
 constexpr int kStepsPerRun = 1000;
@@ -171,12 +156,7 @@ BENCHMARK(BM_WindowRun)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (const int failed = RunBenchmarksInQtApplication(argc, argv)) return failed;
   const double alone = Median(g_aloneRates), window = Median(g_windowRates);
   if (alone > 0 && window > 0) {
     std::printf("AdvanceStep alone: %.0f steps/s (median of %zu)\n", alone, g_aloneRates.size());
