@@ -34,7 +34,7 @@ constexpr Face kFaces[20] = {
 void TMainForm::DrawFigure() {
   corvanta::MakeFigureMatrix(world_);
   ClearPicture();
-  if (world_.FigureKind != 1) return;
+  if (world_.FigureKind != corvanta::BuiltInFigure::Spiral) return;
   corvanta::SlotArray<corvanta::Flag> drawable{};
   corvanta::ProjectFigure(world_, corvanta::SpiralPointCount, drawable);
 

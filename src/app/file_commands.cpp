@@ -61,7 +61,7 @@ void TMainForm::FormCreate() {
   world_.FigureAngles = corvanta::Angles{};
   world_.FigureMode = 1;
   world_.PondonCount = corvanta::MaxPondons;
-  world_.FigureKind = 1;
+  world_.FigureKind = corvanta::BuiltInFigure::Spiral;
   corvanta::MakeFigureMatrix(world_);
 
   // Each failing file step shows its error box; start-up goes on with the

@@ -7,10 +7,6 @@
 
 namespace corvanta {
 
-namespace {
-constexpr int CountedFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
-}
-
 void ClearArithmeticFlags() { std::feclearexcept(CountedFlags); }
 
 void CheckArithmeticFlags() {

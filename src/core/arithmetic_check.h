@@ -7,9 +7,14 @@
 // arithmetic, so a result is also checked for being finite: a NaN counts as
 // an invalid operation, an infinity as an overflow.
 
+#include <cfenv>
+
 #include "core/real.h"
 
 namespace corvanta {
+
+// The flags that count as arithmetic errors.
+inline constexpr int CountedFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
 
 // Clears the three flags that count.
 void ClearArithmeticFlags();
@@ -20,13 +25,18 @@ void CheckArithmeticFlags();
 // overflow" for an infinity; a finite value passes.
 void CheckFinite(Real v);
 
-// Makes sure v has been computed before the flags are read: the compiler
-// treats floating-point arithmetic as free of side effects and could
-// otherwise move it past the test.
-inline void CheckArithmeticFlagsAfter(const Real& v) {
+// Makes sure v (a value or an array) has been computed and stored before
+// the flags are read: the compiler treats floating-point arithmetic as free
+// of side effects and could otherwise drop it or move it past the test.
+template <typename T>
+inline void KeepComputed(const T& v) {
 #if defined(__GNUC__)
   asm volatile("" : : "m"(v) : "memory");
 #endif
+}
+
+inline void CheckArithmeticFlagsAfter(const Real& v) {
+  KeepComputed(v);
   CheckArithmeticFlags();
 }
 
@@ -35,5 +45,19 @@ inline void CheckArithmeticResult(const Real& v) {
   CheckArithmeticFlagsAfter(v);
   CheckFinite(v);
 }
+
+// Puts every floating-point exception flag back as it was when the keeper
+// was made, so work that is no arithmetic of the simulation (number text,
+// screen positions) neither raises nor clears a flag the check looks at.
+class ExceptionFlagKeeper {
+ public:
+  ExceptionFlagKeeper() { std::fegetexceptflag(&saved_, FE_ALL_EXCEPT); }
+  ~ExceptionFlagKeeper() { std::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
+  ExceptionFlagKeeper(const ExceptionFlagKeeper&) = delete;
+  ExceptionFlagKeeper& operator=(const ExceptionFlagKeeper&) = delete;
+
+ private:
+  std::fexcept_t saved_{};
+};
 
 }  // namespace corvanta

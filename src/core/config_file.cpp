@@ -51,16 +51,8 @@ void RestoreConfig(WorldState& w) {
   for (int slot = 1; slot <= MaxPondons; ++slot) {
     for (const SlotField& f : SlotFields)
       (w.*f.Array)[slot] = DecodeReal(&b[SlotOffset(f.Offset, slot)]);
-    w.FigX[slot] = w.PosX[slot];
-    w.NewX[slot] = w.PosX[slot];
-    w.FigY[slot] = w.PosY[slot];
-    w.NewY[slot] = w.PosY[slot];
-    w.FigZ[slot] = w.PosZ[slot];
-    w.NewZ[slot] = w.PosZ[slot];
-    w.NewV[slot] = w.VelV[slot];
-    w.NewU[slot] = w.VelU[slot];
-    w.NewW[slot] = w.VelW[slot];
   }
+  SyncAllSlotCopies(w);
 }
 
 void WriteConfigFile(WorldState& w, const std::string& name) {

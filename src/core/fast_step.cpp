@@ -10,18 +10,6 @@ namespace corvanta {
 
 namespace {
 
-constexpr int FirstSlotOnAllAxes = 6;  // slots 1 to 5 move along x only
-constexpr int CountedFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
-
-// Keeps a value the step only computes for its flags (and the arrays the
-// flag test follows) from being dropped or moved past the test.
-template <typename T>
-inline void Keep(const T& v) {
-#if defined(__GNUC__)
-  asm volatile("" : : "m"(v) : "memory");
-#endif
-}
-
 constexpr int MaxPairs = MaxPondons * (MaxPondons - 1) / 2;
 
 // The live slots, packed: entry a is slot Slot[a].
@@ -127,7 +115,7 @@ void ComputePairs(const LiveSlots& l, PairValues& v, int pairs) {
     }
   }
   if constexpr (F == Formula::Zero) {
-    Keep(v.R);  // computed for its flags only, as the law does
+    KeepComputed(v.R);  // computed for its flags only, as the law does
     return;
   } else {
     if constexpr (Sine) {
@@ -208,7 +196,7 @@ template <Formula F>
 void SumSlot(const LiveSlots& l, const PairValues& v, int a, Sums& s) {
   auto sh = [&](int p) { return F == Formula::P ? v.S[p] : 0; };
   // Below a, a is the higher slot of the pair (b, a); above a, the lower one.
-  if (l.Slot[a] < FirstSlotOnAllAxes) {
+  if (l.Slot[a] < FirstSlotWithYZ) {
     Real sx = 0;
     for (int b = 0; b < a; ++b) {
       const int p = l.RowStart[b] + a;
@@ -292,7 +280,7 @@ bool TryComputeNextFast(WorldState& w, Formula f) {
     nv[a] = w.NewV[i] + s.X[a] * dt;
     nx[a] = w.NewX[i] + nv[a] * dt;
     sound = sound && Finite(s.X[a]) && Finite(nv[a]) && Finite(nx[a]);
-    if (i >= FirstSlotOnAllAxes) {
+    if (i >= FirstSlotWithYZ) {
       nu[a] = w.NewU[i] + s.Y[a] * dt;
       ny[a] = w.NewY[i] + nu[a] * dt;
       nw[a] = w.NewW[i] + s.Z[a] * dt;
@@ -309,7 +297,7 @@ bool TryComputeNextFast(WorldState& w, Formula f) {
     const int i = l.Slot[a];
     w.NewV[i] = nv[a];
     w.NewX[i] = nx[a];
-    if (i >= FirstSlotOnAllAxes) {
+    if (i >= FirstSlotWithYZ) {
       w.NewU[i] = nu[a];
       w.NewY[i] = ny[a];
       w.NewW[i] = nw[a];

@@ -60,15 +60,10 @@ void BuildEasySquare(WorldState& w) {
     w.VelV[i] = 0;
     w.VelU[i] = 0;
     w.VelW[i] = 0;
-    w.NewV[i] = w.VelV[i];
-    w.NewU[i] = w.VelU[i];
-    w.NewW[i] = w.VelW[i];
     w.PosX[i] = w.FigX[i];
     w.PosY[i] = w.FigY[i];
     w.PosZ[i] = w.FigZ[i];
-    w.NewX[i] = w.PosX[i];
-    w.NewY[i] = w.PosY[i];
-    w.NewZ[i] = w.PosZ[i];
+    SyncSlotCopies(w, i);
   }
 }
 
@@ -85,7 +80,7 @@ void BuildFigure(WorldState& w) {
     BuildEasySquare(w);
     return;
   }
-  if (w.FigureKind != 1) return;
+  if (w.FigureKind != BuiltInFigure::Spiral) return;
   BuildSpiral(w);
 }
 

@@ -16,23 +16,11 @@
 #include <string>
 #include <system_error>
 
+#include "core/arithmetic_check.h"
 #include "core/errors.h"
 
 namespace corvanta {
 namespace {
-
-// Restores the floating-point exception flags on leaving the scope, so a
-// conversion neither raises nor clears a flag the arithmetic check looks at.
-class FlagKeeper {
- public:
-  FlagKeeper() { std::fegetexceptflag(&saved_, FE_ALL_EXCEPT); }
-  ~FlagKeeper() { std::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
-  FlagKeeper(const FlagKeeper&) = delete;
-  FlagKeeper& operator=(const FlagKeeper&) = delete;
-
- private:
-  std::fexcept_t saved_{};
-};
 
 // A value written as sign, significant digits d1 d2 ... and the exponent x of
 // d1.d2... x 10^x, from std::to_chars in scientific form.
@@ -89,7 +77,7 @@ locale_t CLocale() {
 }  // namespace
 
 std::string RealToText(Real v, char separator) {
-  FlagKeeper keeper;
+  ExceptionFlagKeeper keeper;
   if (const char* special = NonFiniteText(v)) return special;
   if (v == 0) return "0";  // negative zero too
 
@@ -130,7 +118,7 @@ std::string RealToText(Real v, char separator) {
 }
 
 Real TextToReal(std::string_view text, char separator) {
-  FlagKeeper keeper;
+  ExceptionFlagKeeper keeper;
   std::size_t begin = 0;
   std::size_t end = text.size();
   while (begin < end && IsBlank(text[begin])) ++begin;
@@ -172,7 +160,7 @@ Real TextToReal(std::string_view text, char separator) {
 }
 
 std::string RealToExactText(Real v) {
-  FlagKeeper keeper;
+  ExceptionFlagKeeper keeper;
   if (const char* special = NonFiniteText(v)) return special;
   const Decimal d = ToDecimal(v, 21);
   std::string out;

@@ -3,14 +3,12 @@
 #include <cmath>
 
 #include "core/arithmetic_check.h"
+#include "core/fast_step.h"
 #include "core/interaction.h"
 
 namespace corvanta {
 
 namespace {
-
-// Slots below this one move along x only.
-constexpr int FirstSlotWithYZ = 6;
 
 // Velocity first, then the position from the velocity just updated. A
 // velocity that is not finite makes the position not finite as well.
@@ -59,18 +57,23 @@ void CommitNextStep(WorldState& w) {
 }
 
 void RestoreNextStepArrays(WorldState& w) {
-  for (int i = 1; i <= w.PondonCount; ++i) {
-    if (w.Present[i] == 0) continue;
-    w.NewX[i] = w.PosX[i];
-    w.NewY[i] = w.PosY[i];
-    w.NewZ[i] = w.PosZ[i];
-    w.NewV[i] = w.VelV[i];
-    w.NewU[i] = w.VelU[i];
-    w.NewW[i] = w.VelW[i];
-  }
+  for (int i = 1; i <= w.PondonCount; ++i)
+    if (w.Present[i] != 0) SyncNextStep(w, i);
 }
 
 void AdvanceStepReference(WorldState& w, Formula f) { RunStep(w, f, ComputeNextStepReference); }
+
+namespace {
+
+// The fast first half; when it notices any failure it has changed nothing,
+// and the straightforward one runs to raise the law's own error.
+void ComputeNextStep(WorldState& w, Formula f) {
+  if (!TryComputeNextFast(w, f)) ComputeNextStepReference(w, f);
+}
+
+}  // namespace
+
+void AdvanceStep(WorldState& w, Formula f) { RunStep(w, f, ComputeNextStep); }
 
 void Annihilate(WorldState& w) {
   const int n = w.PondonCount;

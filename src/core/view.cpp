@@ -4,21 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#include "core/arithmetic_check.h"
+
 namespace corvanta {
 namespace {
-
-// Keeps the floating-point exception flags as they were on entry: the
-// projection of a far or non-finite point is not an arithmetic error.
-class KeepExceptionFlags {
- public:
-  KeepExceptionFlags() { std::fegetexceptflag(&saved_, FE_ALL_EXCEPT); }
-  KeepExceptionFlags(const KeepExceptionFlags&) = delete;
-  KeepExceptionFlags& operator=(const KeepExceptionFlags&) = delete;
-  ~KeepExceptionFlags() { std::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
-
- private:
-  std::fexcept_t saved_{};
-};
 
 std::optional<std::int32_t> RoundToScreen(std::int32_t centre, Real coordinate, Real scale,
                                           Real shift) {
@@ -71,7 +60,7 @@ void MakeFigureMatrix(WorldState& w) { w.RotMatrix = MakeRotationMatrix(w.Figure
 
 void MakeSceneMatrix(WorldState& w) { w.RotMatrix = MakeRotationMatrix(w.SceneAngles); }
 
-Rotated RotatePoint(const RotationMatrix& m, Real x, Real y, Real z) {
+Point3 RotatePoint(const RotationMatrix& m, Real x, Real y, Real z) {
   const auto& e = m.M;
   return {(e[0][0] * x + e[0][1] * y) + e[0][2] * z, (e[1][0] * x + e[1][1] * y) + e[1][2] * z,
           (e[2][0] * x + e[2][1] * y) + e[2][2] * z};
@@ -79,14 +68,14 @@ Rotated RotatePoint(const RotationMatrix& m, Real x, Real y, Real z) {
 
 std::optional<std::int32_t> ScreenCoordinate(std::int32_t centre, Real coordinate, Real scale,
                                              Real shift) {
-  KeepExceptionFlags keep;
+  ExceptionFlagKeeper keep;
   return RoundToScreen(centre, coordinate, scale, shift);
 }
 
 namespace {
 
 // Sets ScreenX, ScreenY of slot i from the rotated point when both fit.
-Flag PlaceOnScreen(WorldState& w, int i, const Rotated& p) {
+Flag PlaceOnScreen(WorldState& w, int i, const Point3& p) {
   const auto sx = RoundToScreen(w.CentreX, p.X, w.Scale, w.ShiftX);
   const auto sy = RoundToScreen(w.CentreY, p.Z, w.Scale, w.ShiftY);
   if (!sx || !sy) return 0;
@@ -98,13 +87,13 @@ Flag PlaceOnScreen(WorldState& w, int i, const Rotated& p) {
 }  // namespace
 
 void ProjectScene(WorldState& w, SlotArray<Flag>& drawable) {
-  KeepExceptionFlags keep;
+  ExceptionFlagKeeper keep;
   MakeSceneMatrix(w);
   drawable = SlotArray<Flag>{};
   const int last = SlotLimit(w.PondonCount);
   for (int i = 1; i <= last; ++i) {
     if (!w.Present[i]) continue;
-    const Rotated p = RotatePoint(w.RotMatrix, w.FigX[i], w.FigY[i], w.FigZ[i]);
+    const Point3 p = RotatePoint(w.RotMatrix, w.FigX[i], w.FigY[i], w.FigZ[i]);
     w.ViewX[i] = p.X;
     w.ViewY[i] = p.Y;
     w.ViewZ[i] = p.Z;
@@ -113,11 +102,11 @@ void ProjectScene(WorldState& w, SlotArray<Flag>& drawable) {
 }
 
 void ProjectFigure(WorldState& w, int count, SlotArray<Flag>& drawable) {
-  KeepExceptionFlags keep;
+  ExceptionFlagKeeper keep;
   drawable = SlotArray<Flag>{};
   const int last = SlotLimit(count);
   for (int k = 1; k <= last; ++k) {
-    const Rotated p = RotatePoint(w.RotMatrix, w.FigX[k], w.FigY[k], w.FigZ[k]);
+    const Point3 p = RotatePoint(w.RotMatrix, w.FigX[k], w.FigY[k], w.FigZ[k]);
     w.FigX[k] = p.X;
     w.FigY[k] = p.Y;
     w.FigZ[k] = p.Z;

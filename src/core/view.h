@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/point3.h"
 #include "core/real.h"
 #include "core/slot_array.h"
 #include "core/world_state.h"
@@ -36,10 +37,7 @@ void MakeFigureMatrix(WorldState& w);  // RotMatrix from FigureAngles
 void MakeSceneMatrix(WorldState& w);   // RotMatrix from SceneAngles
 
 // RotMatrix * (x, y, z), each row summed left to right.
-struct Rotated {
-  Real X = 0, Y = 0, Z = 0;
-};
-Rotated RotatePoint(const RotationMatrix& m, Real x, Real y, Real z);
+Point3 RotatePoint(const RotationMatrix& m, Real x, Real y, Real z);
 
 // Round((centre + (coordinate * scale) / 2) + shift), to the nearest integer
 // with halves to even. nullopt when the value is not finite or lies outside

@@ -14,6 +14,15 @@ namespace corvanta {
 
 using Flag = std::uint8_t;  // 0 false, 1 true; readers treat non-zero as true
 
+// Slots below this one move along x only; from it on, along y and z as well.
+inline constexpr int FirstSlotWithYZ = 6;
+
+// The figure that figure mode shows (the values are the stored FigureKind).
+enum class BuiltInFigure : std::int32_t {
+  None = 0,
+  Spiral = 1,  // the tetrahedron spiral, "ThetraSpiral"
+};
+
 // An angle triple in radians.
 struct Angles {
   Real Teta = 0;
@@ -46,7 +55,7 @@ struct WorldState {
   Angles SceneAngles;           // orientation of the pondon scene
   RotationMatrix RotMatrix;
   Real Scale = 0;               // a model length L is drawn L*Scale/2 pixels long
-  std::int32_t FigureKind = 0;  // 1: the tetrahedron spiral
+  BuiltInFigure FigureKind = BuiltInFigure::None;  // start-up sets Spiral
   std::int32_t CentreX = 0, CentreY = 0;  // picture centre, client pixels
 
   // Simulation.
@@ -66,5 +75,13 @@ struct WorldState {
 
   ConfigRecord Record;  // buffer of the last configuration read or written
 };
+
+// NewX..NewW of slot i equal to its PosX..VelW again.
+void SyncNextStep(WorldState& w, int i);
+// The next-step arrays (as SyncNextStep) and FigX..FigZ of slot i equal to
+// its current position and velocity: how every slot is between two steps.
+void SyncSlotCopies(WorldState& w, int i);
+// SyncSlotCopies for every slot 1..MaxPondons, live or not.
+void SyncAllSlotCopies(WorldState& w);
 
 }  // namespace corvanta

@@ -216,7 +216,7 @@ TEST_F(PictureTest, RedrawingAnUnturnedFigureChangesNothing) {
 
 TEST_F(PictureTest, AnotherFigureKindLeavesTheAreaBlack) {
   ShowFigure();
-  world_->FigureKind = 2;
+  world_->FigureKind = static_cast<corvanta::BuiltInFigure>(2);
   const auto screenX = world_->ScreenX;
   world_->ShiftX = 40;
   form_->DrawFigure();
@@ -241,7 +241,7 @@ TEST_F(PictureTest, SpiralShowsTheUnturnedFigureAndDisablesGoAndNull) {
 
   corvanta::WorldState fresh;
   fresh.FigureMode = 1;
-  fresh.FigureKind = 1;
+  fresh.FigureKind = corvanta::BuiltInFigure::Spiral;
   corvanta::BuildFigure(fresh);
   world_->FigureAngles.Teta = 0.3L;  // turn it, then Spiral again restores it
   form_->DrawFigure();

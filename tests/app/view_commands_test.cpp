@@ -34,7 +34,7 @@ class ViewCommandsTest : public WindowTest {
     corvanta::WorldState w = before;
     const corvanta::RotationMatrix m = corvanta::MakeRotationMatrix(a);
     for (int k = 1; k <= corvanta::SpiralPointCount; ++k) {
-      const corvanta::Rotated r = corvanta::RotatePoint(m, w.FigX[k], w.FigY[k], w.FigZ[k]);
+      const corvanta::Point3 r = corvanta::RotatePoint(m, w.FigX[k], w.FigY[k], w.FigZ[k]);
       w.FigX[k] = r.X;
       w.FigY[k] = r.Y;
       w.FigZ[k] = r.Z;

@@ -16,41 +16,14 @@
 #include "core/real.h"
 #include "core/time_step.h"
 #include "core/world_state.h"
+#include "support/same_bits.h"
 
 namespace corvanta {
 namespace {
 
 const char* Name(Formula f) { return FormulaName(f); }
 
-bool SameBits(Real a, Real b) { return std::memcmp(&a, &b, RealBytes) == 0; }
-
-// First field (and slot) where the two worlds differ in any bit, or empty.
-std::string FirstDifference(const WorldState& a, const WorldState& b) {
-  struct Field {
-    const char* name;
-    SlotArray<Real> WorldState::*array;
-  };
-  static const Field fields[] = {
-      {"ParamA", &WorldState::ParamA}, {"ParamB", &WorldState::ParamB},
-      {"PosX", &WorldState::PosX},     {"PosY", &WorldState::PosY},
-      {"PosZ", &WorldState::PosZ},     {"NewX", &WorldState::NewX},
-      {"NewY", &WorldState::NewY},     {"NewZ", &WorldState::NewZ},
-      {"VelV", &WorldState::VelV},     {"VelU", &WorldState::VelU},
-      {"VelW", &WorldState::VelW},     {"NewV", &WorldState::NewV},
-      {"NewU", &WorldState::NewU},     {"NewW", &WorldState::NewW},
-      {"FigX", &WorldState::FigX},     {"FigY", &WorldState::FigY},
-      {"FigZ", &WorldState::FigZ},
-  };
-  for (const Field& f : fields) {
-    for (int i = 0; i <= MaxPondons; ++i) {
-      if (!SameBits((a.*f.array)[i], (b.*f.array)[i])) {
-        return std::string(f.name) + "[" + std::to_string(i) + "]";
-      }
-    }
-  }
-  if (!(a.Present == b.Present)) return "Present";
-  return {};
-}
+using test::FirstDifference;
 
 // Full 64-bit significands, so a changed rounding anywhere shows.
 class RandomReals {

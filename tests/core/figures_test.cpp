@@ -93,7 +93,7 @@ TEST(BuildFigure, SpiralMatchesTheTableAndTouchesNoPondon) {
   WorldState w = FilledWorld();
   const WorldState before = w;
   w.FigureMode = 1;
-  w.FigureKind = 1;
+  w.FigureKind = BuiltInFigure::Spiral;
   BuildFigure(w);
   for (int k = 1; k <= SpiralPointCount; ++k) {
     SCOPED_TRACE(k);
@@ -112,7 +112,7 @@ TEST(BuildFigure, SpiralCentroidRatioIsExactlyOneHalf) {
   // the ratio exactly 0.5 the centroid is (0.5 * P5 + M) / 1.5 to the bit.
   WorldState w;
   w.FigureMode = 1;
-  w.FigureKind = 1;
+  w.FigureKind = BuiltInFigure::Spiral;
   BuildFigure(w);
   const Point3 m{(1 * w.FigX[2] + w.FigX[1]) / 2, (1 * w.FigY[2] + w.FigY[1]) / 2,
                  (1 * w.FigZ[2] + w.FigZ[1]) / 2};
@@ -130,7 +130,7 @@ TEST(BuildFigure, OtherFigureKindsLeaveEveryPointZero) {
     WorldState w = FilledWorld();
     const WorldState before = w;
     w.FigureMode = 1;
-    w.FigureKind = kind;
+    w.FigureKind = static_cast<BuiltInFigure>(kind);
     BuildFigure(w);
     ExpectFigureZeroFrom(w, 1);
     ExpectSamePondons(w, before, 1);
@@ -141,7 +141,7 @@ TEST(BuildFigure, EasySquareFillsSlotsOneToFourOnly) {
   WorldState w = FilledWorld();
   const WorldState before = w;
   w.FigureMode = 0;
-  w.FigureKind = 1;
+  w.FigureKind = BuiltInFigure::Spiral;
   BuildFigure(w);
   const Real v = 0.212L;
   const Real corners[4][3] = {{v, v, -v}, {v, v, v}, {-v, v, v}, {-v, v, -v}};
@@ -174,7 +174,7 @@ TEST(BuildFigure, TwiceIsLikeOnce) {
     SCOPED_TRACE(int{mode});
     WorldState once = FilledWorld();
     once.FigureMode = mode;
-    once.FigureKind = 1;
+    once.FigureKind = BuiltInFigure::Spiral;
     BuildFigure(once);
     WorldState twice = once;
     twice.FigX[3] = 42;  // a drawing in between

@@ -12,6 +12,7 @@
 #include "core/interaction.h"
 #include "core/real.h"
 #include "core/world_state.h"
+#include "support/same_bits.h"
 
 namespace corvanta {
 namespace {
@@ -39,7 +40,7 @@ void Place(WorldState& w, int slot, Point p, Real a, Real b) {
   w.ParamB[slot] = b;
 }
 
-bool SameBits(Real a, Real b) { return std::memcmp(&a, &b, RealBytes) == 0; }
+using test::SameBits;
 
 std::string Hex(Real v) {
   char buf[64];

@@ -18,6 +18,7 @@
 
 #include "core/errors.h"
 #include "core/real.h"
+#include "support/same_bits.h"
 
 namespace corvanta {
 namespace {
@@ -26,7 +27,7 @@ constexpr Real kInf = std::numeric_limits<Real>::infinity();
 constexpr Real kNaN = std::numeric_limits<Real>::quiet_NaN();
 constexpr Real kDenormMin = std::numeric_limits<Real>::denorm_min();
 
-bool SameBits(Real a, Real b) { return RealToBytes(a) == RealToBytes(b); }
+using test::SameBits;
 
 struct TextCase {
   Real value;

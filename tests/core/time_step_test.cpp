@@ -16,44 +16,17 @@
 #include "core/real.h"
 #include "core/time_step.h"
 #include "core/world_state.h"
+#include "support/same_bits.h"
+#include "support/test_world.h"
 
 namespace corvanta {
 namespace {
 
 const char* Name(Formula f) { return FormulaName(f); }
 
-struct Slot {
-  int n;
-  Real a, b;
-  Real x, y, z;
-  Real v = 0, u = 0, wv = 0;
-};
-
-// A world between steps: current, next-step and drawing arrays agree.
-WorldState MakeWorld(const std::vector<Slot>& slots, Real dt = 0.01L) {
-  WorldState w;
-  w.PondonCount = MaxPondons;
-  w.TimeStep = dt;
-  w.AnnDistance = 0.01L;
-  for (const Slot& s : slots) {
-    w.Present[s.n] = 1;
-    w.ParamA[s.n] = s.a;
-    w.ParamB[s.n] = s.b;
-    w.PosX[s.n] = w.NewX[s.n] = w.FigX[s.n] = s.x;
-    w.PosY[s.n] = w.NewY[s.n] = w.FigY[s.n] = s.y;
-    w.PosZ[s.n] = w.NewZ[s.n] = w.FigZ[s.n] = s.z;
-    w.VelV[s.n] = w.NewV[s.n] = s.v;
-    w.VelU[s.n] = w.NewU[s.n] = s.u;
-    w.VelW[s.n] = w.NewW[s.n] = s.wv;
-  }
-  return w;
-}
-
-bool SameBits(const SlotArray<Real>& a, const SlotArray<Real>& b) {
-  for (int i = 0; i <= MaxPondons; ++i)
-    if (std::memcmp(&a[i], &b[i], RealBytes) != 0) return false;
-  return true;
-}
+using Slot = test::TestPondon;
+using test::MakeWorld;
+using test::SameBits;
 
 // Every field a step may touch, compared bit for bit (NaN equals itself).
 void ExpectSameSimulation(const WorldState& a, const WorldState& b) {
@@ -91,9 +64,9 @@ INSTANTIATE_TEST_SUITE_P(BothSteps, Step,
 // A mixed set: slots 1..5 (x only) and higher ones, off any common line.
 std::vector<Slot> MixedSet() {
   return {
-      {1, 1, 0.5L, 0, 0, 0, 0.25L, 1, -1},     {2, 1.5L, 1, 1, 0.5L, -0.5L, 0, 2, 3},
-      {4, 2, 0.25L, -1, 1, 0.5L, 0, -1, 1},    {6, 1, 1, 0.5L, -1, 1, 0.5L, 0.25L, 0},
-      {9, 0.75L, 2, -0.5L, -0.5L, -1, 0, 0, 1}, {17, 2, 0.5L, 1.5L, 1, 1.5L, -1, 0, 0},
+      {1, 0, 0, 0, 0.25L, 1, -1, 1, 0.5L},     {2, 1, 0.5L, -0.5L, 0, 2, 3, 1.5L, 1},
+      {4, -1, 1, 0.5L, 0, -1, 1, 2, 0.25L},    {6, 0.5L, -1, 1, 0.5L, 0.25L, 0, 1, 1},
+      {9, -0.5L, -0.5L, -1, 0, 0, 1, 0.75L, 2}, {17, 1.5L, 1, 1.5L, -1, 0, 0, 2, 0.5L},
   };
 }
 
@@ -140,7 +113,7 @@ TEST_P(Step, SemiImplicitEulerFromTheStartPositions) {
     Run(w, f);
     const Real dt = before.TimeStep;
     for (const Slot& s : MixedSet()) {
-      const int i = s.n;
+      const int i = s.Slot;
       SCOPED_TRACE(i);
       const Real ax = AccelX(before, i, f);
       EXPECT_EQ(w.VelV[i], before.VelV[i] + ax * dt);
@@ -169,17 +142,17 @@ TEST_P(Step, SemiImplicitEulerFromTheStartPositions) {
 TEST_P(Step, ZeroAccelerationMovesOnStraightLines) {
   // dt and velocities are powers of two, so every position is exact.
   const std::vector<Slot> set = {
-      {3, 1, 1, 0, 0, 0, 2, 1, -1}, {7, 1, 1, 1, 1, 1, -0.5L, 0.25L, 4}, {30, 2, 3, 0, 2, -2, 0, 0, 0}};
+      {3, 0, 0, 0, 2, 1, -1, 1, 1}, {7, 1, 1, 1, -0.5L, 0.25L, 4, 1, 1}, {30, 0, 2, -2, 0, 0, 0, 2, 3}};
   WorldState w = MakeWorld(set, 0.125L);
   for (int k = 1; k <= 16; ++k) {
     Run(w, Formula::Zero);
     for (const Slot& s : set) {
-      SCOPED_TRACE(s.n);
-      EXPECT_EQ(w.VelV[s.n], s.v);
-      EXPECT_EQ(w.PosX[s.n], s.x + k * 0.125L * s.v);
-      const bool yz = s.n >= 6;
-      EXPECT_EQ(w.PosY[s.n], yz ? s.y + k * 0.125L * s.u : s.y);
-      EXPECT_EQ(w.PosZ[s.n], yz ? s.z + k * 0.125L * s.wv : s.z);
+      SCOPED_TRACE(s.Slot);
+      EXPECT_EQ(w.VelV[s.Slot], s.V);
+      EXPECT_EQ(w.PosX[s.Slot], s.X + k * 0.125L * s.V);
+      const bool yz = s.Slot >= 6;
+      EXPECT_EQ(w.PosY[s.Slot], yz ? s.Y + k * 0.125L * s.U : s.Y);
+      EXPECT_EQ(w.PosZ[s.Slot], yz ? s.Z + k * 0.125L * s.W : s.Z);
     }
   }
 }
@@ -197,7 +170,7 @@ TEST_P(Step, ZeroTimeStepMovesNothing) {
 // A slot edited and left with Cancel: current arrays changed, next-step
 // arrays stale.
 TEST_P(Step, StaleNextStepValuesAreAdvancedAndCopiedOver) {
-  WorldState w = MakeWorld({{3, 1, 1, 0, 0, 0}, {6, 1, 1, 1, 0, 0}, {8, 2, 1, 0, 1, 0}});
+  WorldState w = MakeWorld({{3, 0, 0, 0, 0, 0, 0, 1, 1}, {6, 1, 0, 0, 0, 0, 0, 1, 1}, {8, 0, 1, 0, 0, 0, 0, 2, 1}});
   w.PosX[6] = 2;    // was 1
   w.PosY[3] = 0.5;  // was 0; slot 3 never moves in y
   w.VelV[8] = 3;    // was 0
@@ -208,7 +181,7 @@ TEST_P(Step, StaleNextStepValuesAreAdvancedAndCopiedOver) {
   const Real a6 = AccelX(changed, 6, Formula::E);
   const Real a8 = AccelX(changed, 8, Formula::E);
   EXPECT_EQ(w.VelV[3], AccelX(changed, 3, Formula::E) * dt);
-  EXPECT_NE(AccelX(changed, 3, Formula::E), AccelX(MakeWorld({{3, 1, 1, 0, 0, 0}, {6, 1, 1, 1, 0, 0}, {8, 2, 1, 0, 1, 0}}), 3, Formula::E));
+  EXPECT_NE(AccelX(changed, 3, Formula::E), AccelX(MakeWorld({{3, 0, 0, 0, 0, 0, 0, 1, 1}, {6, 1, 0, 0, 0, 0, 0, 1, 1}, {8, 0, 1, 0, 0, 0, 0, 2, 1}}), 3, Formula::E));
   // ...the advance starts from the old next-step values, which replace the changed ones.
   EXPECT_EQ(w.VelV[6], a6 * dt);
   EXPECT_EQ(w.PosX[6], 1 + (a6 * dt) * dt);
@@ -229,16 +202,16 @@ struct AnnCase {
 Real AfterOne(Real v) { return nextafterl(v, 2 * v + 1); }
 
 const AnnCase AnnCases[] = {
-    {"3 and 8 close", {{3, 1, 2, 0, 0, 0}, {8, 1, 2, 0.005L, -0.005L, 0.009L}}, 0.01L, {3, 8}},
-    {"3 and 5, same parity", {{3, 1, 2, 0, 0, 0}, {5, 1, 2, 0.005L, 0, 0}}, 0.01L, {}},
-    {"1, 2, 4: 1 takes 2", {{1, 1, 2, 0, 0, 0}, {2, 1, 2, 0.001L, 0, 0}, {4, 1, 2, 0, 0.001L, 0}}, 0.01L, {1, 2}},
-    {"2, 3, 4, 5 pair off in turn", {{2, 1, 1, 0, 0, 0}, {3, 1, 1, 0, 0, 0}, {4, 1, 1, 0, 0, 0}, {5, 1, 1, 0, 0, 0}}, 0.5L, {2, 3, 4, 5}},
-    {"difference equal to the distance", {{3, 1, 2, 0, 0, 0}, {8, 1, 2, 0, 0, 0.25L}}, 0.25L, {}},
-    {"far on one axis only", {{3, 1, 2, 0, 0, 0}, {8, 1, 2, 0, 0.02L, 0}}, 0.01L, {}},
-    {"distance 0", {{3, 1, 2, 0, 0, 0}, {8, 1, 2, 0, 0, 0}}, 0, {}},
-    {"negative distance", {{3, 1, 2, 0, 0, 0}, {8, 1, 2, 0, 0, 0}}, -1, {}},
-    {"A differs in the last bit", {{3, 1, 2, 0, 0, 0}, {8, AfterOne(1), 2, 0, 0, 0}}, 0.01L, {}},
-    {"B differs in the last bit", {{3, 1, 2, 0, 0, 0}, {8, 1, AfterOne(2), 0, 0, 0}}, 0.01L, {}},
+    {"3 and 8 close", {{3, 0, 0, 0, 0, 0, 0, 1, 2}, {8, 0.005L, -0.005L, 0.009L, 0, 0, 0, 1, 2}}, 0.01L, {3, 8}},
+    {"3 and 5, same parity", {{3, 0, 0, 0, 0, 0, 0, 1, 2}, {5, 0.005L, 0, 0, 0, 0, 0, 1, 2}}, 0.01L, {}},
+    {"1, 2, 4: 1 takes 2", {{1, 0, 0, 0, 0, 0, 0, 1, 2}, {2, 0.001L, 0, 0, 0, 0, 0, 1, 2}, {4, 0, 0.001L, 0, 0, 0, 0, 1, 2}}, 0.01L, {1, 2}},
+    {"2, 3, 4, 5 pair off in turn", {{2, 0, 0, 0, 0, 0, 0, 1, 1}, {3, 0, 0, 0, 0, 0, 0, 1, 1}, {4, 0, 0, 0, 0, 0, 0, 1, 1}, {5, 0, 0, 0, 0, 0, 0, 1, 1}}, 0.5L, {2, 3, 4, 5}},
+    {"difference equal to the distance", {{3, 0, 0, 0, 0, 0, 0, 1, 2}, {8, 0, 0, 0.25L, 0, 0, 0, 1, 2}}, 0.25L, {}},
+    {"far on one axis only", {{3, 0, 0, 0, 0, 0, 0, 1, 2}, {8, 0, 0.02L, 0, 0, 0, 0, 1, 2}}, 0.01L, {}},
+    {"distance 0", {{3, 0, 0, 0, 0, 0, 0, 1, 2}, {8, 0, 0, 0, 0, 0, 0, 1, 2}}, 0, {}},
+    {"negative distance", {{3, 0, 0, 0, 0, 0, 0, 1, 2}, {8, 0, 0, 0, 0, 0, 0, 1, 2}}, -1, {}},
+    {"A differs in the last bit", {{3, 0, 0, 0, 0, 0, 0, 1, 2}, {8, 0, 0, 0, 0, 0, 0, AfterOne(1), 2}}, 0.01L, {}},
+    {"B differs in the last bit", {{3, 0, 0, 0, 0, 0, 0, 1, 2}, {8, 0, 0, 0, 0, 0, 0, 1, AfterOne(2)}}, 0.01L, {}},
 };
 
 TEST(TimeStep, Annihilation) {
@@ -249,8 +222,8 @@ TEST(TimeStep, Annihilation) {
     const WorldState before = w;
     Annihilate(w);
     for (const Slot& s : c.slots) {
-      const bool gone = std::find(c.gone.begin(), c.gone.end(), s.n) != c.gone.end();
-      EXPECT_EQ(w.Present[s.n], gone ? 0 : 1) << "slot " << s.n;
+      const bool gone = std::find(c.gone.begin(), c.gone.end(), s.Slot) != c.gone.end();
+      EXPECT_EQ(w.Present[s.Slot], gone ? 0 : 1) << "slot " << s.Slot;
     }
     // Nothing but the flags changes.
     w.Present = before.Present;
@@ -261,7 +234,7 @@ TEST(TimeStep, Annihilation) {
 TEST_P(Step, AnnihilationAfterTheMoveOnlyWhenSwitchedOn) {
   // 3 and 8 are 0.02 apart along x and close in on each other at 1 per unit
   // of time: after one step of 0.01 they are closer than 0.01.
-  const std::vector<Slot> pair = {{3, 1, 2, 0, 0, 0, 0.6L}, {8, 1, 2, 0.02L, 0, 0, -0.6L}};
+  const std::vector<Slot> pair = {{3, 0, 0, 0, 0.6L, 0, 0, 1, 2}, {8, 0.02L, 0, 0, -0.6L, 0, 0, 1, 2}};
   for (Flag on : {Flag{0}, Flag{1}}) {
     WorldState w = MakeWorld(pair);
     w.AnnOn = on;
@@ -302,9 +275,9 @@ TEST_P(Step, ArithmeticErrorAbandonsTheStep) {
   for (const StepErrorCase& c : StepErrorCases) {
     SCOPED_TRACE(c.what);
     std::vector<Slot> set = MixedSet();
-    set.push_back({8, 1, 1, 0.25L, 0.5L, 2, 0.5L, 0.5L, 0.5L});
-    set.push_back({10, 1, 1, -0.25L, 2, 0.5L, 0, 1, 0});
-    set.push_back({9, 1, 1, 2, 2, 2, 0, 0, 0});
+    set.push_back({8, 0.25L, 0.5L, 2, 0.5L, 0.5L, 0.5L, 1, 1});
+    set.push_back({10, -0.25L, 2, 0.5L, 0, 1, 0, 1, 1});
+    set.push_back({9, 2, 2, 2, 0, 0, 0, 1, 1});
     WorldState w = MakeWorld(set);
     w.AnnOn = 1;
     c.spoil(w);
@@ -323,8 +296,8 @@ TEST_P(Step, ArithmeticErrorAbandonsTheStep) {
 
 TEST_P(Step, RunAfterAnErrorStartsClean) {
   std::vector<Slot> set = MixedSet();
-  set.push_back({8, 1, 1, 0.25L, 0.5L, 2});
-  set.push_back({9, 1, 1, 0.25L, 0.5L, 2});
+  set.push_back({8, 0.25L, 0.5L, 2, 0, 0, 0, 1, 1});
+  set.push_back({9, 0.25L, 0.5L, 2, 0, 0, 0, 1, 1});
   WorldState w = MakeWorld(set);
   EXPECT_THROW(Run(w, Formula::P), ArithmeticError);
   w.Present[9] = 0;

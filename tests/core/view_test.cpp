@@ -98,7 +98,7 @@ TEST(RotatePoint, SumsEachRowLeftToRight) {
   m.M[0][1] = 1;
   m.M[0][2] = 1;
   // (1e20 + -1e20) + 1 is 1; summed right to left it would be 0.
-  const Rotated p = RotatePoint(m, 1e20L, -1e20L, 1);
+  const Point3 p = RotatePoint(m, 1e20L, -1e20L, 1);
   EXPECT_EQ(p.X, 1);
   EXPECT_EQ(p.Y, 0);
 }

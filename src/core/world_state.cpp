@@ -1,0 +1,25 @@
+#include "core/world_state.h"
+
+namespace corvanta {
+
+void SyncNextStep(WorldState& w, int i) {
+  w.NewX[i] = w.PosX[i];
+  w.NewY[i] = w.PosY[i];
+  w.NewZ[i] = w.PosZ[i];
+  w.NewV[i] = w.VelV[i];
+  w.NewU[i] = w.VelU[i];
+  w.NewW[i] = w.VelW[i];
+}
+
+void SyncSlotCopies(WorldState& w, int i) {
+  SyncNextStep(w, i);
+  w.FigX[i] = w.PosX[i];
+  w.FigY[i] = w.PosY[i];
+  w.FigZ[i] = w.PosZ[i];
+}
+
+void SyncAllSlotCopies(WorldState& w) {
+  for (int i = 1; i <= MaxPondons; ++i) SyncSlotCopies(w, i);
+}
+
+}  // namespace corvanta
