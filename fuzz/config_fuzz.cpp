@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   bool opened = false;
   try {
-    opened = ReadConfigFile(*w, input);
+    opened = static_cast<bool>(ReadConfigFile(*w, input));
   } catch (const IoError& e) {
     Check(size < ConfigRecordSize, "a full-length file was refused");
     Check(e.Failure() == ReadBeyondEndText, "a short file failed with another error");
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // And a fresh world reading that file captures the same record again.
   auto again = std::make_unique<WorldState>();
-  Check(ReadConfigFile(*again, output), "the written file cannot be read");
+  Check(static_cast<bool>(ReadConfigFile(*again, output)), "the written file cannot be read");
   RestoreConfig(*again);
   CaptureConfig(*again);
   Check(RecordIs(again->Record, data), "a second round trip changed the record");

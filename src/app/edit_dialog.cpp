@@ -1,9 +1,8 @@
 #include "app/edit_dialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
-#include <QFile>
-#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,10 +14,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/decimal_separator.h"
 #include "app/error_guard.h"
+#include "app/file_names.h"
 #include "app/numeric_key_filter.h"
 #include "app/ui_style.h"
+#include "app/window_numbers.h"
 #include "core/config_file.h"
 #include "core/start_file.h"
 
@@ -33,27 +33,18 @@ constexpr int kTableColumns = 6;
 constexpr int kColumnWidth = 60;
 constexpr int kRowHeight = 18;
 
-const QColor kNavy(0, 0, 128);
-const QColor kBlue(0, 0, 255);
-const QColor kAqua(0, 255, 255);
+namespace palette = corvanta::palette;
 
 const char* const kCoordinateHeaders[kTableColumns] = {"Pondons", "A", "B", "X", "Y", "Z"};
 const char* const kVelocityHeaders[kTableColumns] = {"Velo", "A", "B", "V(x)", "U(y)", "W(z)"};
 
-QString Text(Real v) { return RealText(v); }
-
 // A field shows a value from its first character on, as a fresh field does.
 void Show(QLineEdit* edit, Real v) {
-  edit->setText(Text(v));
+  edit->setText(RealText(v));
   edit->setCursorPosition(0);
 }
 
-Real Value(const QLineEdit* edit) {
-  return FieldValue(edit->text());
-}
-
-std::string FileName(const QString& name) { return QFile::encodeName(name).toStdString(); }
-
+Real Value(const QLineEdit* edit) { return FieldValue(edit->text()); }
 
 // Pixel heights of the dialog's texts in UiFont.
 
@@ -99,9 +90,16 @@ QLineEdit* TEditDlg::MakeEdit(const char* name, int left, int top, const QString
 }
 
 void TEditDlg::BuildControls() {
-  // Global parameters.
+  BuildGlobalFields();
+  BuildFormulaTexts();
+  BuildSlotFields();
+  BuildSlotTable();
+  BuildFileRow();
+}
+
+void TEditDlg::BuildGlobalFields() {
   SetColour(MakeLabel("LGlob", QStringLiteral("Global parametrs"), 48, 8, 104, 16, kHeadingPixels),
-            QPalette::WindowText, kNavy);
+            QPalette::WindowText, palette::Navy);
   MakeLabel("Label16", QStringLiteral("Differential of time"), 40, 32, 84, 13);
   QLabel* dtCaption = MakeLabel("Label15", QStringLiteral("dt ="), 16, 53, 21, 16);
   dtCaption->move(std::min(16, 37 - dtCaption->width()), dtCaption->y());  // clear of EditDT
@@ -111,8 +109,10 @@ void TEditDlg::BuildControls() {
   yesAnn_ = new QCheckBox(QStringLiteral("Yes Annigilation"), this);
   yesAnn_->setObjectName(QStringLiteral("YesAnn"));
   Place(yesAnn_, 40, 128, 113, 17);
+}
 
-  // Reference texts of the formulas; one background width for the four.
+// Reference texts of the formulas; one background width for the four.
+void TEditDlg::BuildFormulaTexts() {
   struct Reference {
     const char* name;
     const char* text;
@@ -132,18 +132,20 @@ void TEditDlg::BuildControls() {
     const Reference& r = formulas[i];
     QLabel* label = MakeLabel(r.name, QString::fromLatin1(r.text), r.left, r.top, r.width, 16);
     label->setAutoFillBackground(true);
-    SetColour(label, QPalette::WindowText, kBlue);
-    SetColour(label, QPalette::Window, kAqua);
+    SetColour(label, QPalette::WindowText, palette::Blue);
+    SetColour(label, QPalette::Window, palette::Aqua);
     if (i < 4) {
       formulaLabels[i] = label;
       formulaWidth = std::max(formulaWidth, label->width());
     }
   }
   for (QLabel* label : formulaLabels) label->resize(formulaWidth, label->height());
+}
 
-  // The slot being edited.
+// The slot being edited: its number, its eight values and whether it is live.
+void TEditDlg::BuildSlotFields() {
   SetColour(MakeLabel("Label12", QStringLiteral("Pondon"), 224, 8, 44, 16, kHeadingPixels),
-            QPalette::WindowText, kNavy);
+            QPalette::WindowText, palette::Navy);
   numberOfZelon_ = new QLabel(QStringLiteral("1"), this);
   numberOfZelon_->setObjectName(QStringLiteral("NumberOfZelon"));
   numberOfZelon_->setFont(UiFont(16, true));
@@ -188,9 +190,13 @@ void TEditDlg::BuildControls() {
   saveas_->setObjectName(QStringLiteral("Saveas"));
   saveas_->setGeometry(280, 371, 75, 25);
   saveas_->setAutoDefault(false);
+  connect(submit_, &QPushButton::clicked, this, [this] { SubmitClick(); });
+  connect(saveas_, &QPushButton::clicked, this, [this] { SaveasClick(); });
+}
 
-  // The 48 slots: the header row is the table's header, column 0 the slot
-  // numbers (neither can be selected), row k of the grid is model row k - 1.
+// The 48 slots: the header row is the table's header, column 0 the slot
+// numbers (neither can be selected), row k of the grid is model row k - 1.
+void TEditDlg::BuildSlotTable() {
   velonsTable_ = new QTableWidget(MaxPondons, kTableColumns, this);
   velonsTable_->setObjectName(QStringLiteral("VelonsTable"));
   velonsTable_->setGeometry(386, 2, 397, 399);
@@ -235,12 +241,16 @@ void TEditDlg::BuildControls() {
   connect(velonsTable_, &QTableWidget::cellPressed, this,
           [this](int row, int col) { VelonsTableSelectCell(col, row + 1); });
 
+}
+
+// The file name and the buttons that end the dialog.
+void TEditDlg::BuildFileRow() {
   SetColour(MakeLabel("Label13", QStringLiteral("FileName"), 16, 400, 59, 16, kHeadingPixels),
-            QPalette::WindowText, kNavy);
+            QPalette::WindowText, palette::Navy);
   editFileName_ = new QLineEdit(QStringLiteral("EditFileName"), this);
   editFileName_->setObjectName(QStringLiteral("EditFileName"));
   editFileName_->setFont(UiFont(kHeadingPixels, true));
-  SetColour(editFileName_, QPalette::Text, kBlue);
+  SetColour(editFileName_, QPalette::Text, palette::Blue);
   editFileName_->setGeometry(8, 419, 593, 24);
 
   okBtn_ = new QPushButton(QStringLiteral("OK"), this);
@@ -252,8 +262,6 @@ void TEditDlg::BuildControls() {
   cancelBtn_->setGeometry(703, 418, 75, 26);
   cancelBtn_->setAutoDefault(false);
 
-  connect(submit_, &QPushButton::clicked, this, [this] { SubmitClick(); });
-  connect(saveas_, &QPushButton::clicked, this, [this] { SaveasClick(); });
   connect(okBtn_, &QPushButton::clicked, this, [this] { OKBtnClick(); });
   connect(cancelBtn_, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -276,11 +284,11 @@ void TEditDlg::FillTable() {
   for (int k = 1; k <= MaxPondons; ++k) {
     QString values[kTableColumns - 1];
     if (world_.Present[k] != 0) {
-      values[0] = Text(world_.ParamA[k]);
-      values[1] = Text(world_.ParamB[k]);
-      values[2] = Text(editorVelocities_ ? world_.VelV[k] : world_.PosX[k]);
-      values[3] = Text(editorVelocities_ ? world_.VelU[k] : world_.PosY[k]);
-      values[4] = Text(editorVelocities_ ? world_.VelW[k] : world_.PosZ[k]);
+      values[0] = RealText(world_.ParamA[k]);
+      values[1] = RealText(world_.ParamB[k]);
+      values[2] = RealText(editorVelocities_ ? world_.VelV[k] : world_.PosX[k]);
+      values[3] = RealText(editorVelocities_ ? world_.VelU[k] : world_.PosY[k]);
+      values[4] = RealText(editorVelocities_ ? world_.VelW[k] : world_.PosZ[k]);
     }
     for (int col = 1; col < kTableColumns; ++col)
       velonsTable_->item(k - 1, col)->setText(values[col - 1]);
@@ -352,7 +360,7 @@ void TEditDlg::SaveasClick() {
     if (!name) return;
     editFileName_->setText(*name);
     ApplyEditorGlobals();
-    corvanta::WriteConfigFile(world_, FileName(*name));
+    corvanta::WriteConfigFile(world_, LocalFileName(*name));
   });
 }
 
@@ -361,19 +369,11 @@ void TEditDlg::OKBtnClick() {
     const std::optional<QString> name = dialogs_.AskSaveFileName(this);
     if (!name) return;
     ApplyEditorGlobals();
-    corvanta::WriteConfigFile(world_, FileName(*name));
-    world_.CurrentFile = name->toLocal8Bit().toStdString();
-    world_.StartFileName = world_.CurrentFile;
-    corvanta::WriteStartFile(world_, FileName(startFilePath_));
-    for (int k = 1; k <= MaxPondons; ++k) {
-      if (world_.Present[k] == 0) continue;
-      world_.FigX[k] = world_.NewX[k] = world_.PosX[k];
-      world_.FigY[k] = world_.NewY[k] = world_.PosY[k];
-      world_.FigZ[k] = world_.NewZ[k] = world_.PosZ[k];
-      world_.NewV[k] = world_.VelV[k];
-      world_.NewU[k] = world_.VelU[k];
-      world_.NewW[k] = world_.VelW[k];
-    }
+    corvanta::WriteConfigFile(world_, LocalFileName(*name));
+    world_.CurrentFile = LocalFileName(*name);
+    corvanta::MakeStartConfiguration(world_, LocalFileName(startFilePath_));
+    for (int k = 1; k <= MaxPondons; ++k)
+      if (world_.Present[k] != 0) corvanta::SyncSlotCopies(world_, k);
   });
   accept();
 }

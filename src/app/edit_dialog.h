@@ -47,6 +47,11 @@ class TEditDlg : public QDialog {
 
  private:
   void BuildControls();
+  void BuildGlobalFields();
+  void BuildFormulaTexts();
+  void BuildSlotFields();
+  void BuildSlotTable();
+  void BuildFileRow();
   QLineEdit* MakeEdit(const char* name, int left, int top, const QString& text);
   // A label at its designed place, grown where its text needs more room.
   QLabel* MakeLabel(const char* name, const QString& text, int left, int top, int width,

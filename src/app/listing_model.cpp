@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/window_numbers.h"
 #include "core/number_text.h"
 
 using corvanta::MaxPondons;
@@ -29,6 +30,10 @@ void ListingModel::Fill(const corvanta::WorldState& w, bool velocities, char sep
   }
   cellsChanged_ = true;
   if (!holdNotices_) FlushNotices();
+}
+
+void ListingModel::FillListing(const corvanta::WorldState& w) {
+  Fill(w, listVelocities_, DecimalSeparator());
 }
 
 void ListingModel::HoldNotices(bool hold) {

@@ -2,7 +2,7 @@
 // The listing's cells. Fill() copies the values of the slots from the world
 // into the model (cheap: no text is made); the texts are made when the view
 // asks for them. The grid's cell (column c, row r) of 6 x 49 maps to: the
-// corner (0, 0) -> cornerText(); the header row (c, 0) -> horizontal header
+// corner (0, 0) -> the corner label; the header row (c, 0) -> horizontal header
 // section c - 1; the label column (0, r) -> vertical header section r - 1;
 // every other cell -> index (r - 1, c - 1).
 
@@ -29,6 +29,14 @@ class ListingModel : public QAbstractTableModel {
   // notices are held.
   void Fill(const corvanta::WorldState& w, bool velocities, char separator);
 
+  // The listing's fill: Fill with the columns chosen below and the locale's
+  // decimal separator.
+  void FillListing(const corvanta::WorldState& w);
+  // Whether FillListing lists velocities (true) or positions; the listing's
+  // double click toggles it. Positions at first.
+  bool ListVelocities() const { return listVelocities_; }
+  void SetListVelocities(bool velocities) { listVelocities_ = velocities; }
+
   // While held, fills tell the views nothing; FlushNotices() tells them once
   // what the fills since the last notice changed. Releasing flushes.
   void HoldNotices(bool hold);
@@ -36,7 +44,6 @@ class ListingModel : public QAbstractTableModel {
 
   // The text the grid shows in cell (column, row), 0 <= column < 6, 0 <= row < 49.
   QString CellText(int column, int row) const;
-  QString cornerText() const { return CellText(0, 0); }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -49,6 +56,7 @@ class ListingModel : public QAbstractTableModel {
   void cornerChanged();
 
  private:
+  bool listVelocities_ = false;
   bool filled_ = false;  // nothing written before the first fill
   bool annOn_ = false;
   bool velocities_ = false;

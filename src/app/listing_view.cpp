@@ -62,5 +62,5 @@ void ListingView::updateGeometries() {
 }
 
 void ListingView::UpdateCorner() {
-  if (model_ != nullptr) corner_->setText(model_->cornerText());
+  if (model_ != nullptr) corner_->setText(model_->CellText(0, 0));
 }

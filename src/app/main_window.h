@@ -1,48 +1,39 @@
 #pragma once
-// The program's main window: the picture area above, the bottom panel `Pan`
-// with the listing and commentary tabs, the file name field and the control
-// panel, the menu with its shortcuts, and one handler per window event. Every
-// handler body runs through RunGuarded; the routing lives in main_window.cpp.
-//
-// Handlers are spread over files by subject: view_commands.cpp (pad, zoom,
-// track bar, pan, drags, spin, numbering, resize, paint), scene_drawing.cpp
-// and figure_drawing.cpp (the drawing routines), listing_fill.cpp (listing),
-// run_control.cpp (runs and the time-step field), file_commands.cpp
-// (start-up, file commands, commentary), editor_commands.cpp (File > New).
+// The program's main window: it owns the controls (MainFormControls), wires
+// every menu item, shortcut and control event to one handler under its
+// designed name, and runs each handler body through the one error guard.
+// The handlers are one line each, handing the work to
+//   SceneRenderer  the picture (scene and figure),
+//   ListingModel   the listing,
+//   RunController  runs, the run look and the step display,
+//   FileCommands   start-up, the file commands, Show Images, the velocity reset,
+//   CommentaryPage the Commentary memo,
+//   core/view_commands.h  the turns, zooms and pans of the view,
+// then redraw.
 
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 #include "app/error_guard.h"
+#include "app/main_form_controls.h"
 #include "core/formula.h"
 #include "core/view.h"
+#include "core/view_commands.h"
 #include "core/world_state.h"
 
+class CommentaryPage;
 class DialogService;
+class FileCommands;
 class HelpViewer;
 class ListingModel;
-class ListingView;
 class PictureArea;
-class ShapeWidget;
+class RunController;
+class SceneRenderer;
 class TAboutBox;
 class TEditDlg;
-
-class QAction;
-class QCheckBox;
-class QFrame;
-class QGroupBox;
 class QImage;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-class QSlider;
-class QTabWidget;
-class QTimer;
-class QToolButton;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -58,24 +49,24 @@ class TMainForm : public QMainWindow {
   // window makes its own desktop one when none is set).
   void setEditDialog(TEditDlg* dialog) { editDlg_ = dialog; }
   void setAboutBox(TAboutBox* box) { aboutBox_ = box; }
-  void setHelpViewer(HelpViewer* viewer);
+  void setHelpViewer(HelpViewer* viewer) { help_ = viewer; }
 
-  // --- State for tests and the other windows ---
+  // --- State, for tests and the other windows ---
   corvanta::WorldState& world() { return world_; }
   const QImage& pictureImage() const;
-  PictureArea* pictureArea() const { return picture_; }
+  PictureArea* pictureArea() const { return ui_.Picture; }
   ListingModel* listingModel() const { return listing_; }
   corvanta::ViewSteps& viewSteps() { return steps_; }
-  corvanta::Flag showNumbers() const { return ShowNumbers; }
-  corvanta::Flag listVelocities() const { return ListVelocities; }
-  corvanta::Flag showTime() const { return ShowTime; }
-  corvanta::Flag spinning() const { return Spinning; }
-  std::int32_t leftDownX() const { return LeftDownX; }
-  std::int32_t leftDownY() const { return LeftDownY; }
-  std::int32_t rightDownX() const { return RightDownX; }
-  std::int32_t rightDownY() const { return RightDownY; }
+  corvanta::Flag showNumbers() const;
+  corvanta::Flag listVelocities() const;
+  corvanta::Flag showTime() const;
+  corvanta::Flag spinning() const { return spinning_; }
+  std::int32_t leftDownX() const { return drag_.LeftX; }
+  std::int32_t leftDownY() const { return drag_.LeftY; }
+  std::int32_t rightDownX() const { return drag_.RightX; }
+  std::int32_t rightDownY() const { return drag_.RightY; }
   const QString& helpFile() const { return helpFile_; }
-  const QString& startFilePath() const { return startFilePath_; }
+  const QString& startFilePath() const;
   // The formula the radio buttons choose.
   corvanta::Formula CurrentFormula() const;
   // Width of the window frame as the toolkit reports it ("outer width").
@@ -160,113 +151,37 @@ class TMainForm : public QMainWindow {
   // Enter presses Go while stopped, Esc while running, when no control used the key.
   void keyPressEvent(QKeyEvent* event) override;
 
+ private:
   // Runs body through the one error guard, with this window as parent.
   template <typename Body>
-  void Guarded(Body&& body);
+  void Guarded(Body&& body) {
+    RunGuarded(this, dialogs_, std::forward<Body>(body));
+  }
+  void ConnectHandlers();
+  void ConnectMenu();
+  void ConnectControls();
+  void AlignPanels();  // Pan to the bottom, Panel1 to Pan's right, the picture above
+  HelpViewer& Help();
+  void ShowHelpFile(const char* fileName);
+  // A pad button's turn of one angle by `change`, drawn.
+  void TurnByPad(corvanta::Real corvanta::Angles::*angle, corvanta::Real change);
 
-  // --- State ---
   corvanta::WorldState& world_;
   DialogService& dialogs_;
-  QString startFilePath_;
   TEditDlg* editDlg_ = nullptr;
   TAboutBox* aboutBox_ = nullptr;
   HelpViewer* help_ = nullptr;
-  HelpViewer* ownHelp_ = nullptr;  // the desktop help layer made on demand
-  QString helpFile_;               // the help file last set
+  std::unique_ptr<HelpViewer> ownHelp_;  // the desktop help layer, made on demand
+  QString helpFile_;                     // the help file last set
 
-  corvanta::ViewSteps steps_;       // PanStep, ZoomStep, AngleStep
-  corvanta::Flag ShowNumbers = 0;   // slot numbers in the picture
-  corvanta::Flag ListVelocities = 0;  // listing shows velocities, not positions
-  corvanta::Flag ShowTime = 0;      // LTime follows StepCount during a run
-  corvanta::Flag Spinning = 0;      // the timer redraws the view
-  corvanta::Flag CommentChanged = 0;  // Comment's text changed since last asked
-  std::int32_t LeftDownX = 0, LeftDownY = 0;    // last press of a non-right button
-  std::int32_t RightDownX = 0, RightDownY = 0;  // last right-button press
-  int runDepth_ = 0;           // RunSteps calls in progress (a run can start inside a run)
-  bool pendingClose_ = false;  // the window closes when the outermost run ends
+  corvanta::ViewSteps steps_;      // PanStep, ZoomStep, AngleStep
+  corvanta::DragStarts drag_;      // where the last drags started
+  corvanta::Flag spinning_ = 0;    // the timer redraws the view
 
-  // --- Controls (objectName = the member's name) ---
-  PictureArea* picture_ = nullptr;  // the picture area above Pan
-  QFrame* Bevel = nullptr;
-  QFrame* Pan = nullptr;
-  QFrame* Panel1 = nullptr;
-  QToolButton* VelBack = nullptr;
-  QToolButton* VelTeta = nullptr;
-  QToolButton* VelPsi = nullptr;
-  QToolButton* VelPhi = nullptr;
-  QToolButton* VelStop = nullptr;
-  QToolButton* VelPhi1 = nullptr;
-  QToolButton* VelForvard = nullptr;
-  QToolButton* VelTeta1 = nullptr;
-  QToolButton* VelPsi1 = nullptr;
-  QGroupBox* RadioGroup1 = nullptr;
-  QRadioButton* EPondons = nullptr;
-  QRadioButton* PPondons = nullptr;
-  QRadioButton* SEPondons = nullptr;
-  QRadioButton* SPPondons = nullptr;
-  QRadioButton* AcceleratZero = nullptr;
-  QLabel* Label1 = nullptr;
-  QLabel* LTime = nullptr;
-  QCheckBox* ShowList = nullptr;
-  QLabel* DtLabel = nullptr;
-  QLineEdit* EditDT = nullptr;
-  QToolButton* Null00 = nullptr;
-  QSlider* TrackBar = nullptr;
-  ShapeWidget* ShapeLime = nullptr;
-  ShapeWidget* ShapeRed = nullptr;
-  QPushButton* Go = nullptr;
-  QLineEdit* FName = nullptr;
-  QTabWidget* PageControl = nullptr;
-  QWidget* TabSheet1 = nullptr;
-  ListingView* VelonsTable = nullptr;
-  ListingModel* listing_ = nullptr;
-  QWidget* TabSheet2 = nullptr;
-  QPlainTextEdit* Comment = nullptr;
-  QTimer* Timer = nullptr;
-
-  // --- Menu ---
-  QMenu* File1 = nullptr;
-  QAction* New1 = nullptr;
-  QAction* Open1 = nullptr;
-  QAction* Save1 = nullptr;
-  QAction* Saveas1 = nullptr;
-  QAction* Exit1 = nullptr;
-  QMenu* View1 = nullptr;
-  QMenu* Images = nullptr;
-  QAction* Velons1 = nullptr;
-  QAction* Spiral1 = nullptr;
-  QAction* ShowSpin = nullptr;
-  QAction* ShowNumbersOfPoints = nullptr;
-  QAction* MoveToCenter = nullptr;
-  QMenu* Manager1 = nullptr;  // never shown; its shortcuts act
-  QAction* Left1 = nullptr;
-  QAction* Right1 = nullptr;
-  QAction* Up1 = nullptr;
-  QAction* Down1 = nullptr;
-  QMenu* Help0 = nullptr;
-  QAction* Help1 = nullptr;
-  QAction* RusHelp = nullptr;
-  QAction* PolHelp = nullptr;
-  QAction* About1 = nullptr;
-
- private:
-  void CreateControls();
-  void CreateMenu();
-  void ConnectHandlers();
-  void AlignPanels();  // Pan to the bottom, Panel1 to Pan's right, the picture above
-  HelpViewer& Help();
-  // Run look: Go's caption and kind, the lamp, Images and Null00.
-  void SetRunLook(bool running);
-  // Picture and listing reach the screen at most at the display rate during a run.
-  void HoldPresentation(bool hold);
-  // The commentary file of CurrentFile into Comment, and Comment into it.
-  void LoadCommentary();
-  void SaveCommentary();
-  // Adds a pad turn to one angle (see VelTetaClick and the others).
-  void PadTurn(corvanta::Real corvanta::Angles::*angle, corvanta::Real change);
+  ListingModel* listing_;  // made before the controls, which show it
+  MainFormControls ui_;
+  std::unique_ptr<SceneRenderer> renderer_;
+  std::unique_ptr<CommentaryPage> commentary_;
+  std::unique_ptr<FileCommands> files_;
+  std::unique_ptr<RunController> run_;
 };
-
-template <typename Body>
-void TMainForm::Guarded(Body&& body) {
-  RunGuarded(this, dialogs_, std::forward<Body>(body));
-}

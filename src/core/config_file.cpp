@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/atomic_file.h"
+#include "core/file_error.h"
 #include "core/file_read.h"
 #include "core/real.h"
 
@@ -61,11 +62,15 @@ void WriteConfigFile(WorldState& w, const std::string& name) {
                                          w.Record.Bytes.size()));
 }
 
-bool ReadConfigFile(WorldState& w, const std::string& name) {
+OpenResult ReadConfigFile(WorldState& w, const std::string& name) {
   ConfigRecord read;
-  if (!ReadFilePrefix(name, read.Bytes.data(), read.Bytes.size())) return false;
-  w.Record = read;
-  return true;
+  const OpenResult opened = ReadFilePrefix(name, read.Bytes.data(), read.Bytes.size());
+  if (opened) w.Record = read;
+  return opened;
+}
+
+void ReadConfigFileOrThrow(WorldState& w, const std::string& name) {
+  if (const OpenResult opened = ReadConfigFile(w, name); !opened) ThrowIoError(name, opened.Error);
 }
 
 }  // namespace corvanta

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/file_read.h"
 #include "core/world_state.h"
 
 namespace corvanta {
@@ -22,10 +23,14 @@ void RestoreConfig(WorldState& w);
 // write. Throws IoError.
 void WriteConfigFile(WorldState& w, const std::string& name);
 
-// Opens the file for reading only. false: it cannot be opened, nothing
+// Opens the file for reading only. Not opened: the result says why, nothing
 // changed. A file shorter than 3912 bytes throws IoError "Read beyond end of
-// file" and changes nothing. true: w.Record holds the file's first 3912
+// file" and changes nothing. Opened: w.Record holds the file's first 3912
 // bytes; the caller runs RestoreConfig.
-bool ReadConfigFile(WorldState& w, const std::string& name);
+OpenResult ReadConfigFile(WorldState& w, const std::string& name);
+
+// ReadConfigFile where a file that cannot be opened is an error: throws
+// IoError naming the file and why.
+void ReadConfigFileOrThrow(WorldState& w, const std::string& name);
 
 }  // namespace corvanta

@@ -2,6 +2,9 @@
 // The two built-in data sets: the tetrahedron spiral ("ThetraSpiral") in
 // figure mode, and the easy square of four pondons in pondon mode.
 
+#include <span>
+#include <string>
+
 #include "core/point3.h"
 #include "core/real.h"
 #include "core/world_state.h"
@@ -9,6 +12,26 @@
 namespace corvanta {
 
 inline constexpr int SpiralPointCount = 19;
+
+// The names the built-in sets go by in CurrentFile and the file name field.
+inline constexpr const char* SpiralTitle = "ThetraSpiral";
+inline constexpr const char* ZelonsTitle = "This is a stabil structur of zelons";
+inline constexpr const char* EasySquareTitle = "The easy square";
+
+// False for an empty name and for the titles above: no file goes by them.
+bool NamesAFile(const std::string& name);
+
+// One line of the spiral's drawing; the spine 1-2-10-16 is drawn white,
+// every other line red.
+struct FigureLine {
+  int From, To;
+  bool Spine;
+};
+
+// The spiral's lines in drawing order: the triangle 1-2, 2-3, 3-1, then each
+// point 4..19 joined to the three corners of the face it stands on.
+inline constexpr int SpiralLineCount = 3 + 3 * (SpiralPointCount - 3);
+std::span<const FigureLine, SpiralLineCount> SpiralLines();
 
 
 // R = (ratio * P + Q) / (ratio + 1), axis by axis; the ratio is a double.

@@ -27,15 +27,20 @@ class ReadDescriptor {
   int fd_;
 };
 
-// -1 when the file cannot be opened for reading (a folder counts as such).
-int OpenForReading(const std::string& path) {
+// The descriptor, or -1 with why in `why` when the file cannot be opened
+// for reading (a folder counts as such).
+int OpenForReading(const std::string& path, OpenResult& why) {
   int fd;
   do {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    why.Error = errno;
+    return -1;
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    why.Error = S_ISDIR(st.st_mode) ? EISDIR : errno;
     ::close(fd);
     return -1;
   }
@@ -60,7 +65,8 @@ std::size_t ReadUpTo(int fd, const std::string& path, char* out, std::size_t siz
 }  // namespace
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  ReadDescriptor fd(OpenForReading(path));
+  OpenResult why;
+  ReadDescriptor fd(OpenForReading(path, why));
   if (fd.Get() < 0) return std::nullopt;
   std::string content;
   constexpr std::size_t Chunk = 65536;
@@ -74,12 +80,13 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return content;
 }
 
-bool ReadFilePrefix(const std::string& path, std::uint8_t* out, std::size_t size) {
-  ReadDescriptor fd(OpenForReading(path));
-  if (fd.Get() < 0) return false;
+OpenResult ReadFilePrefix(const std::string& path, std::uint8_t* out, std::size_t size) {
+  OpenResult why;
+  ReadDescriptor fd(OpenForReading(path, why));
+  if (fd.Get() < 0) return why;
   if (ReadUpTo(fd.Get(), path, reinterpret_cast<char*>(out), size) < size)
     throw IoError(path, ReadBeyondEndText);
-  return true;
+  return why;
 }
 
 }  // namespace corvanta

@@ -43,6 +43,11 @@ void WriteStartFile(const WorldState& w, const std::string& path) {
   WriteFileSafely(path, w.StartFileName);
 }
 
+void MakeStartConfiguration(WorldState& w, const std::string& path) {
+  w.StartFileName = w.CurrentFile;
+  WriteStartFile(w, path);
+}
+
 void CreateEmptyStartFile(const std::string& path) {
   CreateFolderOf(path);
   WriteFileSafely(path, {});

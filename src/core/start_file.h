@@ -21,6 +21,9 @@ bool ReadStartFile(WorldState& w, const std::string& path);
 // Writes StartFileName, without a line end, by the safe write.
 void WriteStartFile(const WorldState& w, const std::string& path);
 
+// StartFileName becomes CurrentFile, and the start file names it.
+void MakeStartConfiguration(WorldState& w, const std::string& path);
+
 // Creates the folders leading to path when missing, then an empty file.
 void CreateEmptyStartFile(const std::string& path);
 

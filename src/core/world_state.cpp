@@ -22,4 +22,11 @@ void SyncAllSlotCopies(WorldState& w) {
   for (int i = 1; i <= MaxPondons; ++i) SyncSlotCopies(w, i);
 }
 
+void ZeroVelocities(WorldState& w) {
+  for (int i = 1; i <= MaxPondons; ++i) {
+    w.VelV[i] = w.VelU[i] = w.VelW[i] = 0;
+    w.NewV[i] = w.NewU[i] = w.NewW[i] = 0;
+  }
+}
+
 }  // namespace corvanta

@@ -84,4 +84,7 @@ void SyncSlotCopies(WorldState& w, int i);
 // SyncSlotCopies for every slot 1..MaxPondons, live or not.
 void SyncAllSlotCopies(WorldState& w);
 
+// VelV..VelW and NewV..NewW of every slot 1..MaxPondons, live or not, to 0.
+void ZeroVelocities(WorldState& w);
+
 }  // namespace corvanta

@@ -1,10 +1,13 @@
 #pragma once
-// The decimal separator the windows write and read numbers with: the one of
-// the user's locale (QLocale's default, which is the system locale unless a
-// test sets another with QLocale::setDefault).
+// Numbers as the windows show and read them: 15 significant digits with the
+// decimal separator of the user's locale (QLocale's default, which is the
+// system locale unless a test sets another with QLocale::setDefault).
 
 #include <QLocale>
 #include <QString>
+
+#include "core/number_text.h"
+#include "core/real.h"
 
 inline char DecimalSeparator() {
   const QString point = QLocale().decimalPoint();
@@ -13,10 +16,7 @@ inline char DecimalSeparator() {
   return (c == ',' || c == '.') ? c : '.';
 }
 
-#include "core/number_text.h"
-#include "core/real.h"
-
-// A real as the windows show it: 15 significant digits with the locale's separator.
+// A real as the windows show it.
 inline QString RealText(corvanta::Real v) {
   return QString::fromStdString(corvanta::RealToText(v, DecimalSeparator()));
 }

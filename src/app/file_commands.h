@@ -1,0 +1,84 @@
+#pragma once
+// The commands that move configurations between the world and its files:
+// start-up with its fall-backs, Open, Save, Save As, File > New after the
+// editor, Show Images (the pondons or the figure), the velocity reset, and
+// which file is current. Each keeps the window in line: the file name field,
+// Go and the velocity reset button, the step counter and the time-step field.
+
+#include <QString>
+#include <cstdint>
+#include <string>
+
+#include "core/world_state.h"
+
+class CommentaryPage;
+class DialogService;
+class ListingModel;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QWidget;
+class SceneRenderer;
+class TEditDlg;
+
+class FileCommands {
+ public:
+  // The controls the commands keep in line.
+  struct Controls {
+    QLineEdit* FName;
+    QLineEdit* EditDT;
+    QLabel* LTime;
+    QPushButton* Go;
+    QToolButton* Null00;
+  };
+
+  FileCommands(QWidget* window, corvanta::WorldState& world, DialogService& dialogs,
+               QString startFilePath, SceneRenderer& renderer, ListingModel& listing,
+               CommentaryPage& commentary, Controls controls);
+
+  const QString& StartFilePath() const { return startFilePath_; }
+
+  // The start-up sequence, from the view's centre on; every failing file
+  // step shows its error box and start-up goes on with its fall-back.
+  void StartUp(std::int32_t centreX, std::int32_t centreY);
+  void Open();
+  void Save();
+  void SaveAs();
+  // File > New: the editor, and when it is accepted the pondons it made.
+  void New(TEditDlg& editor);
+  // Show Images > Zelons: the start configuration, or the built-in set.
+  void ShowPondons();
+  // Show Images > Spiral: the built-in figure.
+  void ShowSpiral();
+  // Null00: zero velocities, then saves them under a chosen name.
+  void ResetVelocities();
+  // A repaint in pondon mode makes the start configuration current again.
+  void FollowStartFile();
+
+  // Whether the file name field shows the new current file too.
+  enum class Field { Shows, KeepsItsText };
+  // The one place CurrentFile changes, with the field that shows it.
+  void SetCurrentFile(const std::string& file, Field field = Field::Shows);
+
+ private:
+  std::string StartPath() const;
+  // Which display mode the commands that run pondons follow.
+  void SetPondonMode(bool pondons);
+  // The start configuration at start-up; true when it was read.
+  bool OpenStartConfiguration();
+  // A loaded or made configuration from its first step on.
+  void ShowFromStep0();
+  // The save dialog, then the configuration under the chosen name, which
+  // the start file then names. Nothing when the dialog is cancelled.
+  void SaveUnderChosenName();
+
+  QWidget* window_;
+  corvanta::WorldState& world_;
+  DialogService& dialogs_;
+  QString startFilePath_;
+  SceneRenderer& renderer_;
+  ListingModel& listing_;
+  CommentaryPage& commentary_;
+  Controls ui_;
+};

@@ -1,0 +1,66 @@
+#pragma once
+// The main window's controls and menu items, each at its designed place with
+// its designed name as objectName: the picture area above, the bottom panel
+// `Pan` with the Listing and Commentary pages and the file name field, the
+// control panel `Panel1` on its right, and the menu with its shortcuts.
+// Frames, captions, pages and menus that nothing uses after building are
+// not kept.
+
+class ListingModel;
+class ListingView;
+class PictureArea;
+class ShapeWidget;
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMainWindow;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+
+struct MainFormControls {
+  PictureArea* Picture;  // the picture area above Pan
+  QFrame* Pan;
+  QFrame* Panel1;
+  QToolButton *VelBack, *VelTeta, *VelPsi, *VelPhi, *VelStop, *VelPhi1, *VelForvard, *VelTeta1,
+      *VelPsi1;
+  QRadioButton *EPondons, *PPondons, *SEPondons, *SPPondons, *AcceleratZero;
+  QLabel* LTime;
+  QCheckBox* ShowList;
+  QLineEdit* EditDT;
+  QToolButton* Null00;
+  QSlider* TrackBar;
+  ShapeWidget *ShapeLime, *ShapeRed;
+  QPushButton* Go;
+  QLineEdit* FName;
+  QTabWidget* PageControl;
+  ListingView* VelonsTable;
+  QPlainTextEdit* Comment;
+  QTimer* Timer;
+
+  // File
+  QAction *New1, *Open1, *Save1, *Saveas1, *Exit1;
+  // View; Show Images
+  QMenu* Images;
+  QAction *Velons1, *Spiral1, *ShowSpin, *ShowNumbersOfPoints, *MoveToCenter;
+  // The hidden menu Manager1: its items act through their shortcuts.
+  QAction *Left1, *Right1, *Up1, *Down1;
+  // Help
+  QAction *Help1, *RusHelp, *PolHelp, *About1;
+};
+
+// Builds the menu bar and every control of the window (client area
+// kMainClientWidth x kMainClientHeight, as designed); the listing shows `listing`.
+MainFormControls BuildMainFormControls(QMainWindow& window, ListingModel* listing);
+
+inline constexpr int kMainClientWidth = 596;
+inline constexpr int kMainClientHeight = 385;
+inline constexpr int kPanHeight = 182;
+inline constexpr int kPanel1Width = 243;

@@ -1,0 +1,137 @@
+#include "app/run_controller.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QWidget>
+#include <utility>
+
+#include "app/error_guard.h"
+#include "app/listing_model.h"
+#include "app/listing_view.h"
+#include "app/picture_area.h"
+#include "app/scene_renderer.h"
+#include "app/shape_widget.h"
+#include "app/ui_style.h"
+#include "core/palette.h"
+#include "core/time_step.h"
+
+namespace palette = corvanta::palette;
+
+namespace {
+
+// At most this often the picture and the listing are presented during a run.
+constexpr qint64 kPresentIntervalMs = 16;
+
+// The next count of the run's 32-bit counter (wraps like the machine does).
+std::int32_t NextCount(std::int32_t counter) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + 1U);
+}
+
+}  // namespace
+
+RunController::RunController(QWidget* window, corvanta::WorldState& world, DialogService& dialogs,
+                             SceneRenderer& renderer, ListingModel& listing, Controls controls,
+                             std::function<corvanta::Formula()> formula,
+                             std::function<void(bool)> setImagesEnabled)
+    : window_(window),
+      world_(world),
+      dialogs_(dialogs),
+      renderer_(renderer),
+      listing_(listing),
+      ui_(controls),
+      formula_(std::move(formula)),
+      setImagesEnabled_(std::move(setImagesEnabled)) {}
+
+void RunController::SetRunLook(bool running) {
+  QStyle* style = window_->style();
+  ui_.Go->setIcon(style->standardIcon(running ? QStyle::SP_DialogCancelButton
+                                              : QStyle::SP_DialogOkButton));
+  ui_.Go->setText(running ? QStringLiteral("Stop") : QStringLiteral("Go"));
+  ui_.Go->setDefault(!running);
+  ui_.ShapeRed->setFillColour(PaletteColour(running ? palette::Red : palette::Maroon));
+  ui_.ShapeLime->setFillColour(PaletteColour(running ? palette::Green : palette::Lime));
+  setImagesEnabled_(!running);
+  ui_.Null00->setEnabled(!running);
+}
+
+void RunController::HoldPresentation(bool hold) {
+  // Updates of a widget whose updates are off are dropped; turning them on
+  // again asks for one repaint of the whole widget.
+  if (ui_.Picture->updatesEnabled() == !hold) return;
+  ui_.Picture->setUpdatesEnabled(!hold);
+  ui_.VelonsTable->setUpdatesEnabled(!hold);  // with its headers and corner
+  listing_.HoldNotices(hold);                 // releasing tells the views once
+}
+
+void RunController::GoClick() {
+  if (world_.StopRequested != 1) {
+    // A run is in progress (this click is handled between two of its steps).
+    SetRunLook(false);
+    world_.StopRequested = 1;
+    return;
+  }
+  SetRunLook(true);
+  world_.StopRequested = 0;
+  ui_.Null00->setText(QStringLiteral("0"));
+  SetColour(ui_.Null00, QPalette::ButtonText, palette::Maroon);
+  const bool finished = RunGuarded(window_, dialogs_, [&] { RunSteps(world_.StepCount); });
+  if (!finished) {
+    // A step failed: after the error box the window is stopped again.
+    SetRunLook(false);
+    world_.StopRequested = 1;
+  }
+  if (depth_ == 0 && pendingClose_) window_->close();
+}
+
+void RunController::Step(std::int32_t count) {
+  corvanta::AdvanceStep(world_, formula_());
+  world_.StepCount = count;
+  if (showTime_ != 0) ui_.LTime->setText(QString::number(count));
+  renderer_.DrawScene();
+  if (ui_.ShowList->isChecked()) listing_.FillListing(world_);
+}
+
+void RunController::RunSteps(std::int32_t startCount) {
+  std::int32_t counter = startCount;
+  // The steps' listing fills tell the views nothing; at a presentation (and
+  // after the last step) the views hear once what changed.
+  ++depth_;
+  struct Leave {
+    RunController* run;
+    ~Leave() {
+      --run->depth_;
+      run->HoldPresentation(false);  // the last step always reaches the screen
+    }
+  } leave{this};
+  QElapsedTimer sincePresent;
+  sincePresent.start();
+  HoldPresentation(true);
+  do {
+    counter = NextCount(counter);
+    Step(counter);
+    if (sincePresent.elapsed() >= kPresentIntervalMs) {
+      HoldPresentation(false);  // this step's picture and listing are painted now
+      QCoreApplication::processEvents();
+      HoldPresentation(true);
+      sincePresent.restart();
+    } else {
+      QCoreApplication::processEvents();
+    }
+  } while (world_.StopRequested != 1);
+}
+
+bool RunController::MayCloseNow() {
+  if (depth_ == 0) {
+    pendingClose_ = false;
+    return true;
+  }
+  // Stop after the current step; GoClick closes the window when the run ends.
+  world_.StopRequested = 1;
+  pendingClose_ = true;
+  return false;
+}

@@ -1,0 +1,75 @@
+#include "app/scene_renderer.h"
+
+#include <QString>
+#include <QWidget>
+#include <algorithm>
+#include <utility>
+
+#include "app/picture_area.h"
+#include "app/ui_style.h"
+#include "core/figures.h"
+#include "core/palette.h"
+#include "core/slot_array.h"
+#include "core/view.h"
+
+namespace palette = corvanta::palette;
+
+SceneRenderer::SceneRenderer(corvanta::WorldState& world, PictureArea& picture,
+                             const QWidget& window, std::function<QSize()> clearSize)
+    : world_(world), picture_(picture), window_(window), clearSize_(std::move(clearSize)) {}
+
+void SceneRenderer::ClearPicture() {
+  const QSize size = clearSize_();
+  picture_.FillRect(size.width(), size.height(), PaletteColour(palette::Black));
+  picture_.Present();
+}
+
+void SceneRenderer::DrawNumber(std::int64_t x, std::int64_t y, int n) {
+  // Far outside the picture a number is not drawn (it would not show).
+  if (x < -1000 || y < -1000 || x > picture_.width() || y > picture_.height()) return;
+  picture_.DrawText(static_cast<int>(x), static_cast<int>(y), QString::number(n), window_.font(),
+                    PaletteColour(palette::Lime), PaletteColour(palette::Black));
+}
+
+void SceneRenderer::DrawScene() {
+  corvanta::SlotArray<corvanta::Flag> drawable{};
+  corvanta::ProjectScene(world_, drawable);
+  ClearPicture();
+  const int count = std::min(world_.PondonCount, corvanta::MaxPondons);
+  const QColor lime = PaletteColour(palette::Lime);
+  for (int i = 1; i <= count; ++i)
+    if (world_.Present[i] != 0 && drawable[i] != 0)
+      picture_.SetPixel(world_.ScreenX[i], world_.ScreenY[i], lime);
+  if (showNumbers_ != 0) {
+    for (int i = 1; i <= count; ++i)
+      if (world_.Present[i] != 0 && drawable[i] != 0)
+        DrawNumber(std::int64_t{world_.ScreenX[i]} + 2, std::int64_t{world_.ScreenY[i]} + 2, i);
+  }
+  picture_.Present();
+}
+
+void SceneRenderer::DrawFigure() {
+  corvanta::MakeFigureMatrix(world_);
+  ClearPicture();
+  if (world_.FigureKind != corvanta::BuiltInFigure::Spiral) return;
+  corvanta::SlotArray<corvanta::Flag> drawable{};
+  corvanta::ProjectFigure(world_, corvanta::SpiralPointCount, drawable);
+  const QColor white = PaletteColour(palette::White), red = PaletteColour(palette::Red);
+  for (const corvanta::FigureLine& l : corvanta::SpiralLines()) {
+    if (drawable[l.From] == 0 || drawable[l.To] == 0) continue;
+    picture_.DrawLine(world_.ScreenX[l.From], world_.ScreenY[l.From], world_.ScreenX[l.To],
+                      world_.ScreenY[l.To], l.Spine ? white : red);
+  }
+  if (showNumbers_ != 0) {
+    for (int k = 1; k <= corvanta::SpiralPointCount; ++k)
+      if (drawable[k] != 0) DrawNumber(world_.ScreenX[k], world_.ScreenY[k], k);
+  }
+  picture_.Present();
+}
+
+void SceneRenderer::RedrawView() {
+  if (world_.FigureMode != 0)
+    DrawFigure();
+  else
+    DrawScene();
+}
