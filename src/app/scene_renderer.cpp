@@ -43,7 +43,8 @@ void SceneRenderer::DrawScene() {
   if (showNumbers_ != 0) {
     for (int i = 1; i <= count; ++i)
       if (world_.Present[i] != 0 && drawable[i] != 0)
-        DrawNumber(std::int64_t{world_.ScreenX[i]} + 2, std::int64_t{world_.ScreenY[i]} + 2, i);
+        DrawNumber(std::int64_t{world_.ScreenX[i]} + corvanta::SceneNumberOffset,
+                   std::int64_t{world_.ScreenY[i]} + corvanta::SceneNumberOffset, i);
   }
   picture_.Present();
 }

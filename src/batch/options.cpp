@@ -64,107 +64,131 @@ std::optional<Formula> ParseFormula(const QString& text) {
 
 constexpr int MaxPictureSide = 16384;
 
-}  // namespace
+// The options the runner understands.
+struct Options {
+  QCommandLineOption Help{{"h", "help"}, "Show this help and exit."};
+  QCommandLineOption Version{{"v", "version"}, "Show the version and exit."};
+  QCommandLineOption Steps{{"n", "steps"}, "Steps to run (default 1000; 0 writes the input back unchanged).", "N", "1000"};
+  QCommandLineOption Law{{"f", "formula"}, "Pair formula: E, P, SE, SP or zero (default E).", "E|P|SE|SP|zero", "E"};
+  QCommandLineOption Dt{"dt", "Time step in force instead of the file's.", "X"};
+  QCommandLineOption Output{{"o", "output"}, "Write the final configuration (the input's filler bytes are kept).", "FILE"};
+  QCommandLineOption Csv{"csv", "Write every live slot's position and velocity after every K-th step.", "FILE"};
+  QCommandLineOption Every{"every", "K for --csv and --frames (default 1).", "K", "1"};
+  QCommandLineOption Digits{"digits", "Digits of the CSV numbers: 15 (default) or 21 (exact).", "15|21", "15"};
+  QCommandLineOption Listing{"listing", "Print the final listing table on standard output."};
+  QCommandLineOption Png{"png", "Write a picture of the run.", "FILE"};
+  QCommandLineOption Size{"size", "Picture size (default 596x203).", "WxH", "596x203"};
+  QCommandLineOption Numbers{"numbers", "Label the pondons with their slot numbers."};
+  QCommandLineOption Frames{"frames", "Write a picture after every K-th step into DIR.", "DIR"};
+  QCommandLineOption Quiet{{"q", "quiet"}, "No progress bar."};
 
-ParsedCommandLine ParseCommandLine(const QStringList& args) {
-  QCommandLineParser parser;
-  parser.setApplicationDescription(QString::fromUtf8(Description));
-  const QCommandLineOption help({"h", "help"}, "Show this help and exit.");
-  const QCommandLineOption version({"v", "version"}, "Show the version and exit.");
-  const QCommandLineOption steps({"n", "steps"}, "Steps to run (default 1000; 0 writes the input back unchanged).", "N", "1000");
-  const QCommandLineOption formula({"f", "formula"}, "Pair formula: E, P, SE, SP or zero (default E).", "E|P|SE|SP|zero", "E");
-  const QCommandLineOption dt("dt", "Time step in force instead of the file's.", "X");
-  const QCommandLineOption output({"o", "output"}, "Write the final configuration (the input's filler bytes are kept).", "FILE");
-  const QCommandLineOption csv("csv", "Write every live slot's position and velocity after every K-th step.", "FILE");
-  const QCommandLineOption every("every", "K for --csv and --frames (default 1).", "K", "1");
-  const QCommandLineOption digits("digits", "Digits of the CSV numbers: 15 (default) or 21 (exact).", "15|21", "15");
-  const QCommandLineOption listing("listing", "Print the final listing table on standard output.");
-  const QCommandLineOption png("png", "Write a picture of the run.", "FILE");
-  const QCommandLineOption size("size", "Picture size (default 596x203).", "WxH", "596x203");
-  const QCommandLineOption numbers("numbers", "Label the pondons with their slot numbers.");
-  const QCommandLineOption frames("frames", "Write a picture after every K-th step into DIR.", "DIR");
-  const QCommandLineOption quiet({"q", "quiet"}, "No progress bar.");
-  for (const auto* o : {&help, &version, &steps, &formula, &dt, &output, &csv, &every, &digits, &listing, &png, &size,
-                        &numbers, &frames, &quiet})
-    parser.addOption(*o);
-  parser.addPositionalArgument("INPUT.zel", "The configuration to run.");
-
-  ParsedCommandLine result;
-  auto fail = [&](const QString& message) {
-    result.What = ParsedCommandLine::Kind::Error;
-    result.Text = message.toStdString();
-    return result;
-  };
-  if (!parser.parse(args)) return fail(parser.errorText());
-  if (parser.isSet(help)) {
-    result.What = ParsedCommandLine::Kind::Help;
-    // The usage line names the program even where no application object exists yet.
-    result.Text = parser.helpText()
-                      .replace(QLatin1String("<executable_name>"), QCoreApplication::applicationName())
-                      .toStdString();
-    return result;
+  void AddTo(QCommandLineParser& parser) const {
+    for (const auto* o : {&Help, &Version, &Steps, &Law, &Dt, &Output, &Csv, &Every, &Digits, &Listing, &Png,
+                          &Size, &Numbers, &Frames, &Quiet})
+      parser.addOption(*o);
+    parser.addPositionalArgument("INPUT.zel", "The configuration to run.");
   }
-  if (parser.isSet(version)) {
-    result.What = ParsedCommandLine::Kind::Version;
-    result.Text = (QCoreApplication::applicationName() + ' ' + QCoreApplication::applicationVersion())
-                      .toStdString();
-    return result;
-  }
+};
 
-  RunOptions& o = result.Options;
+// What a bad value is said as; empty when every value is good.
+using Complaint = QString;
+
+Complaint ReadInput(const QCommandLineParser& parser, RunOptions& o) {
   const QStringList inputs = parser.positionalArguments();
-  if (inputs.isEmpty()) return fail("No input file given (see --help)");
-  if (inputs.size() > 1) return fail("More than one input file given: " + inputs.join(' '));
+  if (inputs.isEmpty()) return "No input file given (see --help)";
+  if (inputs.size() > 1) return "More than one input file given: " + inputs.join(' ');
   o.Input = inputs.first().toStdString();
+  return {};
+}
 
-  if (!ParseCount(parser.value(steps), 0, o.Steps))
-    return fail("Bad value for --steps: '" + parser.value(steps) + "' (a whole number, 0 or more)");
-  const auto law = ParseFormula(parser.value(formula));
-  if (!law) return fail("Bad value for --formula: '" + parser.value(formula) + "' (E, P, SE, SP or zero)");
+// --steps, --formula, --dt, --every, --digits.
+Complaint ReadRun(const QCommandLineParser& parser, const Options& opt, RunOptions& o) {
+  if (!ParseCount(parser.value(opt.Steps), 0, o.Steps))
+    return "Bad value for --steps: '" + parser.value(opt.Steps) + "' (a whole number, 0 or more)";
+  const auto law = ParseFormula(parser.value(opt.Law));
+  if (!law) return "Bad value for --formula: '" + parser.value(opt.Law) + "' (E, P, SE, SP or zero)";
   o.Law = *law;
-  if (parser.isSet(dt)) {
+  if (parser.isSet(opt.Dt)) {
     try {
-      o.TimeStep = TextToReal(parser.value(dt).toStdString(), '.');
+      o.TimeStep = TextToReal(parser.value(opt.Dt).toStdString(), '.');
     } catch (const ConversionError& e) {
-      return fail(QString("Bad value for --dt: ") + e.what());
+      return QString("Bad value for --dt: ") + e.what();
     }
   }
-  if (!ParseCount(parser.value(every), 1, o.Every))
-    return fail("Bad value for --every: '" + parser.value(every) + "' (a whole number, 1 or more)");
-  const QString d = parser.value(digits);
-  if (d == QLatin1String("15")) {
-    o.Digits = 15;
-  } else if (d == QLatin1String("21")) {
-    o.Digits = 21;
-  } else {
-    return fail("Bad value for --digits: '" + d + "' (15 or 21)");
-  }
+  if (!ParseCount(parser.value(opt.Every), 1, o.Every))
+    return "Bad value for --every: '" + parser.value(opt.Every) + "' (a whole number, 1 or more)";
+  const QString d = parser.value(opt.Digits);
+  if (d != QLatin1String("15") && d != QLatin1String("21"))
+    return "Bad value for --digits: '" + d + "' (15 or 21)";
+  o.Digits = d.toInt();
+  return {};
+}
+
+// --size.
+Complaint ReadSize(const QCommandLineParser& parser, const Options& opt, RunOptions& o) {
   static const QRegularExpression sizePattern(QStringLiteral("^([0-9]{1,5})x([0-9]{1,5})$"));
-  const auto m = sizePattern.match(parser.value(size));
+  const auto m = sizePattern.match(parser.value(opt.Size));
   const int w = m.hasMatch() ? m.captured(1).toInt() : 0;
   const int h = m.hasMatch() ? m.captured(2).toInt() : 0;
   if (w < 1 || h < 1 || w > MaxPictureSide || h > MaxPictureSide)
-    return fail("Bad value for --size: '" + parser.value(size) + "' (WxH, each 1 to " +
-                QString::number(MaxPictureSide) + ")");
+    return "Bad value for --size: '" + parser.value(opt.Size) + "' (WxH, each 1 to " +
+           QString::number(MaxPictureSide) + ")";
   o.Width = w;
   o.Height = h;
+  return {};
+}
 
-  auto path = [&](const QCommandLineOption& opt) -> std::optional<std::string> {
-    if (!parser.isSet(opt)) return std::nullopt;
-    return parser.value(opt).toStdString();
-  };
-  o.Output = path(output);
-  o.Csv = path(csv);
-  o.Png = path(png);
-  o.Frames = path(frames);
-  for (const auto& [name, value] : {std::pair{"--output", &o.Output}, std::pair{"--csv", &o.Csv},
-                                    std::pair{"--png", &o.Png}, std::pair{"--frames", &o.Frames}}) {
-    if (*value && (*value)->empty()) return fail(QString("Empty file name for ") + name);
+// The outputs and the switches.
+Complaint ReadOutputs(const QCommandLineParser& parser, const Options& opt, RunOptions& o) {
+  const struct {
+    const char* Name;
+    const QCommandLineOption& Option;
+    std::optional<std::string>& Path;
+  } paths[] = {{"--output", opt.Output, o.Output}, {"--csv", opt.Csv, o.Csv},
+               {"--png", opt.Png, o.Png}, {"--frames", opt.Frames, o.Frames}};
+  for (const auto& p : paths) {
+    if (!parser.isSet(p.Option)) continue;
+    p.Path = parser.value(p.Option).toStdString();
+    if (p.Path->empty()) return QString("Empty file name for ") + p.Name;
   }
-  o.Listing = parser.isSet(listing);
-  o.Numbers = parser.isSet(numbers);
-  o.Quiet = parser.isSet(quiet);
-  result.What = ParsedCommandLine::Kind::Run;
+  o.Listing = parser.isSet(opt.Listing);
+  o.Numbers = parser.isSet(opt.Numbers);
+  o.Quiet = parser.isSet(opt.Quiet);
+  return {};
+}
+
+ParsedCommandLine Answer(ParsedCommandLine::Kind kind, const QString& text) {
+  ParsedCommandLine result;
+  result.What = kind;
+  result.Text = text.toStdString();
+  return result;
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const QStringList& args) {
+  using Kind = ParsedCommandLine::Kind;
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QString::fromUtf8(Description));
+  const Options opt;
+  opt.AddTo(parser);
+  if (!parser.parse(args)) return Answer(Kind::Error, parser.errorText());
+  // The usage line names the program even where no application object exists yet.
+  if (parser.isSet(opt.Help))
+    return Answer(Kind::Help, parser.helpText().replace(QLatin1String("<executable_name>"),
+                                                        QCoreApplication::applicationName()));
+  if (parser.isSet(opt.Version))
+    return Answer(Kind::Version,
+                  QCoreApplication::applicationName() + ' ' + QCoreApplication::applicationVersion());
+
+  ParsedCommandLine result;
+  RunOptions& o = result.Options;
+  Complaint complaint = ReadInput(parser, o);
+  if (complaint.isEmpty()) complaint = ReadRun(parser, opt, o);
+  if (complaint.isEmpty()) complaint = ReadSize(parser, opt, o);
+  if (complaint.isEmpty()) complaint = ReadOutputs(parser, opt, o);
+  if (!complaint.isEmpty()) return Answer(Kind::Error, complaint);
+  result.What = Kind::Run;
   return result;
 }
 

@@ -3,10 +3,11 @@
 #include <QBuffer>
 #include <QPainter>
 
-#include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "core/view.h"
+#include "core/view_commands.h"
 
 namespace corvanta::batch {
 
@@ -20,13 +21,10 @@ bool Near(std::int32_t x, std::int32_t y) { return std::abs(x) < FarAway && std:
 }  // namespace
 
 void SetPictureView(WorldState& w, int width, int height) {
-  w.Scale = 120;
+  CentreView(w);
   w.SceneAngles = Angles{};
-  w.ShiftX = 0;
-  w.ShiftY = 0;
-  // The default rounding mode rounds halves to even.
-  w.CentreX = static_cast<std::int32_t>(std::nearbyint(width / 2.0));
-  w.CentreY = static_cast<std::int32_t>(std::nearbyint(height / 2.0));
+  w.CentreX = PictureCentre(width);
+  w.CentreY = PictureCentre(height);
 }
 
 QImage DrawPondons(WorldState& w, const QImage& background, bool numbers) {
@@ -45,8 +43,8 @@ QImage DrawPondons(WorldState& w, const QImage& background, bool numbers) {
     painter.setBackground(QColor::fromRgb(BackgroundColour));
     for (int i = 1; i <= w.PondonCount; ++i) {
       if (drawable[i] == 0 || !Near(w.ScreenX[i], w.ScreenY[i])) continue;
-      painter.drawText(QPoint(w.ScreenX[i] + 2, w.ScreenY[i] + 2 + painter.fontMetrics().ascent()),
-                       QString::number(i));
+      const int left = w.ScreenX[i] + SceneNumberOffset, top = w.ScreenY[i] + SceneNumberOffset;
+      painter.drawText(QPoint(left, top + painter.fontMetrics().ascent()), QString::number(i));
     }
   }
   return image;
@@ -83,7 +81,8 @@ QByteArray EncodePng(const QImage& image) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
+  if (!image.save(&buffer, "PNG") || bytes.isEmpty())
+    throw std::runtime_error("Cannot encode the picture as PNG");
   return bytes;
 }
 

@@ -1,19 +1,20 @@
 #pragma once
 // Pictures of a run, drawn as the window draws the scene: black background,
-// each live pondon one lime pixel at its projected position (scale 120, zero
-// angles, centre of the picture), optionally numbered; and for the picture of
-// a whole run the path of every pondon as a dim green trail beneath.
+// each live pondon one lime pixel at its projected position (the start scale,
+// zero angles, centre of the picture), optionally numbered; and for the
+// picture of a whole run the path of every pondon as a dim green trail
+// beneath.
 
 #include <QImage>
 
+#include "core/palette.h"
 #include "core/slot_array.h"
 #include "core/world_state.h"
 
 namespace corvanta::batch {
 
-// Sets the view fields of w for a picture of the given size: Scale 120,
-// SceneAngles zero, no pan, CentreX = Round(width / 2), CentreY =
-// Round(height / 2) (halves to even).
+// Sets the view fields of w for a picture of the given size: the start
+// scale, SceneAngles zero, no pan, the centre of the picture.
 void SetPictureView(WorldState& w, int width, int height);
 
 // The live pondons of w (view set by SetPictureView) over a copy of
@@ -34,11 +35,12 @@ class Trails {
 };
 
 // The colours of the picture.
-inline constexpr QRgb PondonColour = 0xFF00FF00;  // lime
-inline constexpr QRgb TrailColour = 0xFF008000;   // green
-inline constexpr QRgb BackgroundColour = 0xFF000000;
+inline constexpr QRgb PondonColour = 0xFF000000u | palette::Lime;
+inline constexpr QRgb TrailColour = 0xFF000000u | palette::Green;
+inline constexpr QRgb BackgroundColour = 0xFF000000u | palette::Black;
 
-// The picture as PNG bytes.
+// The picture as PNG bytes. Throws std::runtime_error when it cannot be
+// encoded.
 QByteArray EncodePng(const QImage& image);
 
 }  // namespace corvanta::batch

@@ -3,13 +3,11 @@
 #include <QDir>
 #include <QSaveFile>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "batch/picture.h"
 #include "batch/progress.h"
@@ -17,7 +15,6 @@
 #include "core/atomic_file.h"
 #include "core/config_file.h"
 #include "core/errors.h"
-#include "core/file_error.h"
 #include "core/time_step.h"
 #include "core/world_state.h"
 
@@ -29,127 +26,152 @@ void Say(std::FILE* err, const std::string& message) {
   std::fprintf(err, "corvanta-run: %s\n", message.c_str());
 }
 
-// Why a configuration file that ReadConfigFile refused cannot be opened.
-std::string OpenFailure(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return IoFailureText(errno);
-  ::close(fd);
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "Is a folder";
-  return "Cannot be opened";
-}
-
 std::string FrameName(const std::string& folder, std::int64_t number) {
   char name[32];
   std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(number));
   return folder + "/" + name;
 }
 
-}  // namespace
+// One run: the input read, the steps advanced, every output written.
+class BatchRun {
+ public:
+  BatchRun(const RunOptions& options, std::FILE* out, std::FILE* err, bool showProgress)
+      : o_(options), out_(out), err_(err), showProgress_(showProgress) {}
 
-int RunBatch(const RunOptions& o, std::FILE* out, std::FILE* err, bool showProgress) {
-  WorldState w;
-  w.PondonCount = MaxPondons;
+  int Run();
+
+ private:
+  bool ReadInput();
+  // The outputs that grow during the run are opened first, so that a run
+  // does not go for nothing.
+  bool OpenGrowingOutputs();
+  // The outputs of the state after `step`; false when one cannot be written.
+  bool Record(std::int64_t step);
+  // The steps; ExitDone, or ExitArithmeticError with the state before the
+  // failed step, or ExitWriteFailed.
+  int Advance();
+  // The outputs of the final state; code stays unless one of them fails.
+  int WriteFinalOutputs(int code);
+  // Runs one write; false, with its message said, when it fails.
+  bool Attempt(const std::function<void()>& write);
+
+  const RunOptions& o_;
+  std::FILE* out_;
+  std::FILE* err_;
+  bool showProgress_;
+  WorldState w_;
+  std::unique_ptr<QSaveFile> csv_;
+  std::unique_ptr<Trails> trails_;
+  QImage black_;
+  std::int64_t frame_ = 0;
+};
+
+bool BatchRun::ReadInput() {
+  w_.PondonCount = MaxPondons;
   try {
-    if (!ReadConfigFile(w, o.Input)) {
-      Say(err, OpenFailure(o.Input) + ": " + o.Input);
-      return ExitBadUsageOrInput;
-    }
+    ReadConfigFileOrThrow(w_, o_.Input);
   } catch (const IoError& e) {
-    Say(err, e.what());
-    return ExitBadUsageOrInput;
+    Say(err_, e.what());
+    return false;
   }
-  RestoreConfig(w);
-  if (o.TimeStep) w.TimeStep = *o.TimeStep;
+  RestoreConfig(w_);
+  if (o_.TimeStep) w_.TimeStep = *o_.TimeStep;
+  return true;
+}
 
-  // Outputs that grow during the run are opened first, so that a run does
-  // not go for nothing.
-  std::unique_ptr<QSaveFile> csv;
-  if (o.Csv) {
-    csv = std::make_unique<QSaveFile>(QString::fromStdString(*o.Csv));
-    csv->setDirectWriteFallback(true);  // a pipe or a device is written directly
-    if (!csv->open(QIODevice::WriteOnly)) {
-      Say(err, "Cannot write " + *o.Csv + ": " + csv->errorString().toStdString());
-      return ExitWriteFailed;
+bool BatchRun::OpenGrowingOutputs() {
+  if (o_.Csv) {
+    csv_ = std::make_unique<QSaveFile>(QString::fromStdString(*o_.Csv));
+    csv_->setDirectWriteFallback(true);  // a pipe or a device is written directly
+    if (!csv_->open(QIODevice::WriteOnly)) {
+      Say(err_, "Cannot write " + *o_.Csv + ": " + csv_->errorString().toStdString());
+      return false;
     }
-    csv->write(CsvHeader);
+    csv_->write(CsvHeader);
   }
-  if (o.Frames && !QDir().mkpath(QString::fromStdString(*o.Frames))) {
-    Say(err, "Cannot create the folder " + *o.Frames);
-    return ExitWriteFailed;
+  if (o_.Frames && !QDir().mkpath(QString::fromStdString(*o_.Frames))) {
+    Say(err_, "Cannot create the folder " + *o_.Frames);
+    return false;
   }
-  const bool pictures = o.Png || o.Frames;
-  if (pictures) SetPictureView(w, o.Width, o.Height);
-  std::unique_ptr<Trails> trails;
-  if (o.Png) trails = std::make_unique<Trails>(o.Width, o.Height);
-  const QImage black = [&] {
-    QImage image(o.Width, o.Height, QImage::Format_RGB32);
-    image.fill(BackgroundColour);
-    return image;
-  }();
+  if (o_.Png || o_.Frames) SetPictureView(w_, o_.Width, o_.Height);
+  if (o_.Png) trails_ = std::make_unique<Trails>(o_.Width, o_.Height);
+  black_ = QImage(o_.Width, o_.Height, QImage::Format_RGB32);
+  black_.fill(BackgroundColour);
+  return true;
+}
 
-  std::int64_t frame = 0;
-  // The outputs of the state after `step`; false when a frame cannot be written.
-  auto record = [&](std::int64_t step) {
-    if (trails) trails->Add(w);
-    if (step % o.Every != 0) return true;
-    if (csv) csv->write(CsvRows(w, step, o.Digits).c_str());
-    if (o.Frames) {
-      const QByteArray png = EncodePng(DrawPondons(w, black, o.Numbers));
-      try {
-        WriteFileSafely(FrameName(*o.Frames, frame), std::string_view(png.constData(), png.size()));
-      } catch (const IoError& e) {
-        Say(err, e.what());
-        return false;
-      }
-      ++frame;
-    }
+bool BatchRun::Attempt(const std::function<void()>& write) {
+  try {
+    write();
     return true;
-  };
+  } catch (const std::exception& e) {
+    Say(err_, e.what());
+    return false;
+  }
+}
 
-  int code = ExitDone;
-  ProgressBar bar(err, o.Steps, showProgress);
-  if (!record(0)) return ExitWriteFailed;
-  for (std::int64_t step = 1; step <= o.Steps; ++step) {
+void WritePng(const std::string& path, const QImage& image) {
+  const QByteArray png = EncodePng(image);
+  WriteFileSafely(path, std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+}
+
+bool BatchRun::Record(std::int64_t step) {
+  if (trails_) trails_->Add(w_);
+  if (step % o_.Every != 0) return true;
+  if (csv_) csv_->write(CsvRows(w_, step, o_.Digits).c_str());
+  if (o_.Frames) {
+    if (!Attempt([&] { WritePng(FrameName(*o_.Frames, frame_), DrawPondons(w_, black_, o_.Numbers)); }))
+      return false;
+    ++frame_;
+  }
+  return true;
+}
+
+int BatchRun::Advance() {
+  ProgressBar bar(err_, o_.Steps, showProgress_);
+  if (!Record(0)) return ExitWriteFailed;
+  for (std::int64_t step = 1; step <= o_.Steps; ++step) {
     try {
-      AdvanceStep(w, o.Law);
+      AdvanceStep(w_, o_.Law);
     } catch (const ArithmeticError& e) {
       bar.Finish(step - 1);
-      Say(err, "step " + std::to_string(step) + ": " + e.what());
-      code = ExitArithmeticError;
-      break;
+      Say(err_, "step " + std::to_string(step) + ": " + e.what());
+      return ExitArithmeticError;
     }
-    if (!record(step)) {
+    if (!Record(step)) {
       bar.Finish(step);
       return ExitWriteFailed;
     }
     bar.Update(step);
   }
-  if (code == ExitDone) bar.Finish(o.Steps);
+  bar.Finish(o_.Steps);
+  return ExitDone;
+}
 
-  if (csv && !csv->commit()) {
-    Say(err, "Cannot write " + *o.Csv + ": " + csv->errorString().toStdString());
+int BatchRun::WriteFinalOutputs(int code) {
+  if (csv_ && !csv_->commit()) {
+    Say(err_, "Cannot write " + *o_.Csv + ": " + csv_->errorString().toStdString());
     code = ExitWriteFailed;
   }
-  if (o.Png) {
-    const QByteArray png = EncodePng(DrawPondons(w, trails->Image(), o.Numbers));
-    try {
-      WriteFileSafely(*o.Png, std::string_view(png.constData(), png.size()));
-    } catch (const IoError& e) {
-      Say(err, e.what());
-      code = ExitWriteFailed;
-    }
-  }
-  if (o.Output) {
-    try {
-      WriteConfigFile(w, *o.Output);
-    } catch (const IoError& e) {
-      Say(err, e.what());
-      code = ExitWriteFailed;
-    }
-  }
-  if (o.Listing) std::fputs(ListingText(w).c_str(), out);
+  if (o_.Png && !Attempt([&] { WritePng(*o_.Png, DrawPondons(w_, trails_->Image(), o_.Numbers)); }))
+    code = ExitWriteFailed;
+  if (o_.Output && !Attempt([&] { WriteConfigFile(w_, *o_.Output); })) code = ExitWriteFailed;
+  if (o_.Listing) std::fputs(ListingText(w_).c_str(), out_);
   return code;
+}
+
+int BatchRun::Run() {
+  if (!ReadInput()) return ExitBadUsageOrInput;
+  if (!OpenGrowingOutputs()) return ExitWriteFailed;
+  const int code = Advance();
+  if (code == ExitWriteFailed) return code;
+  return WriteFinalOutputs(code);
+}
+
+}  // namespace
+
+int RunBatch(const RunOptions& options, std::FILE* out, std::FILE* err, bool showProgress) {
+  return BatchRun(options, out, err, showProgress).Run();
 }
 
 }  // namespace corvanta::batch

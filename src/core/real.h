@@ -15,9 +15,6 @@ using Real = long double;
 #if defined(__x86_64__) || defined(__i386__)
 static_assert(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384,
               "long double must be the x87 80-bit extended format on x86");
-inline constexpr bool RealIsX87Extended = true;
-#else
-inline constexpr bool RealIsX87Extended = false;
 #endif
 
 inline constexpr std::size_t RealBytes = 10;

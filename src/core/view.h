@@ -23,6 +23,10 @@ struct ViewSteps {
 // Start values of the view fields of the world state.
 inline constexpr Real StartScale = 120.0L;
 
+// A pondon's number is drawn with its top-left corner this many pixels to
+// the right of and below the pondon's point.
+inline constexpr int SceneNumberOffset = 2;
+
 // Round(length / 2), halves to the even integer: CentreX from the window's
 // outer width, CentreY from the top edge of the bottom panel.
 std::int32_t PictureCentre(std::int32_t length);
