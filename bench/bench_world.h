@@ -18,11 +18,10 @@ inline void PutBenchPondons(corvanta::WorldState& w) {
     w.Present[i] = 1;
     w.ParamA[i] = uniform(-0.6L, 0.6L);
     w.ParamB[i] = uniform(0.05L, 1.5L);
-    w.PosX[i] = w.NewX[i] = w.FigX[i] = uniform(-2.5L, 2.5L);
-    w.PosY[i] = w.NewY[i] = w.FigY[i] = uniform(-2.5L, 2.5L);
-    w.PosZ[i] = w.NewZ[i] = w.FigZ[i] = uniform(-2.5L, 2.5L);
-    w.VelV[i] = w.NewV[i] = 0;
-    w.VelU[i] = w.NewU[i] = 0;
-    w.VelW[i] = w.NewW[i] = 0;
+    w.PosX[i] = uniform(-2.5L, 2.5L);
+    w.PosY[i] = uniform(-2.5L, 2.5L);
+    w.PosZ[i] = uniform(-2.5L, 2.5L);
+    w.VelV[i] = w.VelU[i] = w.VelW[i] = 0;
+    corvanta::SyncSlotCopies(w, i);
   }
 }

@@ -12,29 +12,21 @@ runner=$build/src/batch/corvanta-run
 ring=$here/src/batch/example/ring.zel
 for f in "$prog" "$runner"; do [ -x "$f" ] || { echo "no $f: build first" >&2; exit 1; }; done
 
-tmp=$(mktemp -d)
-xvfb_pid= app_pid=
+# shellcheck source=../scripts/lib/xvfb_session.sh
+. "$here/scripts/lib/xvfb_session.sh"
+
+app_pid=
 cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$tmp"
+  [ -n "$app_pid" ] && end_process "$app_pid"
+  xvfb_session_end
 }
 trap cleanup EXIT
 die() { echo "screenshots: $*" >&2; exit 1; }
-until_ok() {  # SECONDS WHAT COMMAND...
-  local deadline=$((SECONDS + $1)) what=$2
-  shift 2
-  until "$@"; do [ "$SECONDS" -lt "$deadline" ] || die "$what"; sleep 0.1; done
-}
+give_up() { die "$@"; }
 
-export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/runtime QT_QPA_PLATFORM=xcb
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/corvanta" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$tmp/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-until_ok 15 "Xvfb did not start" test -s "$tmp/display"
-export DISPLAY=:$(cat "$tmp/display")
+xvfb_session_start "${TMPDIR:-/tmp}"
+tmp=$session_tmp
+mkdir -p "$XDG_CONFIG_HOME/corvanta"
 
 start() {
   "$prog" >/dev/null 2>&1 &

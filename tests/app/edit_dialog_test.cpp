@@ -22,9 +22,12 @@
 #include <vector>
 
 #include "app/edit_dialog.h"
+#include "app/file_names.h"
 #include "core/config_record.h"
 #include "core/real.h"
 #include "scripted_dialogs.h"
+#include "support/same_bits.h"
+#include "support/test_folder.h"
 
 using corvanta::Real;
 
@@ -33,15 +36,12 @@ namespace {
 const char* const kSlotFields[] = {"EditA", "EditB", "EditX", "EditY",
                                    "EditZ", "EditV", "EditU", "EditW"};
 
-bool SameBits(Real a, Real b) { return corvanta::RealToBytes(a) == corvanta::RealToBytes(b); }
+using corvanta::test::SameBits;
 
-std::vector<unsigned char> ReadBytes(const QString& path) {
-  std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string ReadBytes(const QString& path) { return corvanta::test::ReadBytes(LocalFileName(path)); }
 
-Real RealAt(const std::vector<unsigned char>& bytes, std::size_t offset) {
-  return corvanta::DecodeReal(bytes.data() + offset);
+Real RealAt(const std::string& bytes, std::size_t offset) {
+  return corvanta::DecodeReal(reinterpret_cast<const std::uint8_t*>(bytes.data()) + offset);
 }
 
 class EditDialogTest : public ::testing::Test {
@@ -49,15 +49,8 @@ class EditDialogTest : public ::testing::Test {
   void SetUp() override {
     savedLocale_ = QLocale();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QString base = qEnvironmentVariable("CORVANTA_TEST_TMP");
-    if (base.isEmpty()) base = QDir::tempPath();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = QDir(base).filePath(QStringLiteral("edit_dialog_%1_%2")
-                                   .arg(QString::fromLatin1(info->test_suite_name()),
-                                        QString::fromLatin1(info->name()))
-                                   .replace(QLatin1Char('/'), QLatin1Char('_')));
-    QDir(dir_).removeRecursively();
-    ASSERT_TRUE(QDir().mkpath(dir_));
+    folder_ = std::make_unique<corvanta::test::TestFolder>();
+    dir_ = QString::fromStdString(folder_->Path().string());
 
     world_.PondonCount = 48;
     world_.CurrentFile = "The easy square";
@@ -81,7 +74,7 @@ class EditDialogTest : public ::testing::Test {
   void TearDown() override {
     dlg_.reset();
     QLocale::setDefault(savedLocale_);
-    QDir(dir_).removeRecursively();
+    folder_.reset();
   }
 
   QString StartPath() const { return QDir(dir_).filePath(QStringLiteral("Start.048")); }
@@ -120,6 +113,7 @@ class EditDialogTest : public ::testing::Test {
   }
 
   QLocale savedLocale_;
+  std::unique_ptr<corvanta::test::TestFolder> folder_;
   QString dir_;
   corvanta::WorldState world_;
   ScriptedDialogs dialogs_;

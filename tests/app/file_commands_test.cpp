@@ -112,7 +112,7 @@ TEST_F(FileCommandsTest, SaveWritesTheCurrentFileOrAsksWhenThereIsNone) {
   const QString file = Path("saved.zel");
   dialogs_.SaveAnswers.push_back(file);
   form_->Save1Click();
-  EXPECT_EQ(world_->CurrentFile, Local(file));
+  EXPECT_EQ(world_->CurrentFile, LocalFileName(file));
   EXPECT_EQ(Control<QLineEdit>("FName")->text(), file);
   EXPECT_EQ(ReadBytes(file).size(), 3912);
   EXPECT_EQ(StartFile(), file.toLocal8Bit());
@@ -124,13 +124,13 @@ TEST_F(FileCommandsTest, SaveWritesTheCurrentFileOrAsksWhenThereIsNone) {
   form_->Save1Click();
   EXPECT_EQ(dialogs_.SaveCalls, calls);
   corvanta::WorldState back;
-  ASSERT_TRUE(corvanta::ReadConfigFile(back, Local(file)));
+  ASSERT_TRUE(corvanta::ReadConfigFile(back, LocalFileName(file)));
   corvanta::RestoreConfig(back);
   EXPECT_EQ(back.PosX[3], 9.0L);
   EXPECT_EQ(StartFile(), QByteArray("other"));
 
   // A write that fails is reported.
-  world_->CurrentFile = Local(Path("nofolder/x.zel"));
+  world_->CurrentFile = LocalFileName(Path("nofolder/x.zel"));
   dialogs_.Errors.clear();
   Control<QAction>("Save1")->trigger();
   EXPECT_EQ(dialogs_.Errors.size(), 1);
@@ -168,7 +168,7 @@ TEST_F(FileCommandsTest, ZelonsShowsWhatTheStartFileNames) {
     EXPECT_EQ(dialogs_.Informations,
               c.Information ? QStringList{QString::fromLatin1(c.Information)} : QStringList{});
     const std::string expected =
-        c.CurrentFile == nullptr ? Local(file)
+        c.CurrentFile == nullptr ? LocalFileName(file)
         : std::string(c.CurrentFile).empty() ? std::string(c.StartContent.constData())
                                              : std::string(c.CurrentFile);
     EXPECT_EQ(w.CurrentFile, expected);
@@ -221,7 +221,7 @@ TEST_F(FileCommandsTest, VelocityResetZeroesEverySlotThenOffersToSave) {
   EXPECT_EQ(StartFile(), file.toLocal8Bit());
   EXPECT_EQ(Control<QLineEdit>("FName")->text(), file);
   corvanta::WorldState back;
-  ASSERT_TRUE(corvanta::ReadConfigFile(back, Local(file)));
+  ASSERT_TRUE(corvanta::ReadConfigFile(back, LocalFileName(file)));
   corvanta::RestoreConfig(back);
   EXPECT_EQ(back.VelV[3], 0);
   EXPECT_EQ(back.PosX[3], 0.5L);
@@ -232,7 +232,7 @@ TEST_F(FileCommandsTest, LeavingAChangedCommentaryAsksOnceAndSavesOnYes) {
   const QString without = Path("without.zel");
   WriteConfig(withText, kPair, 0.5L, 0.25L, 0);
   WriteConfig(without, kPair, 0.5L, 0.25L, 0);
-  corvanta::SaveCommentaryText(corvanta::CommentaryName(Local(withText)), "ring\nof two");
+  corvanta::SaveCommentaryText(corvanta::CommentaryName(LocalFileName(withText)), "ring\nof two");
   const QString question = QStringLiteral("The text was changed. Save now?");
   auto* comment = Control<QPlainTextEdit>("Comment");
   const QString commentary = Path("without.txt");
@@ -266,7 +266,7 @@ TEST_F(FileCommandsTest, LeavingAChangedCommentaryAsksOnceAndSavesOnYes) {
   EXPECT_EQ(dialogs_.Questions.size(), 2);
 
   // A commentary that cannot be written is reported.
-  world_->CurrentFile = Local(Path("nofolder/x.zel"));
+  world_->CurrentFile = LocalFileName(Path("nofolder/x.zel"));
   comment->setPlainText(QStringLiteral("y"));
   dialogs_.YesNoAnswers.push_back(true);
   dialogs_.Errors.clear();

@@ -259,14 +259,14 @@ TEST_F(MainWindowTest, HelpKeysAskTheHelpLayer) {
 
 TEST_F(MainWindowTest, DesktopHelpFindsFilesInTheWorkingFolderAndNamesAMissingOne) {
   const QString saved = QDir::currentPath();
-  ASSERT_TRUE(QDir::setCurrent(tmp_->path()));
+  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(tmp_->Path().string())));
   EXPECT_TRUE(DesktopHelpViewer::Locate(QStringLiteral("Lumtavru.hlp")).isEmpty());
   {
-    QFile f(tmp_->filePath(QStringLiteral("Lumtavru.hlp")));
+    QFile f(TmpPath("Lumtavru.hlp"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   }
   EXPECT_EQ(QFileInfo(DesktopHelpViewer::Locate(QStringLiteral("Lumtavru.hlp"))).canonicalFilePath(),
-            QFileInfo(tmp_->filePath(QStringLiteral("Lumtavru.hlp"))).canonicalFilePath());
+            QFileInfo(TmpPath("Lumtavru.hlp")).canonicalFilePath());
 
   DesktopHelpViewer viewer(dialogs_);
   viewer.ShowContents(form_.get(), QStringLiteral("Lumtavpl.hlp"));

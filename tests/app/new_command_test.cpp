@@ -96,7 +96,7 @@ TEST_F(NewCommandTest, OkShowsTheNewPondonsInTheMainWindow) {
     Control<QToolButton>("Null00")->setEnabled(false);
     Control<QLabel>("LTime")->setText(QStringLiteral("17"));
     const std::string before = world_->CurrentFile;
-    const QString path = tmp_->filePath(QStringLiteral("three.zel"));
+    const QString path = TmpPath("three.zel");
     PressF2([&] {
       PutPondon(1, c.x1, "0", "0,25");
       PutPondon(2, "0,5", "0", "-0,25");
@@ -151,7 +151,7 @@ TEST_F(NewCommandTest, ARunWaitsForTheEditorAndGoesOnWithItsSlots) {
   Control<QRadioButton>("AcceleratZero")->setChecked(true);
   Control<QPushButton>("Go")->setEnabled(true);
   world_->TimeStep = 0.25L;
-  const QString path = tmp_->filePath(QStringLiteral("during.zel"));
+  const QString path = TmpPath("during.zel");
   std::int32_t atOpen = -1, atClose = -1;
   QTimer stopper;  // presses Go again a few steps after the editor closed
   stopper.setInterval(0);

@@ -4,12 +4,12 @@
 // (a fresh world and window on the same start file), as a second start is.
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 
 #include <functional>
 #include <string>
 
+#include "app/file_names.h"
 #include "app/listing_model.h"
 #include "core/config_file.h"
 #include "core/real.h"
@@ -18,42 +18,23 @@
 
 class RestartTest : public WindowTest {
  protected:
-  QString Path(const char* name) const { return tmp_->filePath(QString::fromLatin1(name)); }
+  QString Path(const char* name) const { return TmpPath(name); }
   QString StartPath() const { return Path("Start.048"); }
-  static std::string Local(const QString& s) { return s.toLocal8Bit().toStdString(); }
 
   static void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(bytes);
+    corvanta::test::WriteBytes(LocalFileName(path), bytes.toStdString());
   }
   static QByteArray ReadBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
-    return f.readAll();
+    return QByteArray::fromStdString(corvanta::test::ReadBytes(LocalFileName(path)));
   }
   QByteArray StartFile() const { return ReadBytes(StartPath()); }
 
   // A configuration file holding the pondons (and the given globals).
   static void WriteConfig(const QString& path, const std::vector<TestPondon>& pondons,
                           corvanta::Real timeStep, corvanta::Real annDistance, corvanta::Flag annOn) {
-    corvanta::WorldState w;
-    w.PondonCount = corvanta::MaxPondons;
-    w.TimeStep = timeStep;
-    w.AnnDistance = annDistance;
+    corvanta::WorldState w = corvanta::test::MakeWorld(pondons, timeStep, annDistance);
     w.AnnOn = annOn;
-    for (const TestPondon& p : pondons) {
-      w.Present[p.Slot] = 1;
-      w.PosX[p.Slot] = p.X;
-      w.PosY[p.Slot] = p.Y;
-      w.PosZ[p.Slot] = p.Z;
-      w.VelV[p.Slot] = p.V;
-      w.VelU[p.Slot] = p.U;
-      w.VelW[p.Slot] = p.W;
-      w.ParamA[p.Slot] = p.A;
-      w.ParamB[p.Slot] = p.B;
-    }
-    corvanta::WriteConfigFile(w, Local(path));
+    corvanta::WriteConfigFile(w, LocalFileName(path));
   }
 
   // The program ends and starts again on the same start file.

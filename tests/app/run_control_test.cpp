@@ -165,7 +165,7 @@ TEST_F(RunControlTest, OpenDuringARunContinuesWithTheOpenedState) {
   const QString file = Path("opened.zel");
   WriteConfig(file, kPair, 0.002L, 0.01L, 0);
   corvanta::WorldState opened;
-  ASSERT_TRUE(corvanta::ReadConfigFile(opened, Local(file)));
+  ASSERT_TRUE(corvanta::ReadConfigFile(opened, LocalFileName(file)));
   corvanta::RestoreConfig(opened);
   opened.PondonCount = corvanta::MaxPondons;
 

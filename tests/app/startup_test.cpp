@@ -70,7 +70,7 @@ TEST_F(StartupTest, TheStartFileDecidesWhatComesUp) {
     EXPECT_EQ(Control<QPushButton>("Go")->isEnabled(), c.GoEnabled);
     EXPECT_EQ(Control<QLineEdit>("FName")->text(),
               c.FName != nullptr ? QString::fromLatin1(c.FName) : config);
-    EXPECT_EQ(w.CurrentFile, c.CurrentFile != nullptr ? std::string(c.CurrentFile) : Local(config));
+    EXPECT_EQ(w.CurrentFile, c.CurrentFile != nullptr ? std::string(c.CurrentFile) : LocalFileName(config));
     EXPECT_EQ(Control<QLineEdit>("EditDT")->text(), QString::fromLatin1(c.EditDT));
     EXPECT_EQ(w.TimeStep, c.TimeStep);
     EXPECT_EQ(w.AnnDistance, c.AnnDistance);
@@ -104,7 +104,7 @@ TEST_F(StartupTest, TheStartFileDecidesWhatComesUp) {
 TEST_F(StartupTest, TheStartConfigurationsCommentaryIsShownAndCountsAsAChange) {
   const QString config = Path("ring.zel");
   WriteConfig(config, kPair, 0.25L, 0.5L, 0);
-  corvanta::SaveCommentaryText(corvanta::CommentaryName(Local(config)), "first line\nsecond");
+  corvanta::SaveCommentaryText(corvanta::CommentaryName(LocalFileName(config)), "first line\nsecond");
   WriteBytes(StartPath(), config.toLocal8Bit());
   Restart();
   EXPECT_EQ(Control<QPlainTextEdit>("Comment")->toPlainText(), QStringLiteral("first line\nsecond"));
@@ -125,7 +125,7 @@ TEST_F(StartupTest, ASecondStartOpensWhatSaveAsWrote) {
 
   Restart();
   EXPECT_EQ(world_->FigureMode, 0);
-  EXPECT_EQ(world_->CurrentFile, Local(saved));
+  EXPECT_EQ(world_->CurrentFile, LocalFileName(saved));
   EXPECT_EQ(world_->TimeStep, 0.125L);  // the file's time step is in force ...
   EXPECT_EQ(world_->AnnDistance, 0.75L);
   EXPECT_EQ(Control<QLineEdit>("EditDT")->text(), QStringLiteral("0.125"));  // ... and shown
@@ -134,7 +134,7 @@ TEST_F(StartupTest, ASecondStartOpensWhatSaveAsWrote) {
   // A plain Save right after start keeps the file's time step.
   form_->Save1Click();
   corvanta::WorldState back;
-  ASSERT_TRUE(corvanta::ReadConfigFile(back, Local(saved)));
+  ASSERT_TRUE(corvanta::ReadConfigFile(back, LocalFileName(saved)));
   corvanta::RestoreConfig(back);
   EXPECT_EQ(back.TimeStep, 0.125L);
   EXPECT_EQ(back.AnnDistance, 0.75L);

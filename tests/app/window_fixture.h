@@ -4,12 +4,10 @@
 // tests.
 
 #include <QApplication>
-#include <QDir>
 #include <QImage>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -22,6 +20,10 @@
 #include "core/real.h"
 #include "core/world_state.h"
 #include "scripted_dialogs.h"
+#include "support/test_folder.h"
+#include "support/test_world.h"
+
+using corvanta::test::TestPondon;
 
 // Records what the window asks of the help layer.
 class RecordingHelp : public HelpViewer {
@@ -32,26 +34,14 @@ class RecordingHelp : public HelpViewer {
   void ShowEnglishHelp(QWidget*) override { ++EnglishCalls; }
 };
 
-// One live pondon for UsePondons: position (also the drawing copy), velocity.
-struct TestPondon {
-  int Slot;
-  corvanta::Real X, Y, Z;
-  corvanta::Real V = 0, U = 0, W = 0;
-  corvanta::Real A = 1, B = 1;
-};
-
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     savedLocale_ = QLocale();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QString base = qEnvironmentVariable("CORVANTA_TEST_TMP");
-    if (base.isEmpty()) base = QDir::tempPath();
-    QDir().mkpath(base);
-    tmp_ = std::make_unique<QTemporaryDir>(QDir(base).filePath(QStringLiteral("window-XXXXXX")));
-    ASSERT_TRUE(tmp_->isValid());
+    tmp_ = std::make_unique<corvanta::test::TestFolder>();
     world_ = std::make_unique<corvanta::WorldState>();
-    form_ = std::make_unique<TMainForm>(*world_, dialogs_, tmp_->filePath(QStringLiteral("Start.048")));
+    form_ = std::make_unique<TMainForm>(*world_, dialogs_, TmpPath("Start.048"));
     form_->setHelpViewer(&help_);
   }
 
@@ -77,24 +67,15 @@ class WindowTest : public ::testing::Test {
     return w;
   }
 
+  // A file in the test's folder.
+  QString TmpPath(const char* name) const { return QString::fromStdString(*tmp_ / name); }
+
   // Pondon mode with exactly the given live slots (all others absent), the
   // scene unturned, Scale 120, no pan, and the centre at (cx, cy).
   void UsePondons(const std::vector<TestPondon>& pondons, int cx = 200, int cy = 100) {
     corvanta::WorldState& w = *world_;
     w.FigureMode = 0;
-    w.PondonCount = corvanta::MaxPondons;
-    for (int i = 1; i <= corvanta::MaxPondons; ++i) w.Present[i] = 0;
-    for (const TestPondon& p : pondons) {
-      w.Present[p.Slot] = 1;
-      w.PosX[p.Slot] = w.NewX[p.Slot] = w.FigX[p.Slot] = p.X;
-      w.PosY[p.Slot] = w.NewY[p.Slot] = w.FigY[p.Slot] = p.Y;
-      w.PosZ[p.Slot] = w.NewZ[p.Slot] = w.FigZ[p.Slot] = p.Z;
-      w.VelV[p.Slot] = w.NewV[p.Slot] = p.V;
-      w.VelU[p.Slot] = w.NewU[p.Slot] = p.U;
-      w.VelW[p.Slot] = w.NewW[p.Slot] = p.W;
-      w.ParamA[p.Slot] = p.A;
-      w.ParamB[p.Slot] = p.B;
-    }
+    corvanta::test::PlacePondons(w, pondons);
     w.SceneAngles = corvanta::Angles{};
     w.FigureAngles = corvanta::Angles{};
     w.Scale = 120;
@@ -116,7 +97,7 @@ class WindowTest : public ::testing::Test {
   }
 
   QLocale savedLocale_;
-  std::unique_ptr<QTemporaryDir> tmp_;
+  std::unique_ptr<corvanta::test::TestFolder> tmp_;
   std::unique_ptr<corvanta::WorldState> world_;
   ScriptedDialogs dialogs_;
   RecordingHelp help_;

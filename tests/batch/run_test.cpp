@@ -24,6 +24,7 @@
 #include "core/number_text.h"
 #include "core/time_step.h"
 #include "core/world_state.h"
+#include "support/test_folder.h"
 
 namespace corvanta {
 namespace {
@@ -35,12 +36,7 @@ struct Outcome {
   std::string out, err;
 };
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::ReadBytes;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -51,20 +47,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 class BatchRun : public testing::Test {
  protected:
-  void SetUp() override {
-    static std::atomic<int> counter{0};
-    const char* base = std::getenv("CORVANTA_TEST_TMP");
-    dir_ = fs::path(base ? base : fs::temp_directory_path().string()) /
-           ("batch-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir_, ec);
-  }
-
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Path(const std::string& name) const { return dir_ / name; }
 
   // Runs the program with these arguments (no shell word splitting: each is
   // quoted).
@@ -81,14 +64,14 @@ class BatchRun : public testing::Test {
     const int status = std::system(command.c_str());
     Outcome o;
     o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    o.out = ReadAll(out);
-    o.err = ReadAll(err);
+    o.out = ReadBytes(out);
+    o.err = ReadBytes(err);
     fs::remove(out);
     fs::remove(err);
     return o;
   }
 
-  fs::path dir_;
+  test::TestFolder dir_;
 };
 
 // A world of n live pondons with values that have no short decimal form, and
@@ -158,7 +141,7 @@ TEST_F(BatchRun, ZeroStepsWriteTheInputBackByteForByte) {
     const Outcome o = Run({"-n", "0", "-o", Path("out.zel"), Path(input)});
     ASSERT_EQ(o.code, 0) << o.err;
     EXPECT_EQ(o.err, "");
-    EXPECT_EQ(Compare(ReadAll(Path("out.zel")), record), "same") << input;
+    EXPECT_EQ(Compare(ReadBytes(Path("out.zel")), record), "same") << input;
   }
 }
 
@@ -168,9 +151,9 @@ TEST_F(BatchRun, TwoRunsOfHundredStepsEqualOneOfTwoHundred) {
     ASSERT_EQ(Run({"-n", "100", "-f", formula, "-o", Path("half.zel"), Path("in.zel")}).code, 0);
     ASSERT_EQ(Run({"-n", "100", "-f", formula, "-o", Path("two.zel"), Path("half.zel")}).code, 0);
     ASSERT_EQ(Run({"-n", "200", "-f", formula, "-o", Path("one.zel"), Path("in.zel")}).code, 0);
-    const std::string one = ReadAll(Path("one.zel"));
-    EXPECT_EQ(Compare(ReadAll(Path("two.zel")), one), "same") << formula;
-    EXPECT_NE(Compare(ReadAll(Path("half.zel")), one), "same") << formula;
+    const std::string one = ReadBytes(Path("one.zel"));
+    EXPECT_EQ(Compare(ReadBytes(Path("two.zel")), one), "same") << formula;
+    EXPECT_NE(Compare(ReadBytes(Path("half.zel")), one), "same") << formula;
   }
 }
 
@@ -193,13 +176,13 @@ TEST_F(BatchRun, ShortRunEqualsTheCoreAppliedDirectly) {
     args.push_back(Path("in.zel"));
     const Outcome o = Run(args);
     ASSERT_EQ(o.code, 0) << c.formula << ": " << o.err;
-    EXPECT_EQ(Compare(ReadAll(Path("out.zel")), expected), "same") << c.formula;
+    EXPECT_EQ(Compare(ReadBytes(Path("out.zel")), expected), "same") << c.formula;
   }
 }
 
 TEST_F(BatchRun, BadUsageAndInputFailWithCodeTwoAndWriteNothing) {
   Save(MixedWorld(4, false), Path("good.zel"));
-  const std::string record = ReadAll(Path("good.zel"));
+  const std::string record = ReadBytes(Path("good.zel"));
   std::ofstream(Path("short.zel"), std::ios::binary) << record.substr(0, 3911);
   fs::create_directories(Path("folder.zel"));
   struct Case {
@@ -300,8 +283,8 @@ TEST_F(BatchRun, ArithmeticErrorNamesTheStepAndKeepsTheStateBeforeIt) {
                          Path("in.zel")});
   EXPECT_EQ(o.code, 3);
   EXPECT_EQ(o.err, "corvanta-run: step 5: " + message + "\n");
-  EXPECT_EQ(Compare(ReadAll(Path("out.zel")), before), "same");
-  const auto rows = Lines(ReadAll(Path("run.csv")));
+  EXPECT_EQ(Compare(ReadBytes(Path("out.zel")), before), "same");
+  const auto rows = Lines(ReadBytes(Path("run.csv")));
   ASSERT_EQ(rows.size(), 1u + 5 * 2);  // header, steps 0 to 4 for two slots
   EXPECT_EQ(rows.back().substr(0, 4), "4,7,");
   EXPECT_EQ(Lines(o.out).size(), 49u);
@@ -347,7 +330,7 @@ TEST_F(BatchRun, CsvRowsOfASmallWorld) {
     ASSERT_EQ(o.code, 0) << o.err;
     std::vector<std::string> expected = {"step,slot,x,y,z,v,u,w"};
     for (int s : c.steps) expected.insert(expected.end(), rows[s].begin(), rows[s].end());
-    EXPECT_EQ(Lines(ReadAll(Path("run.csv"))), expected) << "--every " << c.every;
+    EXPECT_EQ(Lines(ReadBytes(Path("run.csv"))), expected) << "--every " << c.every;
   }
 }
 
@@ -359,7 +342,7 @@ TEST_F(BatchRun, CsvWithTwentyOneDigitsReadsBackExactly) {
   const Outcome o = Run({"-n", "7", "-f", "P", "--digits", "21", "--every", "7", "--csv",
                          Path("run.csv"), Path("in.zel")});
   ASSERT_EQ(o.code, 0) << o.err;
-  const auto rows = Lines(ReadAll(Path("run.csv")));
+  const auto rows = Lines(ReadBytes(Path("run.csv")));
   ASSERT_EQ(rows.size(), 1u + 2 * 12);
   for (std::size_t r = 13; r < rows.size(); ++r) {  // step 7
     std::vector<std::string> cells;

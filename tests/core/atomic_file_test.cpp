@@ -9,7 +9,8 @@
 
 #include "core/errors.h"
 #include "core/file_error.h"
-#include "file_test_support.h"
+#include "support/private_tmpfs.h"
+#include "support/test_folder.h"
 
 namespace corvanta {
 namespace {

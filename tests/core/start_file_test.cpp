@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "file_test_support.h"
+#include "support/private_tmpfs.h"
+#include "support/test_folder.h"
 
 namespace corvanta {
 namespace {

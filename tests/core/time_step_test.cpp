@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,6 @@
 namespace corvanta {
 namespace {
 
-const char* Name(Formula f) { return FormulaName(f); }
 
 using Slot = test::TestPondon;
 using test::MakeWorld;
@@ -51,6 +51,8 @@ struct StepKind {
   void (*run)(WorldState&, Formula);
 };
 
+void PrintTo(const StepKind& k, std::ostream* os) { *os << k.name << " step"; }
+
 class Step : public ::testing::TestWithParam<StepKind> {
  protected:
   static void Run(WorldState& w, Formula f) { GetParam().run(w, f); }
@@ -72,7 +74,7 @@ std::vector<Slot> MixedSet() {
 
 TEST_P(Step, SlotsOneToFiveMoveAlongXOnly) {
   for (Formula f : AllFormulas) {
-    SCOPED_TRACE(Name(f));
+    SCOPED_TRACE(FormulaName(f));
     const WorldState before = MakeWorld(MixedSet());
     WorldState w = before;
     Run(w, f);
@@ -107,7 +109,7 @@ TEST_P(Step, SlotsOneToFiveMoveAlongXOnly) {
 // velocity times dt; the drawing copy follows; invariant between steps holds.
 TEST_P(Step, SemiImplicitEulerFromTheStartPositions) {
   for (Formula f : AllFormulas) {
-    SCOPED_TRACE(Name(f));
+    SCOPED_TRACE(FormulaName(f));
     const WorldState before = MakeWorld(MixedSet());
     WorldState w = before;
     Run(w, f);
@@ -159,7 +161,7 @@ TEST_P(Step, ZeroAccelerationMovesOnStraightLines) {
 
 TEST_P(Step, ZeroTimeStepMovesNothing) {
   for (Formula f : AllFormulas) {
-    SCOPED_TRACE(Name(f));
+    SCOPED_TRACE(FormulaName(f));
     const WorldState before = MakeWorld(MixedSet(), 0);
     WorldState w = before;
     Run(w, f);
@@ -343,7 +345,7 @@ TEST(TimeStep, PinnedTrajectories) {
       {Formula::Zero, 0x2cf44d2be79c7732ull},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Name(c.formula));
+    SCOPED_TRACE(FormulaName(c.formula));
     WorldState w = MakeWorld(MixedSet(), 0.001L);
     WorldState reference = w;
     std::uint64_t h = 14695981039346656037ull;

@@ -19,25 +19,16 @@ for tool in Xvfb xdotool import convert xprop; do
 done
 [ -x "$prog" ] || { echo "FAIL: $prog is not an executable"; exit 1; }
 
+# shellcheck source=../../scripts/lib/xvfb_session.sh
+. "$(dirname "$0")/../../scripts/lib/xvfb_session.sh"
+
 base=${CORVANTA_TEST_TMP:-${TMPDIR:-/tmp}}
-mkdir -p "$base"
-tmp=$(mktemp -d "$base/e2e.XXXXXX")
-xvfb_pid=
 app_pid=
 app_rc=
 
-end_process() {  # PID: TERM, then KILL after 3 s
-  local pid=$1 i
-  kill -0 "$pid" 2>/dev/null || return 0
-  kill "$pid" 2>/dev/null
-  for i in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -9 "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-}
 cleanup() {
   [ -n "$app_pid" ] && end_process "$app_pid"
-  [ -n "$xvfb_pid" ] && end_process "$xvfb_pid"
-  rm -rf "$tmp"
+  xvfb_session_end
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
@@ -52,32 +43,12 @@ fail() {
   exit 1
 }
 pass() { echo "ok: $*"; }
-
-# until SECONDS DESCRIPTION COMMAND...: polls COMMAND every 0.1 s until it
-# succeeds; fails the test with DESCRIPTION when the deadline passes.
-until_ok() {
-  local limit=$1 what=$2
-  shift 2
-  local deadline=$((SECONDS + limit))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "$what (waited ${limit} s)"
-    sleep 0.1
-  done
-}
+give_up() { fail "$@"; }
 
 # --- the X server -----------------------------------------------------------
-export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/runtime
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$tmp/files"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb
-
-Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset 9>"$tmp/display" \
-  >"$tmp/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display_known() { [ -s "$tmp/display" ] && grep -q '^[0-9][0-9]*$' "$tmp/display"; }
-until_ok 15 "Xvfb did not report its display" display_known
-export DISPLAY=:$(cat "$tmp/display")
+xvfb_session_start "$base"
+tmp=$session_tmp
+mkdir -p "$tmp/files"
 
 start_file=$XDG_CONFIG_HOME/corvanta/Start.048
 
