@@ -7,8 +7,13 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <QDir>
+
+#include <sys/stat.h>
+
 #include "core/commentary.h"
 #include "restart_fixture.h"
+#include "support/unprivileged_files.h"
 
 namespace {
 
@@ -56,14 +61,17 @@ TEST_F(FileCommandsTest, OpenLoadsTheFileNamesItInTheStartFileAndShowsIt) {
 struct BadOpen {
   const char* What;
   const char* File;
-  int Size;  // bytes written; -1: no file
+  int Size;  // bytes written; -1: no file; -2: a folder
+  bool Unreadable;
   const char* Failure;
 };
 
 const BadOpen kBadOpens[] = {
-    {"missing file", "none.zel", -1, "File not found"},
-    {"short file", "short.zel", 3911, "Read beyond end of file"},
-    {"missing folder", "nofolder/x.zel", -1, "File not found"},
+    {"missing file", "none.zel", -1, false, "File not found"},
+    {"short file", "short.zel", 3911, false, "Read beyond end of file"},
+    {"missing folder", "nofolder/x.zel", -1, false, "File not found"},
+    {"no read permission", "locked.zel", 3912, true, "Access denied"},
+    {"a folder", "folder.zel", -2, false, "I/O error 21"},
 };
 
 TEST_F(FileCommandsTest, OpenOfABadFileReportsItAndLeavesTheWorld) {
@@ -76,12 +84,16 @@ TEST_F(FileCommandsTest, OpenOfABadFileReportsItAndLeavesTheWorld) {
     SCOPED_TRACE(c.What);
     const QString file = Path(c.File);
     if (c.Size >= 0) WriteBytes(file, QByteArray(c.Size, '\x01'));
+    if (c.Size == -2) ASSERT_TRUE(QDir().mkdir(file));
+    if (c.Unreadable) ASSERT_EQ(::chmod(LocalFileName(file).c_str(), 0), 0);
     dialogs_.Errors.clear();
     dialogs_.OpenAnswers.push_back(file);
-    Control<QAction>("Open1")->trigger();  // through the window's error guard
+    {
+      corvanta::test::UnprivilegedFileAccess unprivileged;
+      Control<QAction>("Open1")->trigger();  // through the window's error guard
+    }
     ASSERT_EQ(dialogs_.Errors.size(), 1);
-    EXPECT_TRUE(dialogs_.Errors[0].startsWith(QString::fromLatin1(c.Failure))) << dialogs_.Errors[0].toStdString();
-    EXPECT_TRUE(dialogs_.Errors[0].contains(file));
+    EXPECT_EQ(dialogs_.Errors[0], QString::fromLatin1(c.Failure) + QStringLiteral(": ") + file);
     EXPECT_EQ(Control<QLineEdit>("FName")->text(), file);  // shown before the read
     EXPECT_EQ(world_->TimeStep, before.TimeStep);
     for (const TestPondon& p : kPair) EXPECT_EQ(world_->PosX[p.Slot], before.PosX[p.Slot]);

@@ -135,3 +135,20 @@ TEST(ListingModelNotices, HeldFillsAreToldOnceAtTheFlush) {
   EXPECT_EQ(headers.count(), 4);  // both orientations at the first fill and at the flush
   EXPECT_EQ(model.CellText(0, 0), QStringLiteral("=A= true"));
 }
+
+// A fill's notice covers every value cell, slot 48's row and the Z column
+// included, so no view keeps a stale cell.
+TEST(ListingModelNotices, AFillTellsOfEveryValueCell) {
+  corvanta::WorldState w;
+  w.PondonCount = corvanta::MaxPondons;
+  ListingModel model;
+  QSignalSpy cells(&model, &QAbstractItemModel::dataChanged);
+  model.Fill(w, false, '.');
+  ASSERT_EQ(cells.count(), 1);
+  const auto topLeft = cells[0][0].value<QModelIndex>();
+  const auto bottomRight = cells[0][1].value<QModelIndex>();
+  EXPECT_EQ(topLeft, model.index(0, 0));
+  EXPECT_EQ(bottomRight, model.index(model.rowCount() - 1, model.columnCount() - 1));
+  EXPECT_EQ(model.rowCount(), corvanta::MaxPondons);
+  EXPECT_EQ(model.columnCount(), 5);
+}

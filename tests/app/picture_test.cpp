@@ -182,6 +182,33 @@ TEST_F(PictureTest, TheFigureIsRedWithAWhiteSpineAndNoNumbersUnlessAsked) {
   EXPECT_TRUE(PixelsOf(kLimeRgb).empty());
 }
 
+// The drawing is exactly its 51 lines in their order: the base triangle, then
+// every point N of 4..19 joined to the three corners of its face, the spine
+// 1-2-10-16 white.
+TEST_F(PictureTest, TheFigureIsItsFiftyOneLinesAndNothingElse) {
+  ShowFigure();
+  constexpr int kFace[20][3] = {
+      {}, {}, {}, {},
+      {1, 2, 3}, {1, 2, 3}, {1, 2, 5}, {1, 2, 6}, {2, 6, 7}, {2, 6, 8},
+      {2, 8, 9}, {2, 8, 10}, {2, 10, 11}, {2, 10, 12}, {10, 12, 13}, {10, 12, 14},
+      {10, 14, 15}, {10, 14, 16}, {10, 16, 17}, {10, 16, 18},
+  };
+  PictureArea expected;
+  expected.resize(form_->pictureArea()->size());
+  expected.FillRect(expected.width(), expected.height(), Qt::black);
+  const auto line = [&](int a, int b, QRgb colour) {
+    expected.DrawLine(world_->ScreenX[a], world_->ScreenY[a], world_->ScreenX[b], world_->ScreenY[b],
+                      QColor::fromRgb(colour));
+  };
+  line(1, 2, kWhiteRgb);
+  line(2, 3, kRedRgb);
+  line(3, 1, kRedRgb);
+  for (int n = 4; n <= 19; ++n)
+    for (int corner = 0; corner < 3; ++corner)
+      line(kFace[n][corner], n, corner == 0 && (n == 10 || n == 16) ? kWhiteRgb : kRedRgb);
+  EXPECT_TRUE(form_->pictureImage() == expected.image());
+}
+
 TEST_F(PictureTest, TheFigureNumbersItsNineteenPointsAtTheirPlaces) {
   ShowFigure();
   form_->ShowNumbersOfPointsClick();

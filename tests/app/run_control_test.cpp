@@ -2,6 +2,7 @@
 // steps): the steps equal AdvanceStep, the run's look, commands during a run,
 // an error in a step, closing during a run, the keys of Go and the dt field.
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,6 +15,7 @@
 #include <utility>
 
 #include "app/shape_widget.h"
+#include "app/window_numbers.h"
 #include "core/time_step.h"
 #include "core/view.h"
 #include "restart_fixture.h"
@@ -187,16 +189,38 @@ TEST_F(RunControlTest, OpenDuringARunContinuesWithTheOpenedState) {
   EXPECT_EQ(world_->TimeStep, 0.002L);
 }
 
+// Between two steps the listing holds what the last step left, while "Show
+// Listing" is checked; unchecked, it keeps what it held.
+TEST_F(RunControlTest, TheListingFollowsEveryStepWhileShowListingIsChecked) {
+  auto* showList = Control<QCheckBox>("ShowList");
+  ASSERT_TRUE(showList->isChecked());
+  form_->FillListing();
+  const QString atStart = Cell(3, 7);
+  int checkedSteps = 0;
+  Run([&] {
+    EXPECT_EQ(Cell(3, 7), RealText(world_->PosX[7])) << "step " << world_->StepCount;
+    EXPECT_EQ(Cell(5, 2), RealText(world_->PosZ[2])) << "step " << world_->StepCount;
+    ++checkedSteps;
+    StopAt(4)();
+  });
+  EXPECT_GE(checkedSteps, 3);
+  ASSERT_NE(Cell(3, 7), atStart);
+
+  showList->setChecked(false);
+  const QString stopped = Cell(3, 7);
+  Run(StopAt(world_->StepCount + 3));
+  EXPECT_EQ(Cell(3, 7), stopped);
+  EXPECT_NE(RealText(world_->PosX[7]), stopped);
+}
+
 TEST_F(RunControlTest, AnErrorInAStepEndsTheRunInTheStoppedLook) {
   UsePondons({{1, 0.25L, 0.25L, 0.25L}, {2, 0.25L, 0.25L, 0.25L}});  // one place
   world_->StepCount = 9;
   bool stepsRan = false;
   Run([&] { stepsRan = true; });
   EXPECT_FALSE(stepsRan);
-  ASSERT_EQ(dialogs_.Errors.size(), 1);
-  EXPECT_TRUE(dialogs_.Errors[0].startsWith(QStringLiteral("Floating point")) ||
-              dialogs_.Errors[0] == QStringLiteral("Invalid floating point operation"))
-      << dialogs_.Errors[0].toStdString();
+  // The box says what the step said: ln 0 divides by zero.
+  ASSERT_EQ(dialogs_.Errors, QStringList{QStringLiteral("Floating point division by zero")});
   ExpectLook(false);
   EXPECT_EQ(world_->StepCount, 9);
   EXPECT_EQ(world_->PosX[1], 0.25L);

@@ -430,21 +430,32 @@ TEST_F(BatchRun, FramesAfterEveryKthStepWithoutTrails) {
   EXPECT_FALSE(fs::exists(Path("frames/frame-000003.png")));
 }
 
+// Slot 6 stands at (160, 50): its number's cell starts two pixels right of
+// and below it, as in the window, and the digit's ink lies in that cell.
 TEST_F(BatchRun, NumbersAreWrittenBesideThePoints) {
   Save(PictureWorld(), Path("in.zel"));
-  auto limeBelowRightOfSlot6 = [&](bool numbers) {
+  const QRect cell(162, 52, 12, 16);  // wide and tall enough for one digit
+  auto limeAround = [&](bool numbers, QRect& ink) {
     std::vector<std::string> args = {"-n", "0", "--size", "200x100", "--png", Path("run.png")};
     if (numbers) args.push_back("--numbers");
     args.push_back(Path("in.zel"));
     EXPECT_EQ(Run(args).code, 0);
     QImage image(QString::fromStdString(Path("run.png")));
     int lime = 0;
-    for (int y = 52; y < 80; ++y)
-      for (int x = 162; x < 190; ++x) lime += IsColour(image, x, y, batch::PondonColour);
+    for (int y = 40; y < 90; ++y)
+      for (int x = 150; x < 200; ++x) {
+        if (QPoint(x, y) == QPoint(160, 50) || !IsColour(image, x, y, batch::PondonColour)) continue;
+        ++lime;
+        ink |= QRect(x, y, 1, 1);
+      }
     return lime;
   };
-  EXPECT_EQ(limeBelowRightOfSlot6(false), 0);
-  EXPECT_GT(limeBelowRightOfSlot6(true), 0);
+  QRect ink;
+  EXPECT_EQ(limeAround(false, ink), 0);
+  EXPECT_GT(limeAround(true, ink), 0);
+  EXPECT_TRUE(cell.contains(ink)) << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+  EXPECT_LT(ink.left(), cell.left() + 4);
+  EXPECT_LT(ink.top(), cell.top() + 8);
 }
 
 TEST_F(BatchRun, HelpNamesEveryOptionAndVersionTheRelease) {

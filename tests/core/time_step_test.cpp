@@ -270,6 +270,9 @@ const StepErrorCase StepErrorCases[] = {
     {"infinite velocity, time step 0", Formula::Zero,
      [](WorldState& w) { w.VelV[9] = w.NewV[9] = HUGE_VALL; w.TimeStep = 0; }, "Invalid floating point operation"},
     {"velocity overflows", Formula::Zero, [](WorldState& w) { w.VelW[9] = w.NewW[9] = LDBL_MAX; w.TimeStep = 2; }, "Floating point overflow"},
+    // Slot 9's z fails after slots 6 and 8 took a z acceleration into NewW.
+    {"velocity overflows after z accelerations", Formula::E,
+     [](WorldState& w) { w.VelW[9] = w.NewW[9] = LDBL_MAX; w.TimeStep = 2; }, "Floating point overflow"},
     {"NaN time step", Formula::Zero, [](WorldState& w) { w.TimeStep = NAN; }, "Invalid floating point operation"},
 };
 
