@@ -120,6 +120,9 @@ TEST_F(ViewCommandsTest, ZoomOutSubtractsThenDivides) {
   EXPECT_EQ(seen, expected);
   form_->VelForvardClick();
   EXPECT_EQ(world_->Scale, (7.0L / 3) / 3 + 9);
+  world_->Scale = 27;  // exactly 9 zoom steps still subtracts
+  form_->VelBackClick();
+  EXPECT_EQ(world_->Scale, 18);
 }
 
 TEST_F(ViewCommandsTest, TrackBarSetsTheStepsWithoutRedrawing) {
