@@ -146,13 +146,13 @@ void TEditDlg::BuildFormulaTexts() {
 void TEditDlg::BuildSlotFields() {
   SetColour(MakeLabel("Label12", QStringLiteral("Pondon"), 224, 8, 44, 16, kHeadingPixels),
             QPalette::WindowText, palette::Navy);
-  numberOfZelon_ = new QLabel(QStringLiteral("1"), this);
-  numberOfZelon_->setObjectName(QStringLiteral("NumberOfZelon"));
-  numberOfZelon_->setFont(UiFont(16, true));
+  slotNumber_ = new QLabel(QStringLiteral("1"), this);
+  slotNumber_->setObjectName(QStringLiteral("NumberOfZelon"));
+  slotNumber_->setFont(UiFont(16, true));
   // Room for two digits.
-  numberOfZelon_->setGeometry(272, 5,
-                              std::max(11, numberOfZelon_->fontMetrics().horizontalAdvance("48") + 2),
-                              std::max(20, numberOfZelon_->sizeHint().height()));
+  slotNumber_->setGeometry(272, 5,
+                              std::max(11, slotNumber_->fontMetrics().horizontalAdvance("48") + 2),
+                              std::max(20, slotNumber_->sizeHint().height()));
 
   struct Field {
     const char* labelName;
@@ -197,48 +197,48 @@ void TEditDlg::BuildSlotFields() {
 // The 48 slots: the header row is the table's header, column 0 the slot
 // numbers (neither can be selected), row k of the grid is model row k - 1.
 void TEditDlg::BuildSlotTable() {
-  velonsTable_ = new QTableWidget(MaxPondons, kTableColumns, this);
-  velonsTable_->setObjectName(QStringLiteral("VelonsTable"));
-  velonsTable_->setGeometry(386, 2, 397, 399);
-  velonsTable_->verticalHeader()->hide();
-  velonsTable_->verticalHeader()->setMinimumSectionSize(0);
-  velonsTable_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  velonsTable_->verticalHeader()->setDefaultSectionSize(kRowHeight);
-  QHeaderView* header = velonsTable_->horizontalHeader();
+  slotTable_ = new QTableWidget(MaxPondons, kTableColumns, this);
+  slotTable_->setObjectName(QStringLiteral("VelonsTable"));
+  slotTable_->setGeometry(386, 2, 397, 399);
+  slotTable_->verticalHeader()->hide();
+  slotTable_->verticalHeader()->setMinimumSectionSize(0);
+  slotTable_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  slotTable_->verticalHeader()->setDefaultSectionSize(kRowHeight);
+  QHeaderView* header = slotTable_->horizontalHeader();
   header->setMinimumSectionSize(0);
   header->setSectionResizeMode(QHeaderView::Fixed);
   header->setDefaultSectionSize(kColumnWidth);
   header->setFixedHeight(kRowHeight);
   header->setSectionsClickable(false);
   header->setHighlightSections(false);
-  velonsTable_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  velonsTable_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  velonsTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  velonsTable_->setSelectionMode(QAbstractItemView::SingleSelection);
-  velonsTable_->setSelectionBehavior(QAbstractItemView::SelectItems);
-  velonsTable_->setWordWrap(false);
+  slotTable_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  slotTable_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  slotTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  slotTable_->setSelectionMode(QAbstractItemView::SingleSelection);
+  slotTable_->setSelectionBehavior(QAbstractItemView::SelectItems);
+  slotTable_->setWordWrap(false);
   // Slot numbers are shown like the header: black on the button face.
-  QPalette tablePalette = velonsTable_->palette();
+  QPalette tablePalette = slotTable_->palette();
   tablePalette.setColor(QPalette::Disabled, QPalette::Text,
                         tablePalette.color(QPalette::Active, QPalette::Text));
-  velonsTable_->setPalette(tablePalette);
+  slotTable_->setPalette(tablePalette);
   for (int row = 0; row < MaxPondons; ++row) {
     auto* number = new QTableWidgetItem(QString::number(row + 1));
     number->setFlags(Qt::NoItemFlags);
     number->setBackground(tablePalette.button());
-    velonsTable_->setItem(row, 0, number);
+    slotTable_->setItem(row, 0, number);
     for (int col = 1; col < kTableColumns; ++col) {
       auto* cell = new QTableWidgetItem();
       cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-      velonsTable_->setItem(row, col, cell);
+      slotTable_->setItem(row, col, cell);
     }
   }
-  velonsTable_->setCurrentCell(0, 1);
-  velonsTable_->viewport()->installEventFilter(this);
+  slotTable_->setCurrentCell(0, 1);
+  slotTable_->viewport()->installEventFilter(this);
   header->viewport()->installEventFilter(this);
-  connect(velonsTable_, &QTableWidget::currentCellChanged, this,
+  connect(slotTable_, &QTableWidget::currentCellChanged, this,
           [this](int row, int col, int, int) { VelonsTableSelectCell(col, row + 1); });
-  connect(velonsTable_, &QTableWidget::cellPressed, this,
+  connect(slotTable_, &QTableWidget::cellPressed, this,
           [this](int row, int col) { VelonsTableSelectCell(col, row + 1); });
 
 }
@@ -268,10 +268,10 @@ void TEditDlg::BuildFileRow() {
 
 QString TEditDlg::CellText(int col, int row) const {
   if (row == 0) {
-    const QTableWidgetItem* item = velonsTable_->horizontalHeaderItem(col);
+    const QTableWidgetItem* item = slotTable_->horizontalHeaderItem(col);
     return item ? item->text() : QString();
   }
-  const QTableWidgetItem* item = velonsTable_->item(row - 1, col);
+  const QTableWidgetItem* item = slotTable_->item(row - 1, col);
   return item ? item->text() : QString();
 }
 
@@ -279,8 +279,8 @@ void TEditDlg::FillTable() {
   const char* const* headers = editorVelocities_ ? kVelocityHeaders : kCoordinateHeaders;
   QStringList labels;
   for (int col = 0; col < kTableColumns; ++col) labels << QString::fromLatin1(headers[col]);
-  velonsTable_->setHorizontalHeaderLabels(labels);
-  for (int k = 1; k <= MaxPondons; ++k) velonsTable_->item(k - 1, 0)->setText(QString::number(k));
+  slotTable_->setHorizontalHeaderLabels(labels);
+  for (int k = 1; k <= MaxPondons; ++k) slotTable_->item(k - 1, 0)->setText(QString::number(k));
   for (int k = 1; k <= MaxPondons; ++k) {
     QString values[kTableColumns - 1];
     if (world_.Present[k] != 0) {
@@ -291,12 +291,12 @@ void TEditDlg::FillTable() {
       values[4] = RealText(editorVelocities_ ? world_.VelW[k] : world_.PosZ[k]);
     }
     for (int col = 1; col < kTableColumns; ++col)
-      velonsTable_->item(k - 1, col)->setText(values[col - 1]);
+      slotTable_->item(k - 1, col)->setText(values[col - 1]);
   }
 }
 
 void TEditDlg::LoadSlot(int k) {
-  numberOfZelon_->setText(QString::number(k));
+  slotNumber_->setText(QString::number(k));
   Show(editA_, world_.ParamA[k]);
   Show(editB_, world_.ParamB[k]);
   Show(editX_, world_.PosX[k]);
@@ -333,7 +333,7 @@ void TEditDlg::VelonsTableDblClick() {
 
 void TEditDlg::SubmitClick() {
   RunGuarded(this, dialogs_, [&] {
-    const int k = numberOfZelon_->text().toInt();
+    const int k = slotNumber_->text().toInt();
     if (k < 1 || k > MaxPondons) return;
     world_.ParamA[k] = Value(editA_);
     world_.ParamB[k] = Value(editB_);
@@ -391,8 +391,8 @@ void TEditDlg::showEvent(QShowEvent* event) {
 
 bool TEditDlg::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonDblClick &&
-      (watched == velonsTable_->viewport() ||
-       watched == velonsTable_->horizontalHeader()->viewport())) {
+      (watched == slotTable_->viewport() ||
+       watched == slotTable_->horizontalHeader()->viewport())) {
     VelonsTableDblClick();
   }
   return QDialog::eventFilter(watched, event);

@@ -66,7 +66,7 @@ class TEditDlg : public QDialog {
   QLineEdit* editDT_ = nullptr;
   QLineEdit* editAnn_ = nullptr;
   QCheckBox* yesAnn_ = nullptr;
-  QLabel* numberOfZelon_ = nullptr;
+  QLabel* slotNumber_ = nullptr;
   QLineEdit* editA_ = nullptr;
   QLineEdit* editB_ = nullptr;
   QLineEdit* editX_ = nullptr;
@@ -78,7 +78,7 @@ class TEditDlg : public QDialog {
   QCheckBox* velTrue_ = nullptr;
   QPushButton* submit_ = nullptr;
   QPushButton* saveas_ = nullptr;
-  QTableWidget* velonsTable_ = nullptr;
+  QTableWidget* slotTable_ = nullptr;
   QLineEdit* editFileName_ = nullptr;
   QPushButton* okBtn_ = nullptr;
   QPushButton* cancelBtn_ = nullptr;

@@ -167,7 +167,7 @@ void FileCommands::ShowPondons() {
   }
   if (world_.StartFileName.empty()) {
     corvanta::BuildFigure(world_);
-    SetCurrentFile(corvanta::ZelonsTitle);
+    SetCurrentFile(corvanta::BuiltInSetTitle);
     listing_.FillListing(world_);
     renderer_.DrawScene();
     return;

@@ -25,6 +25,13 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 
+// The designed sizes: the client area, the bottom panel's height and the
+// control panel's width.
+inline constexpr int kMainClientWidth = 596;
+inline constexpr int kMainClientHeight = 385;
+inline constexpr int kPanHeight = 182;
+inline constexpr int kPanel1Width = 243;
+
 struct MainFormControls {
   PictureArea* Picture;  // the picture area above Pan
   QFrame* Pan;
@@ -59,8 +66,3 @@ struct MainFormControls {
 // Builds the menu bar and every control of the window (client area
 // kMainClientWidth x kMainClientHeight, as designed); the listing shows `listing`.
 MainFormControls BuildMainFormControls(QMainWindow& window, ListingModel* listing);
-
-inline constexpr int kMainClientWidth = 596;
-inline constexpr int kMainClientHeight = 385;
-inline constexpr int kPanHeight = 182;
-inline constexpr int kPanel1Width = 243;

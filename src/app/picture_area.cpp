@@ -9,7 +9,12 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/palette.h"
+
 namespace {
+
+// What a clear fills with, and what counts as no ink.
+constexpr QRgb kBlack = 0xFF000000u | corvanta::palette::Black;
 
 // Lines whose end points both lie within this margin around the image are
 // stepped pixel by pixel; longer ones are first cut to that box, so a huge
@@ -52,7 +57,7 @@ bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double loX, dou
 PictureArea::PictureArea(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   image_ = QImage(1, 1, QImage::Format_RGB32);
-  image_.fill(Qt::black);
+  image_.fill(kBlack);
 }
 
 void PictureArea::FillRect(int right, int bottom, QColor colour) {
@@ -61,30 +66,29 @@ void PictureArea::FillRect(int right, int bottom, QColor colour) {
   const int h = std::min(bottom, image_.height());
   if (w <= 0 || h <= 0) return;
   const QRgb rgb = colour.rgb();
-  const QRgb black = qRgb(0, 0, 0);
   if (w == image_.width() && h == image_.height()) {
     // The common case, the whole picture cleared: when only a few pixels
     // are not black, those are all that need it.
-    if (rgb == black && !inkAnywhere_) {
+    if (rgb == kBlack && !inkAnywhere_) {
       for (int k = 0; k < inkCount_; ++k) {
         const QRect& r = ink_[static_cast<std::size_t>(k)];
         for (int y = r.top(); y <= r.bottom(); ++y) {
           auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
-          std::fill(line + r.left(), line + r.right() + 1, black);
+          std::fill(line + r.left(), line + r.right() + 1, kBlack);
         }
       }
     } else {
       image_.fill(rgb);
     }
     inkCount_ = 0;
-    inkAnywhere_ = rgb != black;
+    inkAnywhere_ = rgb != kBlack;
     return;
   }
   for (int y = 0; y < h; ++y) {
     auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
     std::fill(line, line + w, rgb);
   }
-  if (rgb != black) MarkInk(QRect(0, 0, w, h));
+  if (rgb != kBlack) MarkInk(QRect(0, 0, w, h));
 }
 
 void PictureArea::MarkInk(const QRect& r) {
@@ -99,7 +103,7 @@ void PictureArea::MarkInk(const QRect& r) {
 void PictureArea::SetPixel(int x, int y, QColor colour) {
   if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return;
   reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = colour.rgb();
-  if (colour.rgb() != qRgb(0, 0, 0)) MarkInk(QRect(x, y, 1, 1));
+  if (colour.rgb() != kBlack) MarkInk(QRect(x, y, 1, 1));
 }
 
 void PictureArea::DrawLine(int x0, int y0, int x1, int y1, QColor colour) {
@@ -171,7 +175,7 @@ void PictureArea::FollowSize() {
   const QSize wanted(std::max(1, width()), std::max(1, height()));
   if (image_.size() == wanted) return;
   QImage next(wanted, QImage::Format_RGB32);
-  next.fill(Qt::black);
+  next.fill(kBlack);
   QPainter painter(&next);
   painter.drawImage(0, 0, image_);
   painter.end();

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "app/ui_style.h"
+
 ShapeWidget::ShapeWidget(QColor fill, QWidget* parent) : QWidget(parent), fill_(fill) {}
 
 void ShapeWidget::setFillColour(QColor fill) {
@@ -12,7 +14,7 @@ void ShapeWidget::setFillColour(QColor fill) {
 void ShapeWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing, true);
-  painter.setPen(QPen(Qt::black, 1));
+  painter.setPen(QPen(PaletteColour(corvanta::palette::Black), 1));
   painter.setBrush(fill_);
   painter.drawEllipse(QRectF(0.5, 0.5, width() - 1.0, height() - 1.0));
 }

@@ -95,7 +95,7 @@ void BuildEasySquare(WorldState& w) {
 }  // namespace
 
 bool NamesAFile(const std::string& name) {
-  return !name.empty() && name != SpiralTitle && name != ZelonsTitle && name != EasySquareTitle;
+  return !name.empty() && name != SpiralTitle && name != BuiltInSetTitle && name != EasySquareTitle;
 }
 
 std::span<const FigureLine, SpiralLineCount> SpiralLines() { return SpiralLineList.Lines; }

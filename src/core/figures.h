@@ -15,7 +15,7 @@ inline constexpr int SpiralPointCount = 19;
 
 // The names the built-in sets go by in CurrentFile and the file name field.
 inline constexpr const char* SpiralTitle = "ThetraSpiral";
-inline constexpr const char* ZelonsTitle = "This is a stabil structur of zelons";
+inline constexpr const char* BuiltInSetTitle = "This is a stabil structur of zelons";
 inline constexpr const char* EasySquareTitle = "The easy square";
 
 // False for an empty name and for the titles above: no file goes by them.
