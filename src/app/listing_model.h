@@ -34,8 +34,8 @@ class ListingModel : public QAbstractTableModel {
   void FillListing(const corvanta::WorldState& w);
   // Whether FillListing lists velocities (true) or positions; the listing's
   // double click toggles it. Positions at first.
-  bool ListVelocities() const { return listVelocities_; }
-  void SetListVelocities(bool velocities) { listVelocities_ = velocities; }
+  bool listVelocities() const { return listVelocities_; }
+  void setListVelocities(bool velocities) { listVelocities_ = velocities; }
 
   // While held, fills tell the views nothing; FlushNotices() tells them once
   // what the fills since the last notice changed. Releasing flushes.

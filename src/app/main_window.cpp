@@ -240,7 +240,7 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
 
 const QImage& TMainForm::pictureImage() const { return ui_.Picture->image(); }
 corvanta::Flag TMainForm::showNumbers() const { return renderer_->ShowNumbers(); }
-corvanta::Flag TMainForm::listVelocities() const { return listing_->ListVelocities() ? 1 : 0; }
+corvanta::Flag TMainForm::listVelocities() const { return listing_->listVelocities() ? 1 : 0; }
 corvanta::Flag TMainForm::showTime() const { return run_->ShowTime(); }
 const QString& TMainForm::startFilePath() const { return files_->StartFilePath(); }
 
@@ -379,7 +379,7 @@ void TMainForm::New1Click() {
 }
 
 void TMainForm::VelonsTableDblClick() {
-  listing_->SetListVelocities(!listing_->ListVelocities());
+  listing_->setListVelocities(!listing_->listVelocities());
   FillListing();
 }
 

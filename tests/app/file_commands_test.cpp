@@ -84,8 +84,12 @@ TEST_F(FileCommandsTest, OpenOfABadFileReportsItAndLeavesTheWorld) {
     SCOPED_TRACE(c.What);
     const QString file = Path(c.File);
     if (c.Size >= 0) WriteBytes(file, QByteArray(c.Size, '\x01'));
-    if (c.Size == -2) ASSERT_TRUE(QDir().mkdir(file));
-    if (c.Unreadable) ASSERT_EQ(::chmod(LocalFileName(file).c_str(), 0), 0);
+    if (c.Size == -2) {
+      ASSERT_TRUE(QDir().mkdir(file));
+    }
+    if (c.Unreadable) {
+      ASSERT_EQ(::chmod(LocalFileName(file).c_str(), 0), 0);
+    }
     dialogs_.Errors.clear();
     dialogs_.OpenAnswers.push_back(file);
     {
