@@ -36,8 +36,8 @@ using corvanta::WorldState;
 // Says every message on stderr: a benchmark has no one to click a box.
 class PrintingDialogs : public DialogService {
  public:
-  std::optional<QString> AskOpenFileName(QWidget*) override { return std::nullopt; }
-  std::optional<QString> AskSaveFileName(QWidget*) override { return std::nullopt; }
+  std::optional<QString> AskOpenFileName(QWidget*, const FileDialogSetup&) override { return std::nullopt; }
+  std::optional<QString> AskSaveFileName(QWidget*, const FileDialogSetup&) override { return std::nullopt; }
   void ShowInformation(QWidget*, const QString& text) override { Print(text); }
   void ShowError(QWidget*, const QString& text) override {
     Print(text);

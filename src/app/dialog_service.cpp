@@ -8,8 +8,9 @@ namespace {
 const QString kTitle = QStringLiteral("The Corvanta");
 const QString kFilter = QStringLiteral("Zelons files (*.zel)");
 
-std::optional<QString> RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode) {
-  QFileDialog dialog(parent, kTitle, QString(), kFilter);
+std::optional<QString> RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode,
+                                     const FileDialogSetup& setup) {
+  QFileDialog dialog(parent, setup.Caption.isEmpty() ? kTitle : setup.Caption, setup.Folder, kFilter);
   dialog.setAcceptMode(mode);
   dialog.setDefaultSuffix(QStringLiteral("zel"));
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
@@ -21,12 +22,14 @@ std::optional<QString> RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mo
 
 }  // namespace
 
-std::optional<QString> QtDialogService::AskOpenFileName(QWidget* parent) {
-  return RunFileDialog(parent, QFileDialog::AcceptOpen);
+std::optional<QString> QtDialogService::AskOpenFileName(QWidget* parent,
+                                                        const FileDialogSetup& setup) {
+  return RunFileDialog(parent, QFileDialog::AcceptOpen, setup);
 }
 
-std::optional<QString> QtDialogService::AskSaveFileName(QWidget* parent) {
-  return RunFileDialog(parent, QFileDialog::AcceptSave);
+std::optional<QString> QtDialogService::AskSaveFileName(QWidget* parent,
+                                                        const FileDialogSetup& setup) {
+  return RunFileDialog(parent, QFileDialog::AcceptSave, setup);
 }
 
 void QtDialogService::ShowInformation(QWidget* parent, const QString& text) {

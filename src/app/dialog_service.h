@@ -7,14 +7,23 @@
 
 class QWidget;
 
+// What a file dialog shows besides the filter: its caption (the program's
+// name when empty) and the folder it opens in (the working folder when empty).
+struct FileDialogSetup {
+  QString Caption;
+  QString Folder;
+};
+
 class DialogService {
  public:
   virtual ~DialogService() = default;
 
   // File dialogs with the filter "Zelons files (*.zel)" and default suffix
   // "zel"; the save dialog does not ask before overwriting. nullopt: cancelled.
-  virtual std::optional<QString> AskOpenFileName(QWidget* parent) = 0;
-  virtual std::optional<QString> AskSaveFileName(QWidget* parent) = 0;
+  virtual std::optional<QString> AskOpenFileName(QWidget* parent,
+                                                 const FileDialogSetup& setup = {}) = 0;
+  virtual std::optional<QString> AskSaveFileName(QWidget* parent,
+                                                 const FileDialogSetup& setup = {}) = 0;
 
   // An information box with one OK button.
   virtual void ShowInformation(QWidget* parent, const QString& text) = 0;
@@ -27,8 +36,8 @@ class DialogService {
 // The real dialogs of Qt.
 class QtDialogService : public DialogService {
  public:
-  std::optional<QString> AskOpenFileName(QWidget* parent) override;
-  std::optional<QString> AskSaveFileName(QWidget* parent) override;
+  std::optional<QString> AskOpenFileName(QWidget* parent, const FileDialogSetup& setup = {}) override;
+  std::optional<QString> AskSaveFileName(QWidget* parent, const FileDialogSetup& setup = {}) override;
   void ShowInformation(QWidget* parent, const QString& text) override;
   void ShowError(QWidget* parent, const QString& text) override;
   bool AskYesNo(QWidget* parent, const QString& text) override;

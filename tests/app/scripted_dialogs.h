@@ -22,13 +22,16 @@ class ScriptedDialogs : public DialogService {
   QStringList Questions;
   int OpenCalls = 0;
   int SaveCalls = 0;
+  FileDialogSetup LastSetup;  // of the last file dialog
 
-  std::optional<QString> AskOpenFileName(QWidget*) override {
+  std::optional<QString> AskOpenFileName(QWidget*, const FileDialogSetup& setup) override {
     ++OpenCalls;
+    LastSetup = setup;
     return Pop(OpenAnswers);
   }
-  std::optional<QString> AskSaveFileName(QWidget*) override {
+  std::optional<QString> AskSaveFileName(QWidget*, const FileDialogSetup& setup) override {
     ++SaveCalls;
+    LastSetup = setup;
     return Pop(SaveAnswers);
   }
   void ShowInformation(QWidget*, const QString& text) override { Informations << text; }
