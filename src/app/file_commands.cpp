@@ -116,10 +116,12 @@ void FileCommands::ShowFromStep0() {
 }
 
 void FileCommands::Open() {
-  const auto chosen = dialogs_.AskOpenFileName(window_);
-  if (!chosen) return;
+  if (const auto chosen = dialogs_.AskOpenFileName(window_)) OpenFile(*chosen);
+}
+
+void FileCommands::OpenFile(const QString& name) {
   SetPondonMode(true);
-  SetCurrentFile(LocalFileName(*chosen));
+  SetCurrentFile(LocalFileName(name));
   corvanta::ReadConfigFileOrThrow(world_, world_.CurrentFile);
   corvanta::MakeStartConfiguration(world_, StartPath());
   corvanta::RestoreConfig(world_);

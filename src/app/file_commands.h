@@ -43,6 +43,8 @@ class FileCommands {
   // step shows its error box and start-up goes on with its fall-back.
   void StartUp(std::int32_t centreX, std::int32_t centreY);
   void Open();
+  // Open of a file already chosen.
+  void OpenFile(const QString& name);
   void Save();
   void SaveAs();
   // File > New: the editor, and when it is accepted the pondons it made.
