@@ -1,0 +1,63 @@
+#include "core/view_fit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/arithmetic_check.h"
+#include "core/view.h"
+
+namespace corvanta {
+
+namespace {
+
+struct Box {
+  Real MinX = 0, MaxX = 0, MinZ = 0, MaxZ = 0;
+  bool Empty = true;
+};
+
+// The turned scene's extent across the screen (x') and down it (z').
+Box SceneBox(const WorldState& w) {
+  const RotationMatrix m = MakeRotationMatrix(w.SceneAngles);
+  Box b;
+  for (int i = 1; i <= MaxPondons; ++i) {
+    if (w.Present[i] == 0) continue;
+    const Point3 p = RotatePoint(m, w.FigX[i], w.FigY[i], w.FigZ[i]);
+    if (!std::isfinite(p.X) || !std::isfinite(p.Z)) continue;
+    if (b.Empty) {
+      b = {p.X, p.X, p.Z, p.Z, false};
+      continue;
+    }
+    b.MinX = std::min(b.MinX, p.X);
+    b.MaxX = std::max(b.MaxX, p.X);
+    b.MinZ = std::min(b.MinZ, p.Z);
+    b.MaxZ = std::max(b.MaxZ, p.Z);
+  }
+  return b;
+}
+
+}  // namespace
+
+void FitView(WorldState& w, int width, int height, int margin) {
+  ExceptionFlagKeeper keep;  // a view command, not simulation arithmetic
+  const Box b = SceneBox(w);
+  // Room for the box's extent, one pixel short of the margins on each axis
+  // so that rounding to a pixel cannot push a point into them.
+  const Real roomX = static_cast<Real>(width) - 2 - 2 * static_cast<Real>(margin);
+  const Real roomZ = static_cast<Real>(height) - 2 - 2 * static_cast<Real>(margin);
+  if (b.Empty || roomX < 0 || roomZ < 0) return;
+  const Real spanX = b.MaxX - b.MinX, spanZ = b.MaxZ - b.MinZ;
+  Real scale = w.Scale;
+  if (spanX > 0 || spanZ > 0) {
+    const Real byX = spanX > 0 ? 2 * roomX / spanX : HUGE_VALL;
+    const Real byZ = spanZ > 0 ? 2 * roomZ / spanZ : HUGE_VALL;
+    scale = std::min(byX, byZ);
+  }
+  if (!std::isfinite(scale) || !(scale > 0)) return;
+  w.Scale = scale;
+  // The box's middle at the picture's middle pixel.
+  const Real middleX = (b.MinX + b.MaxX) / 2, middleZ = (b.MinZ + b.MaxZ) / 2;
+  w.ShiftX = static_cast<Real>(width - 1) / 2 - static_cast<Real>(w.CentreX) - middleX * scale / 2;
+  w.ShiftY = static_cast<Real>(height - 1) / 2 - static_cast<Real>(w.CentreY) - middleZ * scale / 2;
+}
+
+}  // namespace corvanta
