@@ -108,9 +108,20 @@ void PictureArea::SetPixel(int x, int y, QColor colour) {
 
 void PictureArea::DrawLine(int x0, int y0, int x1, int y1, QColor colour) {
   inkAnywhere_ = true;
+  DrawPixelLine(image_, x0, y0, x1, y1, colour.rgb());
+}
+
+void PictureArea::DrawLayer(const QImage& layer) {
+  inkAnywhere_ = true;
+  QPainter painter(&image_);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(0, 0, layer);
+}
+
+void DrawPixelLine(QImage& image, int x0, int y0, int x1, int y1, QRgb rgb) {
   std::int64_t ax = x0, ay = y0, bx = x1, by = y1;
   const std::int64_t loX = -kMargin, loY = -kMargin;
-  const std::int64_t hiX = image_.width() + kMargin, hiY = image_.height() + kMargin;
+  const std::int64_t hiX = image.width() + kMargin, hiY = image.height() + kMargin;
   const auto inside = [&](std::int64_t x, std::int64_t y) {
     return x >= loX && x <= hiX && y >= loY && y <= hiY;
   };
@@ -125,14 +136,13 @@ void PictureArea::DrawLine(int x0, int y0, int x1, int y1, QColor colour) {
     bx = std::llround(fx1);
     by = std::llround(fy1);
   }
-  const QRgb rgb = colour.rgb();
   const std::int64_t dx = std::llabs(bx - ax), dy = -std::llabs(by - ay);
   const std::int64_t sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
   std::int64_t err = dx + dy;
   std::int64_t x = ax, y = ay;
   while (x != bx || y != by) {
-    if (x >= 0 && y >= 0 && x < image_.width() && y < image_.height())
-      reinterpret_cast<QRgb*>(image_.scanLine(static_cast<int>(y)))[x] = rgb;
+    if (x >= 0 && y >= 0 && x < image.width() && y < image.height())
+      reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)))[x] = rgb;
     const std::int64_t e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;

@@ -12,6 +12,11 @@
 #include <QWidget>
 #include <array>
 
+// A one-pixel line from (x0, y0) to (x1, y1) into image, the end point
+// excluded (the next line starts there), by Bresenham's integer steps; a
+// line far outside the image is first cut to a box around it.
+void DrawPixelLine(QImage& image, int x0, int y0, int x1, int y1, QRgb rgb);
+
 class PictureArea : public QWidget {
   Q_OBJECT
 
@@ -29,6 +34,8 @@ class PictureArea : public QWidget {
   // A one-pixel line from (x0, y0) to (x1, y1), the end point excluded (the
   // next line starts there), by Bresenham's integer steps.
   void DrawLine(int x0, int y0, int x1, int y1, QColor colour);
+  // Copies a layer the size of the image over it (the trails under a scene).
+  void DrawLayer(const QImage& layer);
   // text with its top-left corner at (x, y), on an opaque cell of background
   // colour the size of the text, in the given font without antialiasing.
   void DrawText(int x, int y, const QString& text, const QFont& font, QColor colour,

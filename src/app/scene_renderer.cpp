@@ -31,10 +31,51 @@ void SceneRenderer::DrawNumber(std::int64_t x, std::int64_t y, int n) {
                     PaletteColour(palette::Lime), PaletteColour(palette::Black));
 }
 
+void SceneRenderer::SetTrails(bool on) {
+  trailsOn_ = on;
+  RestartTrails();
+}
+
+void SceneRenderer::RestartTrails() {
+  trails_ = QImage();
+  trailKnown_ = {};
+}
+
+SceneRenderer::ViewKey SceneRenderer::CurrentViewKey() const {
+  return {world_.SceneAngles, world_.Scale,   world_.ShiftX, world_.ShiftY,
+          world_.CentreX,     world_.CentreY, picture_.image().size()};
+}
+
+void SceneRenderer::ExtendTrails(const corvanta::SlotArray<corvanta::Flag>& drawable) {
+  const ViewKey view = CurrentViewKey();
+  if (trails_.isNull() || !(view == trailsView_)) {
+    trails_ = QImage(view.Size, QImage::Format_RGB32);
+    trails_.fill(PaletteColour(palette::Black));
+    trailsView_ = view;
+    trailKnown_ = {};
+  }
+  const QRgb green = PaletteColour(palette::Green).rgb();
+  for (int i = 1; i <= corvanta::MaxPondons; ++i) {
+    if (world_.Present[i] == 0 || drawable[i] == 0) {
+      trailKnown_[i] = 0;
+      continue;
+    }
+    const std::int32_t x = world_.ScreenX[i], y = world_.ScreenY[i];
+    if (trailKnown_[i] != 0) DrawPixelLine(trails_, trailX_[i], trailY_[i], x, y, green);
+    trailKnown_[i] = 1;
+    trailX_[i] = x;
+    trailY_[i] = y;
+  }
+}
+
 void SceneRenderer::DrawScene() {
   corvanta::SlotArray<corvanta::Flag> drawable{};
   corvanta::ProjectScene(world_, drawable);
   ClearPicture();
+  if (trailsOn_) {
+    ExtendTrails(drawable);
+    picture_.DrawLayer(trails_);
+  }
   const int count = std::min(world_.PondonCount, corvanta::MaxPondons);
   const QColor lime = PaletteColour(palette::Lime);
   for (int i = 1; i <= count; ++i)

@@ -3,10 +3,12 @@
 // scene), the tetrahedron spiral as a line drawing (the figure), each
 // optionally numbered, drawn into the area's image from the world's view.
 
+#include <QImage>
 #include <QSize>
 #include <cstdint>
 #include <functional>
 
+#include "core/slot_array.h"
 #include "core/world_state.h"
 
 class PictureArea;
@@ -32,7 +34,28 @@ class SceneRenderer {
   // The figure in figure mode, else the scene.
   void RedrawView();
 
+  // Trails: each live pondon's path since the trails last started, drawn
+  // green under the points. They start again from the current positions
+  // when they are switched on, after RestartTrails (a fresh world) and when
+  // the view moves the picture (turn, zoom, pan, centre, size).
+  bool Trails() const { return trailsOn_; }
+  void SetTrails(bool on);
+  void RestartTrails();
+  const QImage& TrailImage() const { return trails_; }
+
  private:
+  // What the scene's pixels depend on besides the pondons.
+  struct ViewKey {
+    corvanta::Angles Turn;
+    corvanta::Real Scale = 0, ShiftX = 0, ShiftY = 0;
+    std::int32_t CentreX = 0, CentreY = 0;
+    QSize Size;
+    bool operator==(const ViewKey&) const = default;
+  };
+  ViewKey CurrentViewKey() const;
+  // The drawn positions of this drawing extend the trails.
+  void ExtendTrails(const corvanta::SlotArray<corvanta::Flag>& drawable);
+
   // The number n with its corner at (x, y), unless that is far outside.
   void DrawNumber(std::int64_t x, std::int64_t y, int n);
 
@@ -41,4 +64,10 @@ class SceneRenderer {
   const QWidget& window_;
   std::function<QSize()> clearSize_;
   corvanta::Flag showNumbers_ = 0;
+
+  bool trailsOn_ = false;
+  QImage trails_;  // black where no trail runs
+  ViewKey trailsView_;
+  corvanta::SlotArray<corvanta::Flag> trailKnown_{};  // the slot's last drawn point is below
+  corvanta::SlotArray<std::int32_t> trailX_{}, trailY_{};
 };
