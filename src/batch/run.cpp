@@ -11,7 +11,7 @@
 
 #include "batch/picture.h"
 #include "batch/progress.h"
-#include "batch/table_text.h"
+#include "core/table_text.h"
 #include "core/atomic_file.h"
 #include "core/config_file.h"
 #include "core/errors.h"

@@ -1,12 +1,13 @@
 #pragma once
-// The runner's text outputs: CSV rows of a step and the listing table.
+// Text tables of a world: CSV rows of a step (the runner's --csv, the
+// window's Export Run) and the listing table.
 
 #include <cstdint>
 #include <string>
 
 #include "core/world_state.h"
 
-namespace corvanta::batch {
+namespace corvanta {
 
 inline constexpr const char* CsvHeader = "step,slot,x,y,z,v,u,w\n";
 
@@ -21,4 +22,4 @@ std::string CsvRows(const WorldState& w, std::int64_t step, int digits);
 // separated by tabs, rows end with a line feed.
 std::string ListingText(const WorldState& w);
 
-}  // namespace corvanta::batch
+}  // namespace corvanta

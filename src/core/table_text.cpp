@@ -1,8 +1,8 @@
-#include "batch/table_text.h"
+#include "core/table_text.h"
 
 #include "core/number_text.h"
 
-namespace corvanta::batch {
+namespace corvanta {
 
 std::string CsvRows(const WorldState& w, std::int64_t step, int digits) {
   auto text = [digits](Real v) { return digits == 21 ? RealToExactText(v) : RealToText(v, '.'); };
@@ -36,4 +36,4 @@ std::string ListingText(const WorldState& w) {
   return out;
 }
 
-}  // namespace corvanta::batch
+}  // namespace corvanta
