@@ -6,13 +6,13 @@
 namespace {
 
 const QString kTitle = QStringLiteral("The Corvanta");
-const QString kFilter = QStringLiteral("Zelons files (*.zel)");
 
 std::optional<QString> RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode,
                                      const FileDialogSetup& setup) {
-  QFileDialog dialog(parent, setup.Caption.isEmpty() ? kTitle : setup.Caption, setup.Folder, kFilter);
+  QFileDialog dialog(parent, setup.Caption.isEmpty() ? kTitle : setup.Caption, setup.Folder,
+                     setup.Filter);
   dialog.setAcceptMode(mode);
-  dialog.setDefaultSuffix(QStringLiteral("zel"));
+  dialog.setDefaultSuffix(setup.DefaultSuffix);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                      : QFileDialog::AnyFile);

@@ -7,19 +7,22 @@
 
 class QWidget;
 
-// What a file dialog shows besides the filter: its caption (the program's
-// name when empty) and the folder it opens in (the working folder when empty).
+// What a file dialog shows: its caption (the program's name when empty),
+// the folder it opens in (the working folder when empty), and the kind of
+// file it is for (configurations unless said).
 struct FileDialogSetup {
   QString Caption;
   QString Folder;
+  QString Filter = QStringLiteral("Zelons files (*.zel)");
+  QString DefaultSuffix = QStringLiteral("zel");
 };
 
 class DialogService {
  public:
   virtual ~DialogService() = default;
 
-  // File dialogs with the filter "Zelons files (*.zel)" and default suffix
-  // "zel"; the save dialog does not ask before overwriting. nullopt: cancelled.
+  // File dialogs, for configurations unless the setup says otherwise; the
+  // save dialog does not ask before overwriting. nullopt: cancelled.
   virtual std::optional<QString> AskOpenFileName(QWidget* parent,
                                                  const FileDialogSetup& setup = {}) = 0;
   virtual std::optional<QString> AskSaveFileName(QWidget* parent,
