@@ -1,0 +1,31 @@
+#pragma once
+// File > Export Picture and File > Export Run as CSV: the picture as PNG at
+// its pixel size, and the run's samples (positions and velocities at the
+// sampled steps in the runner's CSV columns, then the three quantities of
+// the Plot page) written through the safe write.
+
+#include <string>
+
+class DialogService;
+class PictureArea;
+class QWidget;
+class RunWatch;
+
+class ExportCommands {
+ public:
+  ExportCommands(QWidget* window, DialogService& dialogs, const PictureArea& picture,
+                 const RunWatch& watch);
+
+  void ExportPicture();
+  void ExportRun();
+
+ private:
+  QWidget* window_;
+  DialogService& dialogs_;
+  const PictureArea& picture_;
+  const RunWatch& watch_;
+};
+
+// The CSV of the run's samples: the runner's header and rows with the
+// columns spread, smallest_distance, velocity_squares added.
+std::string RunSamplesCsv(const RunWatch& watch);
