@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/dialog_service.h"
+#include "core/errors.h"
 
 class QWidget;
 
@@ -17,6 +18,8 @@ bool RunGuarded(QWidget* parent, DialogService& dialogs, Body&& body) {
   try {
     std::forward<Body>(body)();
     return true;
+  } catch (const corvanta::ArithmeticError& e) {
+    dialogs.ShowError(parent, QString::fromStdString(e.Text()));  // with its pair
   } catch (const std::exception& e) {
     dialogs.ShowError(parent, QString::fromLocal8Bit(e.what()));
   } catch (...) {

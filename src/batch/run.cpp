@@ -135,7 +135,7 @@ int BatchRun::Advance() {
       AdvanceStep(w_, o_.Law);
     } catch (const ArithmeticError& e) {
       bar.Finish(step - 1);
-      Say(err_, "step " + std::to_string(step) + ": " + e.what());
+      Say(err_, "step " + std::to_string(step) + ": " + e.Text());
       return ExitArithmeticError;
     }
     if (!Record(step)) {

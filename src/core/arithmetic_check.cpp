@@ -9,20 +9,29 @@ namespace corvanta {
 
 void ClearArithmeticFlags() { std::feclearexcept(CountedFlags); }
 
-void CheckArithmeticFlags() {
+const char* RaisedArithmeticFailure() {
   const int raised = std::fetestexcept(CountedFlags);
-  if (raised == 0) return;
+  if (raised == 0) return nullptr;
   // A chain that divides by zero usually goes on to an invalid 0 * inf, and
   // an overflow to inf - inf or 0 * inf; the earlier failure is the one
   // reported.
-  if (raised & FE_DIVBYZERO) throw ArithmeticError("Floating point division by zero");
-  if (raised & FE_OVERFLOW) throw ArithmeticError("Floating point overflow");
-  throw ArithmeticError("Invalid floating point operation");
+  if (raised & FE_DIVBYZERO) return "Floating point division by zero";
+  if (raised & FE_OVERFLOW) return "Floating point overflow";
+  return "Invalid floating point operation";
+}
+
+const char* NonFiniteFailure(Real v) {
+  if (std::isnan(v)) return "Invalid floating point operation";
+  if (std::isinf(v)) return "Floating point overflow";
+  return nullptr;
+}
+
+void CheckArithmeticFlags() {
+  if (const char* failure = RaisedArithmeticFailure()) throw ArithmeticError(failure);
 }
 
 void CheckFinite(Real v) {
-  if (std::isnan(v)) throw ArithmeticError("Invalid floating point operation");
-  if (std::isinf(v)) throw ArithmeticError("Floating point overflow");
+  if (const char* failure = NonFiniteFailure(v)) throw ArithmeticError(failure);
 }
 
 }  // namespace corvanta

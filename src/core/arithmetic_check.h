@@ -18,6 +18,13 @@ inline constexpr int CountedFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
 
 // Clears the three flags that count.
 void ClearArithmeticFlags();
+// The failure the raised flags name ("Floating point division by zero",
+// "Floating point overflow", "Invalid floating point operation", in that
+// order of precedence), or nullptr when none of the three is raised.
+const char* RaisedArithmeticFailure();
+// The failure a non-finite value stands for (a NaN an invalid operation, an
+// infinity an overflow), or nullptr for a finite value.
+const char* NonFiniteFailure(Real v);
 // Throws ArithmeticError if any of the three flags is raised since the last clear.
 void CheckArithmeticFlags();
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/arithmetic_check.h"
+#include "core/errors.h"
 
 namespace corvanta {
 
@@ -17,6 +18,7 @@ Real Accel(const WorldState& w, int i, Axis axis, Formula f) {
   const Real CD = C * D;
   ClearArithmeticFlags();
   Real sum = 0;
+  int firstNonFinite = 0;  // the pair whose term made the sum NaN or infinite
   for (int j = 1; j <= w.PondonCount; ++j) {
     if (w.Present[j] == 0 || j == i) continue;
     const Real dx = w.PosX[i] - w.PosX[j];
@@ -64,10 +66,15 @@ Real Accel(const WorldState& w, int i, Axis axis, Formula f) {
       case Formula::Zero:
         break;
     }
-    // Checked after every pair, so the error reported is the first one raised.
-    CheckArithmeticFlagsAfter(sum);
+    // Checked after every pair, so the error reported is the first one
+    // raised, with the pair that raised it.
+    KeepComputed(sum);
+    if (const char* failure = RaisedArithmeticFailure()) throw ArithmeticError(failure, i, j);
+    if (firstNonFinite == 0 && !std::isfinite(sum)) firstNonFinite = j;
   }
-  CheckFinite(sum);
+  // A NaN or an infinity among the inputs passes through the terms without
+  // raising a flag; the pair that brought it in is named.
+  if (const char* failure = NonFiniteFailure(sum)) throw ArithmeticError(failure, i, firstNonFinite);
   return sum;
 }
 

@@ -282,7 +282,7 @@ TEST_F(BatchRun, ArithmeticErrorNamesTheStepAndKeepsTheStateBeforeIt) {
   const Outcome o = Run({"-n", "10", "-o", Path("out.zel"), "--csv", Path("run.csv"), "--listing",
                          Path("in.zel")});
   EXPECT_EQ(o.code, 3);
-  EXPECT_EQ(o.err, "corvanta-run: step 5: " + message + "\n");
+  EXPECT_EQ(o.err, "corvanta-run: step 5: " + message + " (pondons 6 and 7)\n");
   EXPECT_EQ(Compare(ReadBytes(Path("out.zel")), before), "same");
   const auto rows = Lines(ReadBytes(Path("run.csv")));
   ASSERT_EQ(rows.size(), 1u + 5 * 2);  // header, steps 0 to 4 for two slots

@@ -201,6 +201,8 @@ struct ErrorCase {
   Real otherB;
   Point third;   // slot 10 (parameters 1, 1), to show the first failure wins
   const char* message;
+  int otherSlot = 9;  // the failing pair is 7 and this slot
+  Real otherA = 1;
 };
 
 const ErrorCase ErrorCases[] = {
@@ -220,6 +222,10 @@ const ErrorCase ErrorCases[] = {
     // The overflowing pair (slot 9) comes before the pair at zero distance
     // (slot 10): the first failure is the one reported.
     {"overflow before zero distance", Formula::E, {1, 0, 0}, -20000, {0, 0, 0}, "Floating point overflow"},
+    {"zero distance in the second pair", Formula::E, {3, 0, 0}, 1, {0, 0, 0},
+     "Floating point division by zero", 10},
+    // An infinite A raises no flag; the sum it makes infinite names its pair.
+    {"infinite A", Formula::E, {1, 0, 0}, 1, {3, 0, 0}, "Floating point overflow", 9, INFINITY},
 };
 
 TEST(InteractionLaw, ArithmeticErrors) {
@@ -227,15 +233,32 @@ TEST(InteractionLaw, ArithmeticErrors) {
     SCOPED_TRACE(c.what);
     WorldState w = EmptyWorld();
     Place(w, 7, {0, 0, 0}, 1, 1);
-    Place(w, 9, c.other, 1, c.otherB);
+    Place(w, 9, c.other, c.otherA, c.otherB);
     Place(w, 10, c.third, 1, 1);
     try {
       AccelX(w, 7, c.formula);
       ADD_FAILURE() << "no error";
     } catch (const ArithmeticError& e) {
       EXPECT_STREQ(e.what(), c.message);
+      EXPECT_EQ(e.FirstPondon(), 7);
+      EXPECT_EQ(e.SecondPondon(), c.otherSlot);
     }
   }
+}
+
+TEST(InteractionLaw, TheErrorTextNamesThePairLowerSlotFirst) {
+  WorldState w = EmptyWorld();
+  Place(w, 3, {0.5L, 0, 0}, 1, 1);
+  Place(w, 7, {0.5L, 0, 0}, 1, 1);
+  for (const int slot : {3, 7}) {
+    try {
+      AccelY(w, slot, Formula::P);
+      ADD_FAILURE() << "no error";
+    } catch (const ArithmeticError& e) {
+      EXPECT_EQ(e.Text(), "Floating point division by zero (pondons 3 and 7)") << slot;
+    }
+  }
+  EXPECT_EQ(ArithmeticError("Floating point overflow").Text(), "Floating point overflow");
 }
 
 TEST(InteractionLaw, UnderflowPasses) {
