@@ -2,13 +2,16 @@
 // denormals, and the patterns the x87 unit calls unsupported): the 15-digit
 // and the exact text never fail or come out empty; for the patterns
 // arithmetic produces, the 15-digit text of a finite value reads back and the
-// exact text reads back to the same bits.
+// exact text reads back to the same bits, and the 15-digit text cut to a
+// budget (as a narrow cell shows it) reads back as the same number to fewer
+// digits: same sign, at most the whole value and more than a tenth of it.
 
 #include <cmath>
 #include <cstring>
 #include <string>
 
 #include "core/errors.h"
+#include "core/number_shortening.h"
 #include "core/number_text.h"
 #include "core/real.h"
 #include "fuzz_support.h"
@@ -57,5 +60,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(Reads(shown, separator, back), "the 15-digit text of a finite value is refused");
   Check(Reads(exact, '.', back), "the exact text of a finite value is refused");
   Check(std::memcmp(&back, &v, RealBytes) == 0, "the exact text reads back as other bits");
+
+  Real whole = 0;
+  Check(Reads(shown, separator, whole), "the 15-digit text is refused");
+  const std::size_t budget = data[RealBytes] >> 1;  // 0 .. 127
+  const std::string cut = ShortenNumberText(shown, budget, separator);
+  Check(cut.size() <= budget || cut.find(separator) == std::string::npos,
+        "a cut text is over its budget with more than one digit");
+  Check(shown.size() > budget || cut == shown, "a text that fits was cut");
+  Real part = 0;
+  Check(Reads(cut, separator, part), "a cut text is refused");
+  Check(std::signbit(part) == std::signbit(whole), "a cut text changed the sign");
+  Check(fabsl(part) <= fabsl(whole), "a cut text is larger than the whole");
+  // The cut keeps the first digit and the exponent; a tenth of the whole is
+  // below it unless the tenth underflows.
+  Check(fabsl(part) >= fabsl(whole) / 10, "a cut text lost the magnitude");
   return 0;
 }
