@@ -13,5 +13,8 @@ class TAboutBox : public QDialog {
   explicit TAboutBox(QWidget* parent = nullptr);
 
  protected:
+  // Opens centred on the screen, not on the window it belongs to.
+  void showEvent(QShowEvent* event) override;
+
   QPushButton* OKButton = nullptr;
 };

@@ -1,5 +1,8 @@
 #pragma once
-// A filled circle filling the widget's rectangle, as the run lamp uses it.
+// A circle shape, as the run lamps are: a filled circle of the widget's
+// smaller side, centred in its rectangle, with a one-pixel black outline.
+// Drawn pixel by pixel, so it is the same circle on every screen and
+// symmetric about the rectangle's centre.
 
 #include <QColor>
 #include <QWidget>
