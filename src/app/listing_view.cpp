@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "app/listing_model.h"
+#include "app/number_cell_delegate.h"
 
 namespace {
 constexpr int kRowHeight = 18;
@@ -15,12 +16,16 @@ ListingView::ListingView(QWidget* parent) : QTableView(parent) {
   setSelectionBehavior(QAbstractItemView::SelectItems);
   setCornerButtonEnabled(false);
   setWordWrap(false);
+  setItemDelegate(new NumberCellDelegate(this));
   for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
     header->setMinimumSectionSize(0);
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setHighlightSections(false);
     header->setSectionsClickable(false);
   }
+  // The separators of the header row can be dragged to widen a column; a
+  // resize of the window gives every column the default width again.
+  horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   horizontalHeader()->setFixedHeight(kRowHeight);
   verticalHeader()->setDefaultSectionSize(kRowHeight);
   verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -1,7 +1,10 @@
 #pragma once
 // The listing grid: a table view whose header row and label column are the
 // grid's fixed row and column, and a label over the corner for cell (0, 0).
-// Every column (the fixed one too) has one width, every row one height.
+// Every column (the fixed one too) has one width, every row one height; the
+// header row's separators can be dragged to widen a column. A value too wide
+// for its cell is shown shortened, with its whole text as the tooltip
+// (NumberCellDelegate).
 
 #include <QTableView>
 

@@ -1,0 +1,60 @@
+#include "app/fitted_text.h"
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSize>
+#include <QStringList>
+#include <algorithm>
+
+#include "app/window_numbers.h"
+#include "core/number_shortening.h"
+
+QString FitNumberText(const QString& text, const QFontMetrics& metrics, int width) {
+  const int fullWidth = metrics.horizontalAdvance(text);
+  if (fullWidth <= width) return text;
+  const std::string full = text.toStdString();
+  const char separator = DecimalSeparator();
+  // Digits are about equally wide: start a little above the length the
+  // width suggests and cut down from there.
+  const std::size_t guess = full.size() * static_cast<std::size_t>(std::max(width, 0)) /
+                                static_cast<std::size_t>(fullWidth) + 3;
+  QString shortest = text;
+  for (std::size_t budget = std::min(guess, full.size()); budget-- > 1;) {
+    const QString cut = QString::fromStdString(corvanta::ShortenNumberText(full, budget, separator));
+    if (cut == shortest) continue;  // this budget changes nothing
+    shortest = cut;
+    if (metrics.horizontalAdvance(cut) <= width) return cut;
+  }
+  return shortest;
+}
+
+void SetFittedText(QLabel& label, const QString& text) {
+  label.setText(text);
+  int width = std::max(label.minimumWidth(), label.sizeHint().width());
+  // Never over the edge (or the frame) of the panel it lies on.
+  if (const QWidget* parent = label.parentWidget())
+    width = std::min(width, std::max(label.minimumWidth(),
+                                     parent->contentsRect().right() + 1 - label.x()));
+  if (width != label.width()) label.resize(width, label.height());
+}
+
+QFont FontFittingBox(QFont font, const QString& text, const QSize& room) {
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  const int start = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+  for (int px = start; px > 6; --px) {
+    font.setPixelSize(px);
+    const QFontMetrics m(font);
+    int widest = 0;
+    for (const QString& line : lines) widest = std::max(widest, m.horizontalAdvance(line));
+    if (widest <= room.width() && m.height() * lines.size() <= room.height()) return font;
+  }
+  font.setPixelSize(6);
+  return font;
+}
+
+void ShowFromStart(QLineEdit& field, const QString& text) {
+  field.setText(text);
+  field.setCursorPosition(0);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Texts fitted to the room of the control that shows them: a number cut to
+// a cell's width (the cutting rule is the core's ShortenNumberText), a label
+// that grows with its text, a caption's font sized to its button, and a field
+// that shows the beginning of a long text.
+
+#include <QFont>
+#include <QString>
+
+class QFontMetrics;
+class QLabel;
+class QLineEdit;
+class QSize;
+
+// The number text as it fits `width` pixels in `metrics`: the whole text when
+// it fits, else the longest ShortenNumberText of it that fits (the shortest
+// one when none does). Non-number texts stay as they are.
+QString FitNumberText(const QString& text, const QFontMetrics& metrics, int width);
+
+// The label shows `text`, its width following the text (never below its
+// minimum width, never past its parent's contents) as a label that sizes
+// itself to its text; its left edge, top and height stay.
+void SetFittedText(QLabel& label, const QString& text);
+
+// `font` at the largest pixel size, at most its own, at which every line of
+// `text` fits `room` (down to a floor of 6 pixels).
+QFont FontFittingBox(QFont font, const QString& text, const QSize& room);
+
+// The field shows `text` from its first character on (the cursor at the
+// start), as a fresh field does, however long the text is.
+void ShowFromStart(QLineEdit& field, const QString& text);
