@@ -76,7 +76,10 @@ void DragTo(WorldState& w, const ViewSteps& steps, const DragStarts& starts, boo
   Angles& inc = w.FigureAngles;
   if (rightButton) {
     TurnByDistance(inc.Psi, starts.RightX, x, steps.AngleStep, -1);
+    const Real before = w.Scale;
     TurnByDistance(w.Scale, starts.RightY, y, steps.ZoomStep, -1);
+    if (w.Scale < DragScaleFloor && w.Scale < before)
+      w.Scale = before < DragScaleFloor ? before : DragScaleFloor;
   } else {
     TurnByDistance(inc.Phi, starts.LeftX, x, steps.AngleStep, -1);
     TurnByDistance(inc.Teta, starts.LeftY, y, steps.AngleStep, +1);

@@ -42,11 +42,16 @@ struct DragStarts {
 
 void NoteDragStart(DragStarts& starts, bool rightButton, int x, int y);
 
+// The smallest scale a right drag shrinks the picture to: a long drag
+// downward stops there instead of passing zero and mirroring the picture.
+inline constexpr Real DragScaleFloor = StartScale / 1000;
+
 // A release at (x, y) ends a drag: with the right button it turns Psi and
 // zooms, with the others it turns Phi and Teta, by the distance from the
 // press, into the turn increments; in pondon mode the scene takes them at
-// once and the increments are 0 again. The caller redraws, then calls
-// EndDrag.
+// once and the increments are 0 again. A zoom that would shrink Scale below
+// DragScaleFloor leaves it at the floor (or where it was, if already
+// below). The caller redraws, then calls EndDrag.
 void DragTo(WorldState& w, const ViewSteps& steps, const DragStarts& starts, bool rightButton,
             int x, int y);
 // Without spinning the increments are used up by the one drawing.

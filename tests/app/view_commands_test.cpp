@@ -236,11 +236,42 @@ TEST_F(ViewCommandsTest, ReleaseWithoutPressUsesTheStoredPositionOfItsGroup) {
   EXPECT_EQ(world_->Scale, 120 - 7 * 3.0L);
   EXPECT_EQ(form_->leftDownX(), 10);
   EXPECT_EQ(form_->rightDownX(), 0);
-  // A vertical right drag has no lower bound: the scale can go through zero.
-  form_->FormMouseDown(Qt::RightButton, 0, 0);
-  form_->FormMouseUp(Qt::RightButton, 0, 40);
-  EXPECT_EQ(world_->Scale, 120 - 7 * 3.0L - 40 * 3.0L);
-  EXPECT_LT(world_->Scale, 0);
+}
+
+// A downward right drag shrinks the picture down to a floor of 1/1000 of the
+// start scale, never through zero; above the floor the drag rule holds.
+TEST_F(ViewCommandsTest, ARightDragZoomsOutNoFurtherThanTheFloor) {
+  PondonMode();
+  struct Case {
+    Real Scale;
+    int Dy;  // downward drag
+    Real ZoomStep;
+    Real After;
+  };
+  const Case cases[] = {
+      {120, 39, 3, 3},          {120, 40, 3, 0.12L},  {120, 600, 3, 0.12L},
+      {0.5L, 1, 0.25L, 0.25L},  {0.5L, 2, 0.25L, 0.12L},
+      {0.05L, 10, 3, 0.05L},    // already below the floor (zoomed out with the button)
+      {0.05L, -1, 0.5L, 0.55L}, // an upward drag still enlarges it
+  };
+  for (const Case& c : cases) {
+    world_->Scale = c.Scale;
+    form_->viewSteps().ZoomStep = c.ZoomStep;
+    form_->FormMouseDown(Qt::RightButton, 0, 100);
+    form_->FormMouseUp(Qt::RightButton, 0, 100 + c.Dy);
+    EXPECT_EQ(world_->Scale, c.After) << c.Scale << " by " << c.Dy;
+  }
+}
+
+TEST_F(ViewCommandsTest, ALongDownwardRightDragKeepsThePictureTheRightWayRound) {
+  ShowActive();
+  UsePondons({{1, 1000, 0, 0}, {2, -1000, 0, 0}}, 200, 100);
+  auto* picture = form_->pictureArea();
+  QTest::mousePress(picture, Qt::RightButton, {}, QPoint(100, 10));
+  QTest::mouseRelease(picture, Qt::RightButton, {}, QPoint(100, 610));
+  EXPECT_GT(world_->Scale, 0);
+  // Slot 1 (x = 1000) stays right of the centre, slot 2 left of it.
+  EXPECT_EQ(PixelsOf(kLimeRgb), (std::vector<QPoint>{{140, 100}, {260, 100}}));
 }
 
 TEST_F(ViewCommandsTest, ADragWhileSpinningKeepsTheFigureTurning) {
