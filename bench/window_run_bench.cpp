@@ -1,7 +1,8 @@
 // Steps per second of a run through the real main window (offscreen, shown,
 // 48 live pondons under E, "Show Listing" checked: every step draws the scene
 // and fills the listing) against AdvanceStep alone on the same world. Both
-// figures and their ratio are printed at the end of one run.
+// figures and their ratio are printed at the end of one run. The window run
+// is measured once more with the step display on (LTime shows every count).
 
 #include <benchmark/benchmark.h>
 
@@ -115,6 +116,8 @@ void BM_WindowRun(benchmark::State& state) {
     return;
   }
   go->setEnabled(true);
+  const bool showTime = state.range(0) != 0;
+  if (showTime) form.LTimeDblClick();
   form.DrawScene();
   form.FillListing();
   QCoreApplication::processEvents();
@@ -145,13 +148,14 @@ void BM_WindowRun(benchmark::State& state) {
       return;
     }
   }
-  g_windowRates.push_back(static_cast<double>(steps) / seconds);
+  if (!showTime) g_windowRates.push_back(static_cast<double>(steps) / seconds);
   state.counters["steps_per_second"] = benchmark::Counter(static_cast<double>(steps) / seconds);
 }
 
 // Repeated, so a busy machine moves the medians less than single figures.
 BENCHMARK(BM_AdvanceStepAlone)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
-BENCHMARK(BM_WindowRun)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_WindowRun)->ArgName("show_time")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
+    ->UseManualTime()->MinTime(0.5)->Repetitions(5);
 
 }  // namespace
 

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
 #include <QTableWidget>
@@ -16,7 +15,10 @@
 
 #include "app/error_guard.h"
 #include "app/file_names.h"
+#include "app/fitted_text.h"
+#include "app/number_cell_delegate.h"
 #include "app/numeric_key_filter.h"
+#include "app/screen_centre.h"
 #include "app/ui_style.h"
 #include "app/window_numbers.h"
 #include "core/config_file.h"
@@ -39,10 +41,7 @@ const char* const kCoordinateHeaders[kTableColumns] = {"Pondons", "A", "B", "X",
 const char* const kVelocityHeaders[kTableColumns] = {"Velo", "A", "B", "V(x)", "U(y)", "W(z)"};
 
 // A field shows a value from its first character on, as a fresh field does.
-void Show(QLineEdit* edit, Real v) {
-  edit->setText(RealText(v));
-  edit->setCursorPosition(0);
-}
+void Show(QLineEdit* edit, Real v) { ShowFromStart(*edit, RealText(v)); }
 
 Real Value(const QLineEdit* edit) { return FieldValue(edit->text()); }
 
@@ -217,6 +216,7 @@ void TEditDlg::BuildSlotTable() {
   slotTable_->setSelectionMode(QAbstractItemView::SingleSelection);
   slotTable_->setSelectionBehavior(QAbstractItemView::SelectItems);
   slotTable_->setWordWrap(false);
+  slotTable_->setItemDelegate(new NumberCellDelegate(slotTable_));
   // Slot numbers are shown like the header: black on the button face.
   QPalette tablePalette = slotTable_->palette();
   tablePalette.setColor(QPalette::Disabled, QPalette::Text,
@@ -241,6 +241,10 @@ void TEditDlg::BuildSlotTable() {
   connect(slotTable_, &QTableWidget::cellPressed, this,
           [this](int row, int col) { VelonsTableSelectCell(col, row + 1); });
 
+  // What the law does with the slots' y and z, where the values are typed.
+  auto* note = MakeLabel("XOnlyNote", QStringLiteral("Slots 1 to 5 move along x only."), 386, 402,
+                         397, 15);
+  note->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
 // The file name and the buttons that end the dialog.
@@ -381,11 +385,7 @@ void TEditDlg::OKBtnClick() {
 void TEditDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
-  if (const QScreen* s = screen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(s->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  CentreOnScreen(*this);
   RunGuarded(this, dialogs_, [&] { FillDialog(); });
 }
 

@@ -12,7 +12,9 @@
 #include "app/edit_dialog.h"
 #include "app/error_guard.h"
 #include "app/file_names.h"
+#include "app/fitted_text.h"
 #include "app/listing_model.h"
+#include "app/reset_mark.h"
 #include "app/scene_renderer.h"
 #include "app/ui_style.h"
 #include "app/window_numbers.h"
@@ -39,7 +41,7 @@ std::string FileCommands::StartPath() const { return LocalFileName(startFilePath
 
 void FileCommands::SetCurrentFile(const std::string& file, Field field) {
   world_.CurrentFile = file;
-  if (field == Field::Shows) ui_.FName->setText(ShownFileName(file));
+  if (field == Field::Shows) ShowFromStart(*ui_.FName, ShownFileName(file));
 }
 
 void FileCommands::SetPondonMode(bool pondons) {
@@ -83,7 +85,7 @@ void FileCommands::StartUp(std::int32_t centreX, std::int32_t centreY) {
     world_.TimeStep = 0.0001L;
     world_.AnnDistance = 0.01L;
   }
-  ui_.EditDT->setText(RealText(world_.TimeStep));
+  ShowFromStart(*ui_.EditDT, RealText(world_.TimeStep));
   world_.StopRequested = 1;
 }
 
@@ -97,7 +99,7 @@ bool FileCommands::OpenStartConfiguration() {
   if (!opened || !readWhole) {
     // Cannot be opened, or too short to hold a configuration: the easy square.
     corvanta::BuildFigure(world_);
-    ui_.FName->setText(QString::fromLatin1(corvanta::EasySquareTitle));
+    ShowFromStart(*ui_.FName, QString::fromLatin1(corvanta::EasySquareTitle));
     return false;
   }
   corvanta::RestoreConfig(world_);
@@ -109,10 +111,10 @@ bool FileCommands::OpenStartConfiguration() {
 
 void FileCommands::ShowFromStep0() {
   world_.StepCount = 0;
-  ui_.LTime->setText(QStringLiteral("0"));
+  SetFittedText(*ui_.LTime, QStringLiteral("0"));
   renderer_.DrawScene();
   listing_.FillListing(world_);
-  ui_.EditDT->setText(RealText(world_.TimeStep));
+  ShowFromStart(*ui_.EditDT, RealText(world_.TimeStep));
 }
 
 void FileCommands::Open() {
@@ -121,8 +123,11 @@ void FileCommands::Open() {
 
 void FileCommands::OpenFile(const QString& name) {
   SetPondonMode(true);
-  SetCurrentFile(LocalFileName(name));
-  corvanta::ReadConfigFileOrThrow(world_, world_.CurrentFile);
+  // A file that cannot be read leaves the current file, which Save writes
+  // and the file name field names, as it was; the error names the file.
+  const std::string file = LocalFileName(name);
+  corvanta::ReadConfigFileOrThrow(world_, file);
+  SetCurrentFile(file);
   corvanta::MakeStartConfiguration(world_, StartPath());
   corvanta::RestoreConfig(world_);
   ShowFromStep0();
@@ -143,8 +148,8 @@ void FileCommands::SaveAs() {
   SaveUnderChosenName();
 }
 
-void FileCommands::SaveUnderChosenName() {
-  const auto chosen = dialogs_.AskSaveFileName(window_);
+void FileCommands::SaveUnderChosenName(const FileDialogSetup& setup) {
+  const auto chosen = dialogs_.AskSaveFileName(window_, setup);
   if (!chosen) return;
   SetCurrentFile(LocalFileName(*chosen));
   corvanta::WriteConfigFile(world_, world_.CurrentFile);
@@ -195,8 +200,8 @@ void FileCommands::ShowSpiral() {
 void FileCommands::ResetVelocities() {
   if (world_.FigureMode != 0 || world_.StopRequested == 0) return;
   corvanta::ZeroVelocities(world_);
-  ui_.Null00->setText(QStringLiteral("Yes Null"));
-  SetColour(ui_.Null00, QPalette::ButtonText, corvanta::palette::Maroon);
+  ShowResetMark(*ui_.Null00, true);
   listing_.FillListing(world_);
-  SaveUnderChosenName();  // cancelled: the velocities stay zero
+  // Cancelled: the velocities stay zero.
+  SaveUnderChosenName({QStringLiteral("Save the configuration with all velocities set to 0"), {}});
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/dialog_service.h"
 #include "core/world_state.h"
 
 class CommentaryPage;
@@ -73,7 +74,7 @@ class FileCommands {
   void ShowFromStep0();
   // The save dialog, then the configuration under the chosen name, which
   // the start file then names. Nothing when the dialog is cancelled.
-  void SaveUnderChosenName();
+  void SaveUnderChosenName(const FileDialogSetup& setup = {});
 
   QWidget* window_;
   corvanta::WorldState& world_;

@@ -21,6 +21,7 @@
 #include "app/listing_model.h"
 #include "app/listing_view.h"
 #include "app/picture_area.h"
+#include "app/reset_mark.h"
 #include "app/shape_widget.h"
 #include "app/ui_style.h"
 
@@ -144,10 +145,7 @@ void BuildRunFields(MainFormControls& c) {
 
   c.Null00 = Named(new QToolButton(c.Panel1), "Null00");
   c.Null00->setText(QStringLiteral("0"));
-  QFont f(QStringLiteral("Arial"));
-  f.setPixelSize(16);
-  f.setBold(true);
-  c.Null00->setFont(f);
+  c.Null00->setFont(ResetButtonFont());
   c.Null00->setGeometry(200, 54, 25, 25);
   c.Null00->setToolTip(QStringLiteral("Make null of velocity"));
   c.Null00->setFocusPolicy(Qt::NoFocus);
@@ -179,7 +177,9 @@ void BuildRunButtons(QMainWindow& window, MainFormControls& c) {
 
 // The file name field and the two pages of Pan.
 void BuildPages(MainFormControls& c, ListingModel* listing) {
+  // Names the file Save writes; it is shown, never typed into.
   c.FName = Named(new QLineEdit(QStringLiteral("File Name"), c.Pan), "FName");
+  c.FName->setReadOnly(true);
   c.FName->setGeometry(0, 153, 353, 21);
   c.FName->setFont(UiFont(11, true));
   SetColour(c.FName, QPalette::Base, palette::Silver);

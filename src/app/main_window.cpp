@@ -27,6 +27,7 @@
 #include "app/about_box.h"
 #include "app/commentary_page.h"
 #include "app/file_commands.h"
+#include "app/fitted_text.h"
 #include "app/help_viewer.h"
 #include "app/listing_model.h"
 #include "app/listing_view.h"
@@ -37,6 +38,7 @@
 #include "app/scene_renderer.h"
 #include "app/ui_style.h"
 #include "app/window_numbers.h"
+#include "core/errors.h"
 
 using corvanta::Angles;
 using corvanta::Real;
@@ -144,6 +146,7 @@ void TMainForm::ConnectControls() {
   button(ui_.Go, &TMainForm::GoClick);
   button(ui_.Null00, &TMainForm::Null00Click);
 
+  connect(ui_.ShowList, &QCheckBox::toggled, this, [this] { Guarded([&] { ShowListClick(); }); });
   connect(ui_.TrackBar, &QSlider::valueChanged, this, [this] { Guarded([&] { TrackBarChange(); }); });
   connect(ui_.Timer, &QTimer::timeout, this, [this] { Guarded([&] { TimerTimer(); }); });
   connect(ui_.Comment, &QPlainTextEdit::textChanged, this, [this] { Guarded([&] { CommentChange(); }); });
@@ -190,12 +193,31 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     case QEvent::FocusOut: {
+      if (watched != ui_.EditDT && watched != ui_.Comment) break;
       const auto reason = static_cast<QFocusEvent*>(event)->reason();
+      // Another window, a popup menu or the menu bar (Alt) takes the focus
+      // for a while and gives it back: that is not leaving the field.
       if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
-      if (watched == ui_.EditDT) Guarded([&] { EditDTExit(); });
-      if (watched == ui_.Comment) Guarded([&] { CommentExit(); });
+      if (reason == Qt::MenuBarFocusReason) {
+        awayToMenu_ = static_cast<QWidget*>(watched);
+        break;
+      }
+      LeaveField(watched);
       break;
     }
+    case QEvent::FocusIn:
+      // The focus went from the menu bar to some other control instead of
+      // back to the field: the field has been left after all.
+      if (awayToMenu_ != nullptr && watched != awayToMenu_ && watched != menuBar() &&
+          qobject_cast<QWidget*>(watched) != nullptr &&
+          static_cast<QWidget*>(watched)->window() == this) {
+        QObject* left = awayToMenu_;
+        awayToMenu_ = nullptr;
+        LeaveField(left);
+      } else if (watched == awayToMenu_) {
+        awayToMenu_ = nullptr;
+      }
+      break;
     case QEvent::MouseButtonDblClick: {
       const ListingView* table = ui_.VelonsTable;
       if (watched == ui_.LTime) {
@@ -210,6 +232,11 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
       break;
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::LeaveField(QObject* field) {
+  if (field == ui_.EditDT) Guarded([&] { EditDTExit(); });
+  if (field == ui_.Comment) Guarded([&] { CommentExit(); });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -228,6 +255,12 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
   if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
     const bool stopped = world_.StopRequested == 1;
     if ((enter && stopped) || (escape && !stopped)) {
+      // Enter in the time-step field takes the typed step first, as leaving
+      // the field does; a step that is no number presses nothing.
+      if (enter && focusWidget() == ui_.EditDT && !RunGuarded(this, dialogs_, [&] { EditDTExit(); })) {
+        event->accept();
+        return;
+      }
       if (ui_.Go->isEnabled()) ui_.Go->click();
       event->accept();
       return;
@@ -358,10 +391,22 @@ void TMainForm::RunSteps(std::int32_t startCount) { run_->RunSteps(startCount); 
 void TMainForm::LTimeDblClick() { run_->ToggleShowTime(); }
 
 void TMainForm::EditDTKeyPress(QChar& key) {
-  if (!NumericKeyFilter::Passes(key)) key = QChar(27);
+  if (!NumericKeyFilter::Passes(key, *ui_.EditDT)) key = QChar(27);
 }
 
-void TMainForm::EditDTExit() { world_.TimeStep = FieldValue(ui_.EditDT->text()); }
+void TMainForm::EditDTExit() {
+  try {
+    world_.TimeStep = FieldValue(ui_.EditDT->text());
+  } catch (const corvanta::ConversionError& e) {
+    // The field shows the step in force again; the box names the field.
+    ShowFromStart(*ui_.EditDT, RealText(world_.TimeStep));
+    throw corvanta::ConversionError(std::string("dt: ") + e.what());
+  }
+}
+
+void TMainForm::ShowListClick() {
+  if (ui_.ShowList->isChecked()) FillListing();
+}
 
 // --- File commands, commentary, listing ---
 

@@ -12,6 +12,7 @@
 // then redraw.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -111,6 +112,8 @@ class TMainForm : public QMainWindow {
   // Escape (27), which the field does not insert.
   void EditDTKeyPress(QChar& key);
   void EditDTExit();
+  // Show Listing ticked: the listing shows the values in force.
+  void ShowListClick();
 
   // --- File commands, commentary ---
   void Null00Click();
@@ -157,6 +160,8 @@ class TMainForm : public QMainWindow {
   void Guarded(Body&& body) {
     RunGuarded(this, dialogs_, std::forward<Body>(body));
   }
+  // The focus-leave handler of the time-step field or of the memo.
+  void LeaveField(QObject* field);
   void ConnectHandlers();
   void ConnectMenu();
   void ConnectControls();
@@ -177,6 +182,9 @@ class TMainForm : public QMainWindow {
   corvanta::ViewSteps steps_;      // PanStep, ZoomStep, AngleStep
   corvanta::DragStarts drag_;      // where the last drags started
   corvanta::Flag spinning_ = 0;    // the timer redraws the view
+  // The field (EditDT or Comment) whose focus the menu bar took (Alt): left
+  // only if the focus then goes elsewhere instead of back to it.
+  QPointer<QWidget> awayToMenu_;
 
   ListingModel* listing_;  // made before the controls, which show it
   MainFormControls ui_;

@@ -11,9 +11,11 @@
 #include <utility>
 
 #include "app/error_guard.h"
+#include "app/fitted_text.h"
 #include "app/listing_model.h"
 #include "app/listing_view.h"
 #include "app/picture_area.h"
+#include "app/reset_mark.h"
 #include "app/scene_renderer.h"
 #include "app/shape_widget.h"
 #include "app/ui_style.h"
@@ -77,8 +79,7 @@ void RunController::GoClick() {
   }
   SetRunLook(true);
   world_.StopRequested = 0;
-  ui_.Null00->setText(QStringLiteral("0"));
-  SetColour(ui_.Null00, QPalette::ButtonText, palette::Maroon);
+  ShowResetMark(*ui_.Null00, false);
   const bool finished = RunGuarded(window_, dialogs_, [&] { RunSteps(world_.StepCount); });
   if (!finished) {
     // A step failed: after the error box the window is stopped again.
@@ -91,7 +92,7 @@ void RunController::GoClick() {
 void RunController::Step(std::int32_t count) {
   corvanta::AdvanceStep(world_, formula_());
   world_.StepCount = count;
-  if (showTime_ != 0) ui_.LTime->setText(QString::number(count));
+  if (showTime_ != 0) SetFittedText(*ui_.LTime, QString::number(count));
   renderer_.DrawScene();
   if (ui_.ShowList->isChecked()) listing_.FillListing(world_);
 }
@@ -105,6 +106,9 @@ void RunController::RunSteps(std::int32_t startCount) {
     RunController* run;
     ~Leave() {
       --run->depth_;
+      // The listing shows the values the run ended with, also when it was
+      // not filled after every step.
+      if (!run->ui_.ShowList->isChecked()) run->listing_.FillListing(run->world_);
       run->HoldPresentation(false);  // the last step always reaches the screen
     }
   } leave{this};

@@ -278,11 +278,28 @@ TEST_F(EditDialogTest, AllTenFieldsFilterTypedCharacters) {
   const char* const fields[] = {"EditA", "EditB", "EditX",  "EditY",  "EditZ",
                                 "EditV", "EditU", "EditW", "EditDT", "EditAnn"};
   for (const char* f : fields) {
-    Type(f, QStringLiteral("1a,E2-x.5 +e"));
-    EXPECT_EQ(Edit(f)->text(), QStringLiteral("1,2-.5")) << f;
+    Type(f, QStringLiteral("1a,E2-x.5 +e+3e"));
+    EXPECT_EQ(Edit(f)->text(), QStringLiteral("1,2-.5e+3")) << f;
     QTest::keyClick(Edit(f), Qt::Key_Backspace);
-    EXPECT_EQ(Edit(f)->text(), QStringLiteral("1,2-.")) << f;
+    EXPECT_EQ(Edit(f)->text(), QStringLiteral("1,2-.5e+")) << f;
   }
+}
+
+// What the program shows in exponent form can be typed back key by key.
+TEST_F(EditDialogTest, ValuesWithAnExponentCanBeTyped) {
+  dlg_->show();
+  ClickRow(2);
+  Type("EditA", QStringLiteral("1e-16"));
+  Type("EditX", QStringLiteral("2.5E+3"));
+  Type("EditW", QStringLiteral("-6.47735712814514E-16"));
+  Type("EditDT", QStringLiteral("1E-5"));
+  Click("Submit");
+  EXPECT_TRUE(dialogs_.Errors.isEmpty());
+  EXPECT_EQ(world_.ParamA[2], 1e-16L);
+  EXPECT_EQ(world_.PosX[2], 2500.0L);
+  EXPECT_EQ(world_.VelW[2], -6.47735712814514E-16L);
+  dlg_->ApplyEditorGlobals();
+  EXPECT_EQ(world_.TimeStep, 1e-5L);
 }
 
 TEST_F(EditDialogTest, EnterAcceptsTheSlotWhereverTheFocusIs) {

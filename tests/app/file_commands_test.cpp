@@ -5,9 +5,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
 
 #include <sys/stat.h>
 
@@ -98,11 +101,42 @@ TEST_F(FileCommandsTest, OpenOfABadFileReportsItAndLeavesTheWorld) {
     }
     ASSERT_EQ(dialogs_.Errors.size(), 1);
     EXPECT_EQ(dialogs_.Errors[0], QString::fromLatin1(c.Failure) + QStringLiteral(": ") + file);
-    EXPECT_EQ(Control<QLineEdit>("FName")->text(), file);  // shown before the read
+    // The field still names the file Save writes, the one in force.
+    EXPECT_EQ(Control<QLineEdit>("FName")->text(), good);
+    EXPECT_EQ(world_->CurrentFile, LocalFileName(good));
     EXPECT_EQ(world_->TimeStep, before.TimeStep);
     for (const TestPondon& p : kPair) EXPECT_EQ(world_->PosX[p.Slot], before.PosX[p.Slot]);
     EXPECT_EQ(StartFile(), good.toLocal8Bit());
   }
+
+  // Save writes the file the field names, and no file that failed to open.
+  world_->PosX[3] = 0.0625L;
+  form_->FormPaint();  // a repaint on the way, as the real window has
+  form_->Save1Click();
+  ASSERT_TRUE(dialogs_.Errors.size() <= 1);
+  corvanta::WorldState back;
+  ASSERT_TRUE(corvanta::ReadConfigFile(back, LocalFileName(Control<QLineEdit>("FName")->text())));
+  corvanta::RestoreConfig(back);
+  EXPECT_EQ(back.PosX[3], 0.0625L);
+  EXPECT_EQ(ReadBytes(Path("short.zel")), QByteArray(3911, '\x01'));
+  EXPECT_FALSE(QFileInfo::exists(Path("none.zel")));
+}
+
+TEST_F(FileCommandsTest, TheFileNameFieldIsShownNotTypedIntoAndShowsItsBeginning) {
+  auto* fname = Control<QLineEdit>("FName");
+  EXPECT_TRUE(fname->isReadOnly());
+  // A name longer than the field shows from its first character on, and so
+  // does a long time step.
+  QDir().mkpath(Path("a-folder-with-a-long-name/and-another-one-below-it"));
+  const QString file = Path("a-folder-with-a-long-name/and-another-one-below-it/config.zel");
+  WriteConfig(file, kPair, 0.000123456789012345L, 0.25L, 0);
+  dialogs_.OpenAnswers.push_back(file);
+  form_->Open1Click();
+  ASSERT_EQ(fname->text(), file);
+  EXPECT_EQ(fname->cursorPosition(), 0);
+  auto* dt = Control<QLineEdit>("EditDT");
+  EXPECT_EQ(dt->text(), QStringLiteral("0.000123456789012345"));
+  EXPECT_EQ(dt->cursorPosition(), 0);
 }
 
 TEST_F(FileCommandsTest, SaveWritesTheCurrentFileOrAsksWhenThereIsNone) {
@@ -204,6 +238,7 @@ TEST_F(FileCommandsTest, ZelonsShowsWhatTheStartFileNames) {
 }
 
 TEST_F(FileCommandsTest, VelocityResetZeroesEverySlotThenOffersToSave) {
+  const QFont designedFont = Control<QToolButton>("Null00")->font();
   // Shown figure: nothing.
   world_->VelV[3] = 1;
   form_->Null00Click();
@@ -226,9 +261,20 @@ TEST_F(FileCommandsTest, VelocityResetZeroesEverySlotThenOffersToSave) {
         << slot;
   }
   EXPECT_EQ(Cell(3, 3), QStringLiteral("0"));  // listed before any file is chosen
-  EXPECT_EQ(Control<QToolButton>("Null00")->text(), QStringLiteral("Yes Null"));
-  EXPECT_EQ(Control<QToolButton>("Null00")->palette().color(QPalette::ButtonText), QColor(128, 0, 0));
+  // The mark, in two lines that fit the designed 25 x 25 whole.
+  auto* null00 = Control<QToolButton>("Null00");
+  EXPECT_EQ(null00->text(), QStringLiteral("Yes\nNull"));
+  EXPECT_EQ(null00->size(), QSize(25, 25));
+  const QFontMetrics mark(null00->font());
+  for (const char* line : {"Yes", "Null"})
+    EXPECT_LE(mark.horizontalAdvance(QString::fromLatin1(line)), 25 - 4) << line;
+  EXPECT_LE(2 * mark.height(), 25 - 4);
+  EXPECT_GE(null00->font().pixelSize(), 8) << "too small to read";
+  EXPECT_EQ(null00->palette().color(QPalette::ButtonText), QColor(128, 0, 0));
   EXPECT_EQ(dialogs_.SaveCalls, 1);
+  // The save dialog says why it opens.
+  EXPECT_EQ(dialogs_.LastSetup.Caption,
+            QStringLiteral("Save the configuration with all velocities set to 0"));
   EXPECT_EQ(StartFile(), QByteArray());  // cancelled: nothing written
 
   const QString file = Path("rest.zel");
@@ -241,6 +287,15 @@ TEST_F(FileCommandsTest, VelocityResetZeroesEverySlotThenOffersToSave) {
   corvanta::RestoreConfig(back);
   EXPECT_EQ(back.VelV[3], 0);
   EXPECT_EQ(back.PosX[3], 0.5L);
+
+  // The next run gives the button its "0" back, in its designed font.
+  auto* go = Control<QPushButton>("Go");
+  go->setEnabled(true);
+  QTimer::singleShot(0, go, [go] { QTest::mouseClick(go, Qt::LeftButton); });  // stops it
+  QTest::mouseClick(go, Qt::LeftButton);
+  EXPECT_EQ(null00->text(), QStringLiteral("0"));
+  EXPECT_EQ(null00->font().key(), designedFont.key());
+  EXPECT_EQ(null00->font().pixelSize(), 16);
 }
 
 TEST_F(FileCommandsTest, LeavingAChangedCommentaryAsksOnceAndSavesOnYes) {

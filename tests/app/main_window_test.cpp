@@ -1,6 +1,7 @@
 // The main window: its controls as laid out, the menu and its shortcuts
 // (also with the focus in a text field), Exit, help and the About box.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
@@ -14,6 +15,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTabWidget>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
@@ -214,8 +216,8 @@ TEST_F(MainWindowTest, EveryShortcutReachesItsItemWhicheverControlHasTheFocus) {
 TEST_F(MainWindowTest, TheTimeStepFieldTakesOnlyNumberCharacters) {
   auto* edit = Control<QLineEdit>("EditDT");
   edit->clear();
-  QTest::keyClicks(edit, QStringLiteral("1a,5 e-3"));
-  EXPECT_EQ(edit->text(), QStringLiteral("1,5-3"));
+  QTest::keyClicks(edit, QStringLiteral("1a,5 e-3e"));
+  EXPECT_EQ(edit->text(), QStringLiteral("1,5e-3"));  // an exponent, once
   QChar key(u'x');
   form_->EditDTKeyPress(key);
   EXPECT_EQ(key.unicode(), 27);
@@ -288,6 +290,10 @@ TEST_F(MainWindowTest, EnglishHelpPageDescribesEveryCommandAndShortcut) {
   }
   for (const char* formula : {"E-Pondons", "P-Pondons", "SE-Pondons", "SP-Pondons", ".zel"})
     EXPECT_TRUE(html.contains(QString::fromLatin1(formula))) << formula;
+  // What the law does beyond the formulas: the x-only slots, the scheme, annihilation.
+  for (const char* rule : {"Slots 1 to 5 move along x only", "semi-implicit Euler",
+                           "exactly equal", "odd slot", "closer"})
+    EXPECT_TRUE(html.contains(QString::fromLatin1(rule))) << rule;
 }
 
 TEST_F(MainWindowTest, AboutBoxIsAFixedDialogClosedByItsOkButton) {
@@ -302,6 +308,71 @@ TEST_F(MainWindowTest, AboutBoxIsAFixedDialogClosedByItsOkButton) {
   EXPECT_EQ(ok->text(), QStringLiteral("OK"));
   QTimer::singleShot(0, ok, [ok] { QTest::mouseClick(ok, Qt::LeftButton); });
   EXPECT_EQ(box.exec(), QDialog::Accepted);
+}
+
+// About opens the box in the middle of the screen, wherever the window is.
+TEST_F(MainWindowTest, TheAboutBoxOpensCentredOnTheScreen) {
+  ShowActive();
+  form_->move(0, 0);
+  TAboutBox box(form_.get());
+  form_->setAboutBox(&box);
+  QRect shown;
+  QTimer::singleShot(0, &box, [&] {
+    shown = box.frameGeometry();
+    box.accept();
+  });
+  form_->About1Click();
+  const QRect screen = box.screen()->availableGeometry();
+  ASSERT_FALSE(shown.isEmpty());
+  EXPECT_EQ(shown.size(), box.frameGeometry().size());
+  // Centred: the same room on the left as on the right, above as below
+  // (up to the odd pixel).
+  const int left = shown.left() - screen.left(), right = screen.right() - shown.right();
+  const int above = shown.top() - screen.top(), below = screen.bottom() - shown.bottom();
+  EXPECT_LE(std::abs(left - right), 1) << left << " " << right;
+  EXPECT_LE(std::abs(above - below), 1) << above << " " << below;
+}
+
+// Pressing Alt to reach the menu is not leaving the time-step field or the
+// memo; going from the menu bar to another control is.
+TEST_F(MainWindowTest, AltForTheMenuIsNotLeavingAField) {
+  ShowActive();
+  auto* edit = Control<QLineEdit>("EditDT");
+  auto* comment = Control<QPlainTextEdit>("Comment");
+  QMenuBar* bar = form_->menuBar();
+  const auto focus = [&](QWidget* w, Qt::FocusReason reason) {
+    w->setFocus(reason);
+    return QTest::qWaitFor([&] { return w->hasFocus(); }, 1000);
+  };
+
+  world_->TimeStep = 0.5L;
+  ASSERT_TRUE(focus(edit, Qt::OtherFocusReason));
+  edit->setText(QStringLiteral("0.25"));
+  ASSERT_TRUE(focus(bar, Qt::MenuBarFocusReason));  // as Alt gives it
+  ASSERT_TRUE(focus(edit, Qt::MenuBarFocusReason));  // Esc gives it back
+  EXPECT_EQ(world_->TimeStep, 0.5L);
+  ASSERT_TRUE(focus(bar, Qt::MenuBarFocusReason));
+  ASSERT_TRUE(focus(Control<QWidget>("ShowList"), Qt::MouseFocusReason));  // a click elsewhere
+  EXPECT_EQ(world_->TimeStep, 0.25L);
+
+  world_->CurrentFile = TmpPath("memo.zel").toStdString();  // a file to save the text beside
+  ASSERT_TRUE(focus(comment, Qt::OtherFocusReason));
+  comment->setPlainText(QStringLiteral("changed"));
+  ASSERT_TRUE(focus(bar, Qt::MenuBarFocusReason));
+  ASSERT_TRUE(focus(comment, Qt::MenuBarFocusReason));
+  EXPECT_TRUE(dialogs_.Questions.isEmpty());
+  ASSERT_TRUE(focus(edit, Qt::TabFocusReason));
+  EXPECT_EQ(dialogs_.Questions, QStringList{QStringLiteral("The text was changed. Save now?")});
+
+  // The real key: Alt alone, pressed and let go in the field.
+  dialogs_.Questions.clear();
+  edit->setText(QStringLiteral("0.125"));
+  QTest::keyClick(edit, Qt::Key_Alt);
+  ASSERT_EQ(QApplication::focusWidget(), bar);
+  QTest::keyClick(bar, Qt::Key_Escape);
+  EXPECT_TRUE(edit->hasFocus());
+  EXPECT_EQ(world_->TimeStep, 0.25L);
+  EXPECT_TRUE(dialogs_.Errors.isEmpty());
 }
 
 }  // namespace

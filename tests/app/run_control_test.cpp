@@ -10,7 +10,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -45,9 +47,11 @@ class RunControlTest : public RestartTest {
            const std::function<void()>& start = {}) {
     QTimer hook;
     hook.setInterval(0);
+    const auto first = static_cast<std::uint32_t>(world_->StepCount);
     QObject::connect(&hook, &QTimer::timeout, [&] {
       if (world_->StopRequested != 0) return;
-      if (world_->StepCount > 20000) {  // a run that would not stop
+      // Steps of this run, counted as the run's 32-bit counter wraps.
+      if (static_cast<std::uint32_t>(world_->StepCount) - first > 30000) {  // a run that would not stop
         ADD_FAILURE() << "the run did not stop";
         world_->StopRequested = 1;
         return;
@@ -114,6 +118,52 @@ class RunControlTest : public RestartTest {
     return pixels;
   }
 };
+
+// A lamp as drawn: a circle of its smaller side (19 of 19 x 21), centred,
+// filled with its colour inside a black outline, symmetric about the centre.
+void ExpectLamp(ShapeWidget* lamp, QColor fill) {
+  SCOPED_TRACE(lamp->objectName().toStdString());
+  ASSERT_EQ(lamp->size(), QSize(19, 21));
+  const QImage image = lamp->grab().toImage();
+  ASSERT_EQ(image.size(), QSize(19, 21));
+  const QRgb background = lamp->palette().color(QPalette::Window).rgb();
+  const auto lit = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < 19 && y < 21 && image.pixel(x, y) != background;
+  };
+  int fills = 0;
+  for (int y = 0; y < 21; ++y) {
+    for (int x = 0; x < 19; ++x) {
+      // Distance of the pixel's centre from the rectangle's centre (9.5, 10.5).
+      const double r = std::hypot(x + 0.5 - 9.5, y + 0.5 - 10.5);
+      EXPECT_EQ(lit(x, y), r <= 9.5) << x << "," << y;
+      EXPECT_EQ(lit(x, y), lit(18 - x, 20 - y)) << x << "," << y;  // point symmetric
+      EXPECT_EQ(lit(x, y), lit(y - 1, x + 1)) << x << "," << y;    // a circle, not an ellipse
+      if (!lit(x, y)) continue;
+      const bool edge = !lit(x - 1, y) || !lit(x + 1, y) || !lit(x, y - 1) || !lit(x, y + 1);
+      EXPECT_EQ(QColor(image.pixel(x, y)), edge ? QColor(Qt::black) : fill) << x << "," << y;
+      if (!edge) ++fills;
+    }
+  }
+  EXPECT_GT(fills, 200);
+}
+
+TEST_F(RunControlTest, TheLampsAreCirclesInBothLooks) {
+  ShowActive();
+  auto* lime = Control<ShapeWidget>("ShapeLime");
+  auto* red = Control<ShapeWidget>("ShapeRed");
+  ExpectLamp(lime, QColor(0, 255, 0));
+  ExpectLamp(red, QColor(128, 0, 0));
+  bool running = false;
+  Run([&] {
+    if (!running) {
+      ExpectLamp(lime, QColor(0, 128, 0));
+      ExpectLamp(red, QColor(255, 0, 0));
+      running = true;
+    }
+    StopAt(1)();
+  });
+  EXPECT_TRUE(running);
+}
 
 TEST_F(RunControlTest, RunsStepLikeAdvanceStepAndCountOnFromRunToRun) {
   ShowActive();
@@ -190,7 +240,8 @@ TEST_F(RunControlTest, OpenDuringARunContinuesWithTheOpenedState) {
 }
 
 // Between two steps the listing holds what the last step left, while "Show
-// Listing" is checked; unchecked, it keeps what it held.
+// Listing" is checked; unchecked, it keeps what it held until the run ends,
+// and shows the values in force once the run has ended or the box is ticked.
 TEST_F(RunControlTest, TheListingFollowsEveryStepWhileShowListingIsChecked) {
   auto* showList = Control<QCheckBox>("ShowList");
   ASSERT_TRUE(showList->isChecked());
@@ -208,9 +259,22 @@ TEST_F(RunControlTest, TheListingFollowsEveryStepWhileShowListingIsChecked) {
 
   showList->setChecked(false);
   const QString stopped = Cell(3, 7);
-  Run(StopAt(world_->StepCount + 3));
-  EXPECT_EQ(Cell(3, 7), stopped);
-  EXPECT_NE(RealText(world_->PosX[7]), stopped);
+  const std::int32_t from = world_->StepCount;
+  Run([&] {
+    EXPECT_EQ(Cell(3, 7), stopped) << "step " << world_->StepCount;
+    StopAt(from + 3)();
+  });
+  EXPECT_EQ(Cell(3, 7), RealText(world_->PosX[7]));  // the run's last values
+  EXPECT_NE(Cell(3, 7), stopped);
+
+  // Ticked again, the listing shows what is in force now.
+  world_->PosX[7] = 0.75L;
+  QTest::mouseClick(showList, Qt::LeftButton);
+  ASSERT_TRUE(showList->isChecked());
+  EXPECT_EQ(Cell(3, 7), QStringLiteral("0.75"));
+  world_->PosX[7] = 0.5L;
+  QTest::mouseClick(showList, Qt::LeftButton);  // unticking fills nothing
+  EXPECT_EQ(Cell(3, 7), QStringLiteral("0.75"));
 }
 
 TEST_F(RunControlTest, AnErrorInAStepEndsTheRunInTheStoppedLook) {
@@ -219,8 +283,9 @@ TEST_F(RunControlTest, AnErrorInAStepEndsTheRunInTheStoppedLook) {
   bool stepsRan = false;
   Run([&] { stepsRan = true; });
   EXPECT_FALSE(stepsRan);
-  // The box says what the step said: ln 0 divides by zero.
-  ASSERT_EQ(dialogs_.Errors, QStringList{QStringLiteral("Floating point division by zero")});
+  // The box says what the step said, ln 0 divides by zero, and names the pair.
+  ASSERT_EQ(dialogs_.Errors,
+            QStringList{QStringLiteral("Floating point division by zero (pondons 1 and 2)")});
   ExpectLook(false);
   EXPECT_EQ(world_->StepCount, 9);
   EXPECT_EQ(world_->PosX[1], 0.25L);
@@ -317,10 +382,87 @@ TEST_F(RunControlTest, LeavingTheDtFieldSetsTheTimeStepOrReportsTheText) {
     EXPECT_EQ(world_->TimeStep, c.TimeStep);
     ASSERT_EQ(dialogs_.Errors.size(), c.Error ? 1 : 0);
     if (c.Error) {
-      EXPECT_EQ(dialogs_.Errors[0],
-                QStringLiteral("'%1' is not a valid floating point value").arg(QLatin1String(c.Text)));
+      // The box names the field; the field shows the step in force again.
+      EXPECT_EQ(dialogs_.Errors[0], QStringLiteral("dt: '%1' is not a valid floating point value")
+                                        .arg(QLatin1String(c.Text)));
+      EXPECT_EQ(edit->text(), RealText(c.TimeStep));
+    } else {
+      EXPECT_EQ(edit->text(), QString::fromLatin1(c.Text));
     }
   }
+}
+
+// Enter in the dt field takes the typed step, as leaving the field does,
+// and then presses Go: the run's steps use the new step.
+TEST_F(RunControlTest, EnterInTheDtFieldTakesTheStepThenRuns) {
+  ShowActive();
+  auto* edit = Control<QLineEdit>("EditDT");
+  const corvanta::WorldState start = *world_;
+  edit->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 1000));
+  edit->clear();
+  QTest::keyClicks(edit, QStringLiteral("0.125"));
+  Run(StopAt(3), [&] { QTest::keyClick(edit, Qt::Key_Return); });
+  EXPECT_EQ(world_->TimeStep, 0.125L);
+  ASSERT_GE(world_->StepCount, 3);
+  corvanta::WorldState expected = start;
+  expected.TimeStep = 0.125L;
+  ExpectSameMotion(*world_, Stepped(expected, world_->StepCount));
+  EXPECT_TRUE(dialogs_.Errors.isEmpty());
+
+  // A step that is no number: the box, the field shows the step in force,
+  // and no run starts.
+  const std::int32_t count = world_->StepCount;
+  edit->setFocus();  // Go took it when the run was stopped
+  ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 1000));
+  edit->clear();
+  QTest::keyClicks(edit, QStringLiteral("-"));
+  Run([&] { ADD_FAILURE() << "a run started"; world_->StopRequested = 1; },
+      [&] { QTest::keyClick(edit, Qt::Key_Return); });
+  EXPECT_EQ(dialogs_.Errors,
+            QStringList{QStringLiteral("dt: '-' is not a valid floating point value")});
+  EXPECT_EQ(edit->text(), QStringLiteral("0.125"));
+  EXPECT_EQ(world_->StepCount, count);
+  ExpectLook(false);
+}
+
+// The step counter grows with its text: after twenty thousand steps every
+// digit lies inside the label, and the label inside the control panel.
+TEST_F(RunControlTest, TheStepCounterShowsEveryDigit) {
+  ShowActive();
+  UsePondons({{7, 0.5L, 0, 0}});  // one pondon: the steps are cheap
+  world_->TimeStep = 0;
+  Control<QCheckBox>("ShowList")->setChecked(false);
+  auto* label = Control<QLabel>("LTime");
+  const QRect designed = label->geometry();
+  EXPECT_EQ(designed, QRect(168, 8, 9, 16));
+  form_->LTimeDblClick();
+  const auto fits = [&](const QString& text) {
+    const QRect inside = label->contentsRect();
+    const int needed = label->fontMetrics().horizontalAdvance(text);
+    EXPECT_EQ(label->text(), text);
+    EXPECT_LE(needed, inside.width()) << text.toStdString();
+    EXPECT_LE(label->fontMetrics().height(), inside.height());
+    EXPECT_EQ(label->pos(), designed.topLeft());
+    EXPECT_LE(label->geometry().right(), Control<QWidget>("Panel1")->contentsRect().right());
+  };
+  Run(StopAt(19990));
+  ASSERT_GE(world_->StepCount, 19990);
+  fits(QString::number(world_->StepCount));
+  // The widest count of all, "-2147483648", once the counter wraps.
+  world_->StepCount = std::numeric_limits<std::int32_t>::max() - 1;
+  Run([&] {
+    if (world_->StepCount < 0) QTest::mouseClick(Go(), Qt::LeftButton);
+  });
+  ASSERT_EQ(world_->StepCount, std::numeric_limits<std::int32_t>::min());
+  fits(QString::number(world_->StepCount));
+  // Open sets it back to "0", at its designed size.
+  const QString file = Path("zero.zel");
+  WriteConfig(file, kPair, 0.5L, 0.25L, 0);
+  dialogs_.OpenAnswers.push_back(file);
+  form_->Open1Click();
+  fits(QStringLiteral("0"));
+  EXPECT_EQ(label->width(), std::max(9, label->sizeHint().width()));
 }
 
 }  // namespace
