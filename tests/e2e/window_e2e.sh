@@ -96,6 +96,15 @@ panel_count() {
 
 lime='#00FF00' white='#FFFFFF' red='#FF0000' green='#008000'
 
+visible_of_type() {  # TYPE: a visible window of the program of that window type
+  local w
+  for w in $(xdotool search --onlyvisible --classname '^corvanta$' 2>/dev/null); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_NET_WM_WINDOW_TYPE_$1" &&
+      { echo "$w"; return 0; }
+  done
+  return 1
+}
+
 # The four corners of the easy square (side 2v in the plane y = v) as drawn
 # with the scene turned by PHI about the z axis, zoom SCALE, pan SX, SY:
 # column Round(x'*Scale/2 + sx), row Round(z'*Scale/2 + sy), x' = cos(phi)x - sin(phi)y.
@@ -217,11 +226,25 @@ until_ok 10 "a 20 px left drag did not turn the square to $(echo $turned)" pictu
 pass "a left drag turns the square: $(echo $turned)"
 
 # ============================================================================
-# Go, wait until the square has moved, Go again.
+# Go, wait until the square has moved, Go again. The step display is on (a
+# double click on the counter): its label grows with the count.
+ltime_x=$((panel1_left + 168)) ltime_y=$((pan_top + 1 + 8))
+xdotool mousemove --window "$W" $((ltime_x + 4)) $((ltime_y + 8)) click --repeat 2 --delay 60 1
+# Columns the counter's dark pixels span, from the label's left edge to the
+# control panel's frame: "first last".
+counter_columns() {
+  convert "$tmp/shot.png" -crop "$((243 - 1 - 168))x16+${ltime_x}+${ltime_y}" +repage \
+    -colorspace gray -threshold 50% -negate -transparent black sparse-color:- 2>/dev/null |
+    tr ' ' '\n' | awk -F, 'NF >= 3 { if (min == "" || $1 < min) min = $1; if ($1 > max) max = $1 }
+      END { if (min != "") print min, max }'
+}
+# Wider than the designed 9 pixels: three digits or more, all of them drawn.
+counter_grown() { shot && local c && c=$(counter_columns) && [ -n "$c" ] && [ "${c#* }" -ge 20 ]; }
 click_go
 until_ok 10 "Go did not start a run (lamp not green and red)" lamp_running
 moved() { shot && [ "$(picture_pixels "$lime")" != "$turned" ]; }
 until_ok 20 "the square did not move during the run" moved
+until_ok 20 "the step counter did not grow past its designed 9 pixels" counter_grown
 click_go
 until_ok 10 "the second Go did not stop the run" lamp_stopped
 still() {  # two shots in a row agree: nothing runs any more
@@ -229,7 +252,19 @@ still() {  # two shots in a row agree: nothing runs any more
     [ -n "$a" ]
 }
 until_ok 10 "the picture did not come to rest after the stop" still
-pass "Go runs, the square moves, Go stops"
+pass "Go runs, the square moves, Go stops; the counter shows $(counter_columns | awk '{ print $2 - $1 + 1 }') px of digits"
+
+# The listing's cell X of slot 1 holds a 15-digit position now, too wide for
+# its 52 pixels: resting the mouse on it shows the whole value as a tooltip.
+xdotool mousemove --window "$W" 185 $((pan_top + 50))
+tooltip_shown() { T=$(visible_of_type TOOLTIP) && [ -n "$T" ]; }
+until_ok 10 "resting on a shortened listing cell showed no tooltip" tooltip_shown
+tip_w=$(xdotool getwindowgeometry --shell "$T" | sed -n 's/^WIDTH=//p')
+[ "${tip_w:-0}" -gt 60 ] || fail "the tooltip is $tip_w px wide, too narrow for a 15-digit value"
+xdotool mousemove --window "$W" 5 5
+tooltip_gone() { ! visible_of_type TOOLTIP >/dev/null; }
+until_ok 10 "the tooltip did not go away" tooltip_gone
+pass "a shortened listing cell shows its whole value in a ${tip_w} px tooltip"
 
 # Turn back by a drag to the left: the picture the next start will show.
 after_run=$(picture_pixels "$lime")
@@ -240,14 +275,6 @@ saved_picture=$(picture_pixels "$lime")
 
 # Save As through the real file dialog: File > Save As ..., a name without
 # the extension, Enter.
-visible_of_type() {  # TYPE: a visible window of the program of that window type
-  local w
-  for w in $(xdotool search --onlyvisible --classname '^corvanta$' 2>/dev/null); do
-    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_NET_WM_WINDOW_TYPE_$1" &&
-      { echo "$w"; return 0; }
-  done
-  return 1
-}
 menu_open() { visible_of_type DROPDOWN_MENU >/dev/null || visible_of_type POPUP_MENU >/dev/null; }
 xdotool mousemove --window "$W" 15 $((pic_top / 2)) click 1
 until_ok 10 "the File menu did not open" menu_open
@@ -280,9 +307,21 @@ until_ok 15 "the restart did not show the saved pondons $(echo $saved_picture)" 
 [ "$(cat "$start_file")" = "$saved_file" ] || fail "the restart changed the start file"
 pass "a restart opens the saved configuration"
 
+# Enter in the time-step field takes the typed step and starts the run with
+# it: Ctrl+S during that run (the focus still in the field) writes it.
+dt_x=$((panel1_left + 144 + 24)) dt_y=$((pan_top + 1 + 56 + 10))
+xdotool mousemove --window "$W" "$dt_x" "$dt_y" click 1
+key ctrl+a
+xdotool type --delay 5 0.0625
+key Return
+until_ok 10 "Enter in the dt field did not start a run" lamp_running
+key ctrl+s
+# 0.0625 = 2^-4 as an 80-bit real, at the record's offset 10.
+dt_saved() { [ "$(od -An -tx1 -j10 -N10 "$saved_file" | tr -d ' \n')" = 0000000000000080fb3f ]; }
+until_ok 10 "the run did not take the step typed before Enter (file's dt: $(od -An -tx1 -j10 -N10 "$saved_file"))" dt_saved
+pass "Enter in the dt field takes the typed step, then starts the run"
+
 # Alt+X during a run.
-click_go
-until_ok 10 "Go did not start a run after the restart" lamp_running
 key alt+x
 until_ok 10 "Alt+X during a run did not end the program" exited
 [ "$app_rc" -eq 0 ] || fail "the program ended with exit code $app_rc after Alt+X during a run"
