@@ -1,7 +1,10 @@
 // Cost of one FillListing with 48 live slots, as a run pays it after every
 // step, and, for comparison, of making the texts of all 240 value cells (what
-// painting a fully visible grid would cost at most).
+// painting a fully visible grid would cost at most); and of one repaint of the
+// listing grid as the window shows it, its 15-digit values fitted to their
+// cells, against the toolkit's plain cells that cut them with "..." (arg 1).
 #include <QApplication>
+#include <QStyledItemDelegate>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -9,6 +12,7 @@
 
 #include "app/dialog_service.h"
 #include "app/listing_model.h"
+#include "app/listing_view.h"
 #include "app/main_window.h"
 #include "core/world_state.h"
 #include "qt_bench_main.h"
@@ -62,6 +66,18 @@ void BM_FormatAllValueCells(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FormatAllValueCells);
+
+void BM_PaintListing(benchmark::State& state) {
+  Window& w = TheWindow();
+  w.form->FillListing();
+  auto* grid = w.form->findChild<ListingView*>(QStringLiteral("VelonsTable"));
+  QAbstractItemDelegate* fitting = grid->itemDelegate();
+  QStyledItemDelegate plain;
+  if (state.range(0) != 0) grid->setItemDelegate(&plain);
+  for (auto _ : state) grid->viewport()->repaint();
+  grid->setItemDelegate(fitting);
+}
+BENCHMARK(BM_PaintListing)->ArgName("plain_cells")->Arg(0)->Arg(1);
 
 }  // namespace
 

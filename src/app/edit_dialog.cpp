@@ -313,7 +313,7 @@ void TEditDlg::LoadSlot(int k) {
 }
 
 void TEditDlg::FillDialog() {
-  editFileName_->setText(QString::fromLocal8Bit(world_.CurrentFile));
+  ShowFromStart(*editFileName_, QString::fromLocal8Bit(world_.CurrentFile));
   LoadSlot(1);
   Show(editDT_, world_.TimeStep);
   Show(editAnn_, world_.AnnDistance);
@@ -362,7 +362,7 @@ void TEditDlg::SaveasClick() {
   RunGuarded(this, dialogs_, [&] {
     const std::optional<QString> name = dialogs_.AskSaveFileName(this);
     if (!name) return;
-    editFileName_->setText(*name);
+    ShowFromStart(*editFileName_, *name);
     ApplyEditorGlobals();
     corvanta::WriteConfigFile(world_, LocalFileName(*name));
   });

@@ -254,13 +254,14 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
   const bool escape = key == Qt::Key_Escape;
   if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
     const bool stopped = world_.StopRequested == 1;
+    // Enter in the time-step field takes the typed step first, as leaving the
+    // field does (during a run too); a step that is no number presses nothing.
+    if (enter && focusWidget() == ui_.EditDT &&
+        (!RunGuarded(this, dialogs_, [&] { EditDTExit(); }) || !stopped)) {
+      event->accept();
+      return;
+    }
     if ((enter && stopped) || (escape && !stopped)) {
-      // Enter in the time-step field takes the typed step first, as leaving
-      // the field does; a step that is no number presses nothing.
-      if (enter && focusWidget() == ui_.EditDT && !RunGuarded(this, dialogs_, [&] { EditDTExit(); })) {
-        event->accept();
-        return;
-      }
       if (ui_.Go->isEnabled()) ui_.Go->click();
       event->accept();
       return;

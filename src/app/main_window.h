@@ -151,7 +151,8 @@ class TMainForm : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
   // Closing during a run stops it after its current step, then closes.
   void closeEvent(QCloseEvent* event) override;
-  // Enter presses Go while stopped, Esc while running, when no control used the key.
+  // Enter presses Go while stopped, Esc while running, when no control used
+  // the key; Enter in EditDT takes the typed step first.
   void keyPressEvent(QKeyEvent* event) override;
 
  private:

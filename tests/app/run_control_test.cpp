@@ -424,6 +424,25 @@ TEST_F(RunControlTest, EnterInTheDtFieldTakesTheStepThenRuns) {
   EXPECT_EQ(edit->text(), QStringLiteral("0.125"));
   EXPECT_EQ(world_->StepCount, count);
   ExpectLook(false);
+
+  // During a run Enter takes the step too, and neither stops nor restarts.
+  edit->setText(QStringLiteral("0.125"));
+  edit->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 1000));
+  bool typed = false;
+  Run(
+      [&] {
+        if (!typed) {
+          edit->setText(QStringLiteral("0.0625"));
+          QTest::keyClick(edit, Qt::Key_Return);
+          EXPECT_EQ(world_->TimeStep, 0.0625L);
+          typed = true;
+        }
+        StopAt(count + 5)();
+      },
+      [&] { Go()->click(); });  // the focus stays in the field
+  EXPECT_TRUE(typed);
+  EXPECT_GE(world_->StepCount, count + 5);
 }
 
 // The step counter grows with its text: after twenty thousand steps every
