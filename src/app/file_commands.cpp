@@ -202,6 +202,7 @@ void FileCommands::ResetVelocities() {
   corvanta::ZeroVelocities(world_);
   ShowResetMark(*ui_.Null00, true);
   listing_.FillListing(world_);
-  // Cancelled: the velocities stay zero.
-  SaveUnderChosenName({QStringLiteral("Save the configuration with all velocities set to 0"), {}});
+  FileDialogSetup why;
+  why.Caption = QStringLiteral("Save the configuration with all velocities set to 0");
+  SaveUnderChosenName(why);  // cancelled: the velocities stay zero
 }
