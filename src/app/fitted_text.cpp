@@ -13,21 +13,29 @@
 
 QString FitNumberText(const QString& text, const QFontMetrics& metrics, int width) {
   const int fullWidth = metrics.horizontalAdvance(text);
-  if (fullWidth <= width) return text;
   const std::string full = text.toStdString();
+  if (fullWidth <= width || full.size() < 2) return text;
   const char separator = DecimalSeparator();
-  // Digits are about equally wide: start a little above the length the
-  // width suggests and cut down from there.
-  const std::size_t guess = full.size() * static_cast<std::size_t>(std::max(width, 0)) /
-                                static_cast<std::size_t>(fullWidth) + 3;
-  QString shortest = text;
-  for (std::size_t budget = std::min(guess, full.size()); budget-- > 1;) {
-    const QString cut = QString::fromStdString(corvanta::ShortenNumberText(full, budget, separator));
-    if (cut == shortest) continue;  // this budget changes nothing
-    shortest = cut;
-    if (metrics.horizontalAdvance(cut) <= width) return cut;
+  const auto cutTo = [&](std::size_t budget) {
+    return QString::fromStdString(corvanta::ShortenNumberText(full, budget, separator));
+  };
+  const auto fits = [&](const QString& cut) { return metrics.horizontalAdvance(cut) <= width; };
+  // Digits are about equally wide: start at the length the width suggests,
+  // then go up while a longer cut fits, or down until one does.
+  std::size_t budget = std::clamp<std::size_t>(
+      full.size() * static_cast<std::size_t>(std::max(width, 0)) / static_cast<std::size_t>(fullWidth),
+      1, full.size() - 1);
+  QString cut = cutTo(budget);
+  if (fits(cut)) {
+    for (; budget + 1 < full.size(); ++budget) {
+      const QString longer = cutTo(budget + 1);
+      if (!fits(longer)) break;
+      cut = longer;
+    }
+    return cut;
   }
-  return shortest;
+  while (budget > 1 && !fits(cut)) cut = cutTo(--budget);
+  return cut;  // the shortest cut when none fits
 }
 
 void SetFittedText(QLabel& label, const QString& text) {
