@@ -109,6 +109,14 @@ TEST_F(NumberCellsTest, TheListingShortensWhatDoesNotFitAtTheDesignedAndAWideWid
     EXPECT_EQ(s.Text, RealText(kValues[i]));
     EXPECT_EQ(s.ToolTip, QString());
   }
+
+  // One pixel short of the whole text: the longest cut that fits.
+  const Shown wide = ShownIn(*grid_, IndexOfValue(1));
+  const int extra = grid_->columnWidth() - wide.Room;  // grid line and margins
+  grid_->setColumnWidth(wide.Metrics.horizontalAdvance(RealText(kValues[1])) + extra - 1);
+  const Shown tight = ShownIn(*grid_, IndexOfValue(1));
+  ExpectFitted(tight, RealText(kValues[1]));
+  EXPECT_EQ(tight.Text, QStringLiteral("-6.4773571281451E-16"));
 }
 
 // The tooltip as the view shows it when the mouse rests on a cell.
