@@ -252,8 +252,8 @@ TEST_F(ViewCommandsTest, ARightDragZoomsOutNoFurtherThanTheFloor) {
       {120, 39, 3, 3},          {120, 40, 3, 0.12L},  {120, 600, 3, 0.12L},
       {0.5L, 1, 0.25L, 0.25L},  {0.5L, 2, 0.25L, 0.12L},
       {0.05L, 10, 3, 0.05L},    // already below the floor (zoomed out with the button)
-      {0.05L, -1, 0.5L, 0.55L}, // an upward drag still enlarges it,
-      {0.01L, -1, 0.05L, 0.06L}, // also when it stays below the floor
+      {0.05L, -1, 0.5L, 0.05L + 0.5L},   // an upward drag still enlarges it,
+      {0.01L, -1, 0.05L, 0.01L + 0.05L},  // also when it stays below the floor
   };
   for (const Case& c : cases) {
     world_->Scale = c.Scale;
