@@ -205,19 +205,20 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
       LeaveField(watched);
       break;
     }
-    case QEvent::FocusIn:
-      // The focus went from the menu bar to some other control instead of
-      // back to the field: the field has been left after all.
-      if (awayToMenu_ != nullptr && watched != awayToMenu_ && watched != menuBar() &&
-          qobject_cast<QWidget*>(watched) != nullptr &&
-          static_cast<QWidget*>(watched)->window() == this) {
-        QObject* left = awayToMenu_;
+    case QEvent::FocusIn: {
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (awayToMenu_ == nullptr || widget == nullptr || widget == menuBar()) break;
+      // Back in the field, or on to another control of this window instead:
+      // then the field has been left after all.
+      QWidget* field = awayToMenu_;
+      if (widget == field) {
         awayToMenu_ = nullptr;
-        LeaveField(left);
-      } else if (watched == awayToMenu_) {
+      } else if (widget->window() == this) {
         awayToMenu_ = nullptr;
+        LeaveField(field);
       }
       break;
+    }
     case QEvent::MouseButtonDblClick: {
       const ListingView* table = ui_.VelonsTable;
       if (watched == ui_.LTime) {
@@ -256,10 +257,12 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
     const bool stopped = world_.StopRequested == 1;
     // Enter in the time-step field takes the typed step first, as leaving the
     // field does (during a run too); a step that is no number presses nothing.
-    if (enter && focusWidget() == ui_.EditDT &&
-        (!RunGuarded(this, dialogs_, [&] { EditDTExit(); }) || !stopped)) {
-      event->accept();
-      return;
+    if (enter && focusWidget() == ui_.EditDT) {
+      const bool taken = RunGuarded(this, dialogs_, [&] { EditDTExit(); });
+      if (!taken || !stopped) {
+        event->accept();
+        return;
+      }
     }
     if ((enter && stopped) || (escape && !stopped)) {
       if (ui_.Go->isEnabled()) ui_.Go->click();
