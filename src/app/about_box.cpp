@@ -8,6 +8,7 @@
 
 #include "app/program_icon.h"
 #include "app/screen_centre.h"
+#include "core/version.h"
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("AboutBox"));
@@ -38,7 +39,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   name->setFont(big);
   name->setGeometry(88, 16, 225, 24);
 
-  auto* version = new QLabel(QStringLiteral("Version Kx21-3-7B2"), panel);
+  auto* version = new QLabel(QStringLiteral("Version ") + QString::fromLatin1(corvanta::ProgramVersion), panel);
   version->setObjectName(QStringLiteral("Version"));
   version->setGeometry(88, 44, 225, 16);
 

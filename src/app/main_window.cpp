@@ -39,6 +39,7 @@
 #include "app/ui_style.h"
 #include "app/window_numbers.h"
 #include "core/errors.h"
+#include "core/version.h"
 
 using corvanta::Angles;
 using corvanta::Real;
@@ -48,7 +49,7 @@ TMainForm::TMainForm(corvanta::WorldState& world, DialogService& dialogs, QStrin
     : QMainWindow(parent), world_(world), dialogs_(dialogs) {
   InitWindowResources();
   setObjectName(QStringLiteral("MainForm"));
-  setWindowTitle(QStringLiteral(" << The Corvanta Kx21-3-7B2>>"));
+  setWindowTitle(QStringLiteral(" << The Corvanta %1>>").arg(QLatin1String(corvanta::ProgramVersion)));
   setWindowIcon(ProgramIcon());
   setFont(UiFont(11));
   listing_ = new ListingModel(this);

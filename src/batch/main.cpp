@@ -11,6 +11,7 @@
 
 #include "batch/options.h"
 #include "batch/run.h"
+#include "core/version.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
   using namespace corvanta::batch;
   qInstallMessageHandler(QtMessage);
   QCoreApplication::setApplicationName(QStringLiteral("corvanta-run"));
-  QCoreApplication::setApplicationVersion(QStringLiteral(CORVANTA_VERSION));
+  QCoreApplication::setApplicationVersion(QString::fromLatin1(corvanta::ProgramVersion));
   QStringList args;
   for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
   const ParsedCommandLine parsed = ParseCommandLine(args);

@@ -306,6 +306,9 @@ TEST_F(MainWindowTest, AboutBoxIsAFixedDialogClosedByItsOkButton) {
   EXPECT_EQ(ok->geometry(), QRect(135, 188, 75, 25));
   EXPECT_TRUE(ok->isDefault());
   EXPECT_EQ(ok->text(), QStringLiteral("OK"));
+  auto* version = box.findChild<QLabel*>(QStringLiteral("Version"));
+  ASSERT_NE(version, nullptr);
+  EXPECT_EQ(version->text(), QStringLiteral("Version Kx21-3-7B2"));
   QTimer::singleShot(0, ok, [ok] { QTest::mouseClick(ok, Qt::LeftButton); });
   EXPECT_EQ(box.exec(), QDialog::Accepted);
 }
