@@ -3,9 +3,12 @@
 #include <QBuffer>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
+#include "core/arithmetic_check.h"
 #include "core/view.h"
 #include "core/view_commands.h"
 
@@ -18,6 +21,13 @@ constexpr std::int32_t FarAway = 1 << 20;
 
 bool Near(std::int32_t x, std::int32_t y) { return std::abs(x) < FarAway && std::abs(y) < FarAway; }
 
+// Whether the pixel (x, y) of a point lies inside the picture, the margin
+// from its edges.
+bool Inside(std::optional<std::int32_t> x, std::optional<std::int32_t> y, int width, int height) {
+  return x && y && *x >= PictureMargin && *x < width - PictureMargin && *y >= PictureMargin &&
+         *y < height - PictureMargin;
+}
+
 }  // namespace
 
 void SetPictureView(WorldState& w, int width, int height) {
@@ -27,26 +37,88 @@ void SetPictureView(WorldState& w, int width, int height) {
   w.CentreY = PictureCentre(height);
 }
 
+void PathExtent::Add(Real x, Real z) {
+  if (Empty) {
+    Left = Right = x;
+    Top = Bottom = z;
+    Empty = false;
+    return;
+  }
+  Left = std::min(Left, x);
+  Right = std::max(Right, x);
+  Top = std::min(Top, z);
+  Bottom = std::max(Bottom, z);
+}
+
+QRect NumberCell(QPoint point, QSize size, const std::vector<QPoint>& points,
+                 const std::vector<QRect>& placed, const QRect& picture) {
+  const int x = point.x(), y = point.y();
+  const int d = SceneNumberOffset, w = size.width(), h = size.height();
+  const QRect places[] = {{x + d, y + d, w, h}, {x + d, y - d - h + 1, w, h},
+                          {x - d - w + 1, y + d, w, h}, {x - d - w + 1, y - d - h + 1, w, h}};
+  const auto coversAPoint = [&](const QRect& cell) {
+    return std::any_of(points.begin(), points.end(), [&](const QPoint& p) { return cell.contains(p); });
+  };
+  const auto coversANumber = [&](const QRect& cell) {
+    return std::any_of(placed.begin(), placed.end(), [&](const QRect& r) { return cell.intersects(r); });
+  };
+  for (const bool avoidNumbers : {true, false})
+    for (const QRect& cell : places)
+      if (picture.contains(cell) && !coversAPoint(cell) && !(avoidNumbers && coversANumber(cell))) return cell;
+  return places[0];
+}
+
+bool HoldsExtent(const WorldState& w, const PathExtent& extent, int width, int height) {
+  if (extent.Empty) return true;
+  for (const Real x : {extent.Left, extent.Right})
+    for (const Real z : {extent.Top, extent.Bottom})
+      if (!Inside(ScreenCoordinate(w.CentreX, x, w.Scale, w.ShiftX),
+                  ScreenCoordinate(w.CentreY, z, w.Scale, w.ShiftY), width, height))
+        return false;
+  return true;
+}
+
+void FitPictureView(WorldState& w, const PathExtent& extent, int width, int height) {
+  if (HoldsExtent(w, extent, width, height)) return;
+  ExceptionFlagKeeper keep;  // drawing, not the run's arithmetic
+  // Room for the extent: the picture less the margins and one pixel for
+  // the rounding of each edge.
+  const Real roomX = std::max(1, width - 2 * PictureMargin - 2);
+  const Real roomZ = std::max(1, height - 2 * PictureMargin - 2);
+  const Real spanX = extent.Right - extent.Left, spanZ = extent.Bottom - extent.Top;
+  Real scale = StartScale;
+  if (spanX > 0) scale = std::min(scale, 2 * roomX / spanX);
+  if (spanZ > 0) scale = std::min(scale, 2 * roomZ / spanZ);
+  w.Scale = scale;
+  w.ShiftX = -(extent.Left + extent.Right) / 2 * scale / 2;
+  w.ShiftY = -(extent.Top + extent.Bottom) / 2 * scale / 2;
+}
+
 QImage DrawPondons(WorldState& w, const QImage& background, bool numbers) {
   QImage image = background.copy();
   SlotArray<Flag> drawable;
   ProjectScene(w, drawable);
-  for (int i = 1; i <= w.PondonCount; ++i) {
-    if (drawable[i] == 0) continue;
-    const int x = w.ScreenX[i], y = w.ScreenY[i];
-    if (image.valid(x, y)) image.setPixel(x, y, PondonColour);
-  }
+  std::vector<QPoint> points;
+  for (int i = 1; i <= w.PondonCount; ++i)
+    if (drawable[i] != 0 && image.valid(w.ScreenX[i], w.ScreenY[i])) points.emplace_back(w.ScreenX[i], w.ScreenY[i]);
   if (numbers) {
     QPainter painter(&image);
     painter.setPen(QColor::fromRgb(PondonColour));
     painter.setBackgroundMode(Qt::OpaqueMode);
     painter.setBackground(QColor::fromRgb(BackgroundColour));
+    const QFontMetrics metrics = painter.fontMetrics();
+    std::vector<QRect> placed;
     for (int i = 1; i <= w.PondonCount; ++i) {
       if (drawable[i] == 0 || !Near(w.ScreenX[i], w.ScreenY[i])) continue;
-      const int left = w.ScreenX[i] + SceneNumberOffset, top = w.ScreenY[i] + SceneNumberOffset;
-      painter.drawText(QPoint(left, top + painter.fontMetrics().ascent()), QString::number(i));
+      const QString text = QString::number(i);
+      const QRect cell = NumberCell(QPoint(w.ScreenX[i], w.ScreenY[i]),
+                                    QSize(metrics.horizontalAdvance(text), metrics.height()), points, placed,
+                                    image.rect());
+      placed.push_back(cell);
+      painter.drawText(QPoint(cell.left(), cell.top() + metrics.ascent()), text);
     }
   }
+  for (const QPoint& p : points) image.setPixel(p, PondonColour);
   return image;
 }
 
@@ -61,6 +133,7 @@ void Trails::Add(WorldState& w) {
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setPen(QPen(QColor::fromRgb(TrailColour), 0));
   for (int i = 1; i <= w.PondonCount; ++i) {
+    if (w.Present[i] != 0) extent_.Add(w.ViewX[i], w.ViewZ[i]);
     if (drawable[i] == 0) {
       known_[i] = 0;
       continue;

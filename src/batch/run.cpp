@@ -52,6 +52,8 @@ class BatchRun {
   int Advance();
   // The outputs of the final state; code stays unless one of them fails.
   int WriteFinalOutputs(int code);
+  // The picture of the run: the final pondons over their trails.
+  QImage RunPicture();
   // Runs one write; false, with its message said, when it fails.
   bool Attempt(const std::function<void()>& write);
 
@@ -60,6 +62,8 @@ class BatchRun {
   std::FILE* err_;
   bool showProgress_;
   WorldState w_;
+  WorldState start_;       // w_ as read, before step 1
+  std::int64_t done_ = 0;  // steps completed
   std::unique_ptr<QSaveFile> csv_;
   std::unique_ptr<Trails> trails_;
   QImage black_;
@@ -76,6 +80,7 @@ bool BatchRun::ReadInput() {
   }
   RestoreConfig(w_);
   if (o_.TimeStep) w_.TimeStep = *o_.TimeStep;
+  start_ = w_;
   return true;
 }
 
@@ -138,6 +143,7 @@ int BatchRun::Advance() {
       Say(err_, "step " + std::to_string(step) + ": " + e.Text());
       return ExitArithmeticError;
     }
+    done_ = step;
     if (!Record(step)) {
       bar.Finish(step);
       return ExitWriteFailed;
@@ -153,11 +159,34 @@ int BatchRun::WriteFinalOutputs(int code) {
     Say(err_, "Cannot write " + *o_.Csv + ": " + csv_->errorString().toStdString());
     code = ExitWriteFailed;
   }
-  if (o_.Png && !Attempt([&] { WritePng(*o_.Png, DrawPondons(w_, trails_->Image(), o_.Numbers)); }))
-    code = ExitWriteFailed;
+  if (o_.Png && !Attempt([&] { WritePng(*o_.Png, RunPicture()); })) code = ExitWriteFailed;
   if (o_.Output && !Attempt([&] { WriteConfigFile(w_, *o_.Output); })) code = ExitWriteFailed;
   if (o_.Listing) std::fputs(ListingText(w_).c_str(), out_);
   return code;
+}
+
+QImage BatchRun::RunPicture() {
+  if (!HoldsExtent(w_, trails_->Extent(), o_.Width, o_.Height)) {
+    // The trails ran out of the window's view: they are drawn again in a
+    // view that holds them, from the same run once more (it gives the same
+    // numbers to the bit).
+    FitPictureView(w_, trails_->Extent(), o_.Width, o_.Height);
+    WorldState again = start_;
+    SetPictureView(again, o_.Width, o_.Height);
+    again.Scale = w_.Scale;
+    again.ShiftX = w_.ShiftX;
+    again.ShiftY = w_.ShiftY;
+    trails_ = std::make_unique<Trails>(o_.Width, o_.Height);
+    trails_->Add(again);
+    ProgressBar bar(err_, done_, showProgress_);
+    for (std::int64_t step = 1; step <= done_; ++step) {
+      AdvanceStep(again, o_.Law);
+      trails_->Add(again);
+      bar.Update(step);
+    }
+    bar.Finish(done_);
+  }
+  return DrawPondons(w_, trails_->Image(), o_.Numbers);
 }
 
 int BatchRun::Run() {

@@ -411,6 +411,41 @@ TEST_F(BatchRun, PictureHasTheSizeAndTheLimePointsAndTrails) {
   EXPECT_TRUE(IsColour(image, 40, 81, batch::BackgroundColour));
 }
 
+// Trails that leave the window's view: the picture is zoomed out and moved
+// so that every path lies inside, PictureMargin from the edges, and fills
+// the picture along one axis. The colliding world fails at step 5: its
+// picture holds the four steps before.
+TEST_F(BatchRun, PictureHoldsTrailsThatLeaveTheWindowsView) {
+  WorldState falling = PictureWorld();  // slot 8 falls 3 below the centre in 30 steps
+  const struct {
+    const char* What;
+    WorldState World;
+    std::vector<std::string> Args;
+    int Code;
+  } cases[] = {
+      {"falling off the bottom", falling, {"-n", "30", "-f", "zero", "--size", "200x100"}, 0},
+      {"running out at the side, then failing", CollidingWorld(), {"-n", "10", "-f", "E", "--size", "50x30"}, 3},
+  };
+  for (const auto& c : cases) {
+    Save(c.World, Path("in.zel"));
+    std::vector<std::string> args = c.Args;
+    for (const std::string& a : {std::string("--png"), Path("run.png"), Path("in.zel")}) args.push_back(a);
+    const Outcome o = Run(args);
+    ASSERT_EQ(o.code, c.Code) << c.What << ": " << o.err;
+    QImage image;
+    ASSERT_TRUE(image.load(QString::fromStdString(Path("run.png")), "PNG")) << c.What;
+    QRect drawn;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (!IsColour(image, x, y, batch::BackgroundColour)) drawn |= QRect(x, y, 1, 1);
+    const QRect room = image.rect().adjusted(batch::PictureMargin, batch::PictureMargin, -batch::PictureMargin,
+                                             -batch::PictureMargin);
+    EXPECT_TRUE(room.contains(drawn)) << c.What << ": drawn " << drawn.x() << "," << drawn.y() << " "
+                                      << drawn.width() << "x" << drawn.height();
+    EXPECT_TRUE(drawn.width() >= room.width() - 4 || drawn.height() >= room.height() - 4) << c.What;
+  }
+}
+
 TEST_F(BatchRun, FramesAfterEveryKthStepWithoutTrails) {
   Save(PictureWorld(), Path("in.zel"));
   const Outcome o = Run({"-n", "5", "-f", "zero", "--every", "2", "--size", "200x100", "--frames",
@@ -458,7 +493,21 @@ TEST_F(BatchRun, NumbersAreWrittenBesideThePoints) {
   EXPECT_LT(ink.top(), cell.top() + 8);
 }
 
-TEST_F(BatchRun, HelpNamesEveryOptionAndVersionTheRelease) {
+// Slot 9 stands where slot 6's number would go in the window: the number
+// goes elsewhere and both points stay lime.
+TEST_F(BatchRun, NumbersHideNoPoint) {
+  WorldState w = PictureWorld();
+  w.Present[9] = 1;
+  w.PosX[9] = 62.0L / 60;  // (162, 52): the first pixel of slot 6's number cell
+  w.PosZ[9] = 2.0L / 60;
+  Save(w, Path("in.zel"));
+  ASSERT_EQ(Run({"-n", "0", "--size", "200x100", "--numbers", "--png", Path("run.png"), Path("in.zel")}).code, 0);
+  QImage image(QString::fromStdString(Path("run.png")));
+  for (const QPoint p : {QPoint(160, 50), QPoint(162, 52), QPoint(100, 20), QPoint(40, 50)})
+    EXPECT_TRUE(IsColour(image, p.x(), p.y(), batch::PondonColour)) << p.x() << "," << p.y();
+}
+
+TEST_F(BatchRun, HelpNamesEveryOptionAndVersionIsTheAboutBoxs) {
   const Outcome help = Run({"--help"});
   EXPECT_EQ(help.code, 0);
   for (const char* option : {"--steps", "--formula", "--dt", "--output", "--csv", "--every", "--digits",
@@ -467,7 +516,7 @@ TEST_F(BatchRun, HelpNamesEveryOptionAndVersionTheRelease) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   const Outcome version = Run({"--version"});
   EXPECT_EQ(version.code, 0);
-  EXPECT_EQ(version.out.rfind("corvanta-run ", 0), 0u) << version.out;
+  EXPECT_EQ(version.out, "corvanta-run Kx21-3-7B2\n");  // the About box's version
 }
 
 }  // namespace
