@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 prog=$build/src/app/corvanta
 runner=$build/src/batch/corvanta-run
-ring=$here/src/batch/example/ring.zel
+ring=$here/examples/ring.zel
 for f in "$prog" "$runner"; do [ -x "$f" ] || { echo "no $f: build first" >&2; exit 1; }; done
 
 # shellcheck source=../scripts/lib/xvfb_session.sh
