@@ -18,6 +18,7 @@
 #include "app/fitted_text.h"
 #include "app/number_cell_delegate.h"
 #include "app/numeric_key_filter.h"
+#include "app/program_places.h"
 #include "app/screen_centre.h"
 #include "app/ui_style.h"
 #include "app/window_numbers.h"
@@ -358,9 +359,13 @@ void TEditDlg::ApplyEditorGlobals() {
   world_.AnnOn = yesAnn_->isChecked() ? 1 : 0;
 }
 
+FileDialogSetup TEditDlg::SaveDialogSetup() const {
+  return DialogSetupFor(corvanta::DialogPurpose::Save, world_.CurrentFile);
+}
+
 void TEditDlg::SaveasClick() {
   RunGuarded(this, dialogs_, [&] {
-    const std::optional<QString> name = dialogs_.AskSaveFileName(this);
+    const std::optional<QString> name = dialogs_.AskSaveFileName(this, SaveDialogSetup());
     if (!name) return;
     ShowFromStart(*editFileName_, *name);
     ApplyEditorGlobals();
@@ -370,7 +375,7 @@ void TEditDlg::SaveasClick() {
 
 void TEditDlg::OKBtnClick() {
   RunGuarded(this, dialogs_, [&] {
-    const std::optional<QString> name = dialogs_.AskSaveFileName(this);
+    const std::optional<QString> name = dialogs_.AskSaveFileName(this, SaveDialogSetup());
     if (!name) return;
     ApplyEditorGlobals();
     corvanta::WriteConfigFile(world_, LocalFileName(*name));

@@ -57,6 +57,8 @@ class TEditDlg : public QDialog {
   QLabel* MakeLabel(const char* name, const QString& text, int left, int top, int width,
                     int height, int pixelSize = 11);
   void LoadSlot(int slot);
+  // Where Save As and OK's dialog opens.
+  FileDialogSetup SaveDialogSetup() const;
 
   corvanta::WorldState& world_;
   DialogService& dialogs_;

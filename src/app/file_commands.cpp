@@ -14,6 +14,8 @@
 #include "app/file_names.h"
 #include "app/fitted_text.h"
 #include "app/listing_model.h"
+#include "app/program_places.h"
+#include "app/recent_files.h"
 #include "app/reset_mark.h"
 #include "app/scene_renderer.h"
 #include "app/ui_style.h"
@@ -27,7 +29,7 @@ using corvanta::BuiltInFigure;
 
 FileCommands::FileCommands(QWidget* window, corvanta::WorldState& world, DialogService& dialogs,
                            QString startFilePath, SceneRenderer& renderer, ListingModel& listing,
-                           CommentaryPage& commentary, Controls controls)
+                           CommentaryPage& commentary, RecentFiles& recent, Controls controls)
     : window_(window),
       world_(world),
       dialogs_(dialogs),
@@ -35,6 +37,7 @@ FileCommands::FileCommands(QWidget* window, corvanta::WorldState& world, DialogS
       renderer_(renderer),
       listing_(listing),
       commentary_(commentary),
+      recent_(recent),
       ui_(controls) {}
 
 std::string FileCommands::StartPath() const { return LocalFileName(startFilePath_); }
@@ -118,7 +121,14 @@ void FileCommands::ShowFromStep0() {
 }
 
 void FileCommands::Open() {
-  if (const auto chosen = dialogs_.AskOpenFileName(window_)) OpenFile(*chosen);
+  const auto chosen =
+      dialogs_.AskOpenFileName(window_, DialogSetupFor(corvanta::DialogPurpose::Open, world_.CurrentFile));
+  if (chosen) OpenChosen(*chosen);
+}
+
+void FileCommands::OpenChosen(const QString& name) {
+  OpenFile(name);
+  recent_.Add(name);
 }
 
 void FileCommands::OpenFile(const QString& name) {
@@ -149,11 +159,13 @@ void FileCommands::SaveAs() {
 }
 
 void FileCommands::SaveUnderChosenName(const FileDialogSetup& setup) {
-  const auto chosen = dialogs_.AskSaveFileName(window_, setup);
+  const auto chosen =
+      dialogs_.AskSaveFileName(window_, DialogSetupFor(corvanta::DialogPurpose::Save, world_.CurrentFile, setup));
   if (!chosen) return;
   SetCurrentFile(LocalFileName(*chosen));
   corvanta::WriteConfigFile(world_, world_.CurrentFile);
   corvanta::MakeStartConfiguration(world_, StartPath());
+  recent_.Add(*chosen);
 }
 
 void FileCommands::New(TEditDlg& editor) {
@@ -162,6 +174,7 @@ void FileCommands::New(TEditDlg& editor) {
   SetPondonMode(true);
   SetCurrentFile(world_.CurrentFile);  // the editor's OK chose it
   ShowFromStep0();
+  recent_.Add(ShownFileName(world_.CurrentFile));
 }
 
 // --- Show Images ---

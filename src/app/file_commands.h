@@ -15,6 +15,7 @@
 class CommentaryPage;
 class DialogService;
 class ListingModel;
+class RecentFiles;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -36,7 +37,7 @@ class FileCommands {
 
   FileCommands(QWidget* window, corvanta::WorldState& world, DialogService& dialogs,
                QString startFilePath, SceneRenderer& renderer, ListingModel& listing,
-               CommentaryPage& commentary, Controls controls);
+               CommentaryPage& commentary, RecentFiles& recent, Controls controls);
 
   const QString& StartFilePath() const { return startFilePath_; }
 
@@ -46,6 +47,10 @@ class FileCommands {
   void Open();
   // Open of a file already chosen.
   void OpenFile(const QString& name);
+  // Open of a file chosen in the Open dialog or outside it (the command
+  // line, a drop on the window, File > Examples, File > Recent Files), which
+  // then heads the recent files.
+  void OpenChosen(const QString& name);
   void Save();
   void SaveAs();
   // File > New: the editor, and when it is accepted the pondons it made.
@@ -83,5 +88,6 @@ class FileCommands {
   SceneRenderer& renderer_;
   ListingModel& listing_;
   CommentaryPage& commentary_;
+  RecentFiles& recent_;
   Controls ui_;
 };

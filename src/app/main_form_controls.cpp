@@ -57,6 +57,9 @@ void BuildMenu(QMainWindow& window, MainFormControls& c) {
   c.Open1 = MenuItem(file, "Open1", "Open", QKeySequence(Qt::Key_F3));
   c.Save1 = MenuItem(file, "Save1", "Save", QKeySequence(Qt::CTRL | Qt::Key_S));
   c.Saveas1 = MenuItem(file, "Saveas1", "Save As ...");
+  file->addSeparator();
+  c.Examples1 = Named(file->addMenu(QStringLiteral("Examples")), "Examples1");
+  c.Recent1 = Named(file->addMenu(QStringLiteral("Recent Files")), "Recent1");
   file->addSeparator()->setObjectName(QStringLiteral("N1"));
   c.Exit1 = MenuItem(file, "Exit1", "Exit", QKeySequence(Qt::ALT | Qt::Key_X));
 

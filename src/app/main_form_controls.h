@@ -52,8 +52,9 @@ struct MainFormControls {
   QPlainTextEdit* Comment;
   QTimer* Timer;
 
-  // File
+  // File; Examples and Recent Files list files when they open
   QAction *New1, *Open1, *Save1, *Saveas1, *Exit1;
+  QMenu *Examples1, *Recent1;
   // View; Show Images
   QMenu* Images;
   QAction *Velons1, *Spiral1, *ShowSpin, *ShowNumbersOfPoints, *MoveToCenter;

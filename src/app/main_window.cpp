@@ -7,12 +7,14 @@
 #include <QFocusEvent>
 #include <QFrame>
 #include <QHeaderView>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,6 +22,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
+#include <QUrl>
 #include <QToolButton>
 #include <QWindow>
 #include <algorithm>
@@ -27,6 +30,7 @@
 #include "app/about_box.h"
 #include "app/commentary_page.h"
 #include "app/file_commands.h"
+#include "app/file_list_menu.h"
 #include "app/fitted_text.h"
 #include "app/help_viewer.h"
 #include "app/listing_model.h"
@@ -34,6 +38,8 @@
 #include "app/numeric_key_filter.h"
 #include "app/picture_area.h"
 #include "app/program_icon.h"
+#include "app/program_places.h"
+#include "app/recent_files.h"
 #include "app/run_controller.h"
 #include "app/scene_renderer.h"
 #include "app/ui_style.h"
@@ -43,6 +49,20 @@
 
 using corvanta::Angles;
 using corvanta::Real;
+
+namespace {
+
+// The first local .zel file among the dragged items, or "".
+QString DraggedConfiguration(const QMimeData* mime) {
+  if (mime == nullptr || !mime->hasUrls()) return {};
+  for (const QUrl& url : mime->urls()) {
+    const QString file = url.toLocalFile();
+    if (!file.isEmpty() && file.endsWith(QStringLiteral(".zel"), Qt::CaseInsensitive)) return file;
+  }
+  return {};
+}
+
+}  // namespace
 
 TMainForm::TMainForm(corvanta::WorldState& world, DialogService& dialogs, QString startFilePath,
                      QWidget* parent)
@@ -60,8 +80,9 @@ TMainForm::TMainForm(corvanta::WorldState& world, DialogService& dialogs, QStrin
     return QSize(OuterWidth(), PanTop());
   });
   commentary_ = std::make_unique<CommentaryPage>(this, world_, dialogs_, *ui_.Comment);
+  recent_ = std::make_unique<RecentFiles>(startFilePath);
   files_ = std::make_unique<FileCommands>(
-      this, world_, dialogs_, std::move(startFilePath), *renderer_, *listing_, *commentary_,
+      this, world_, dialogs_, std::move(startFilePath), *renderer_, *listing_, *commentary_, *recent_,
       FileCommands::Controls{ui_.FName, ui_.EditDT, ui_.LTime, ui_.Go, ui_.Null00});
   run_ = std::make_unique<RunController>(
       this, world_, dialogs_, *renderer_, *listing_,
@@ -70,6 +91,7 @@ TMainForm::TMainForm(corvanta::WorldState& world, DialogService& dialogs, QStrin
       [this] { return CurrentFormula(); }, [this](bool on) { SetImagesEnabled(on); });
   ConnectHandlers();
   qApp->installEventFilter(this);
+  setAcceptDrops(true);  // a drop anywhere on the window reaches eventFilter
 
   resize(kMainClientWidth, kMainClientHeight + menuBar()->sizeHint().height());
   layout()->activate();  // the client area gets its size now, before FormCreate
@@ -129,6 +151,12 @@ void TMainForm::ConnectMenu() {
   };
   checkItem(ui_.ShowSpin, &TMainForm::ShowSpinClick);
   checkItem(ui_.ShowNumbersOfPoints, &TMainForm::ShowNumbersOfPointsClick);
+  // The two file lists are filled as they open.
+  const auto fileList = [&](QMenu* menu, void (TMainForm::*handler)()) {
+    connect(menu, &QMenu::aboutToShow, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
+  };
+  fileList(ui_.Examples1, &TMainForm::Examples1Show);
+  fileList(ui_.Recent1, &TMainForm::Recent1Show);
 }
 
 void TMainForm::ConnectControls() {
@@ -220,6 +248,21 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     }
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
+      // A configuration dropped on any control is the window's; the text
+      // fields would take its name as text.
+      auto* widget = qobject_cast<QWidget*>(watched);
+      auto* drop = static_cast<QDropEvent*>(event);
+      if (widget == nullptr || widget->window() != this || DraggedConfiguration(drop->mimeData()).isEmpty())
+        break;
+      if (event->type() == QEvent::Drop)
+        Guarded([&] { FormDragDrop(drop); });
+      else
+        Guarded([&] { FormDragOver(drop); });
+      return true;
+    }
     case QEvent::MouseButtonDblClick: {
       const ListingView* table = ui_.VelonsTable;
       if (watched == ui_.LTime) {
@@ -272,6 +315,17 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
     }
   }
   QMainWindow::keyPressEvent(event);
+}
+
+void TMainForm::FormDragOver(QDropEvent* event) { event->acceptProposedAction(); }
+
+void TMainForm::FormDragDrop(QDropEvent* event) {
+  event->acceptProposedAction();
+  // Opened once the drop is over, so that its error box does not hold the
+  // program the file came from.
+  QMetaObject::invokeMethod(
+      this, [this, file = DraggedConfiguration(event->mimeData())] { OpenNamedFile(file); },
+      Qt::QueuedConnection);
 }
 
 // --- State ---
@@ -422,6 +476,20 @@ void TMainForm::Open1Click() { files_->Open(); }
 void TMainForm::Save1Click() { files_->Save(); }
 void TMainForm::Saveas1Click() { files_->SaveAs(); }
 void TMainForm::Velons1Click() { files_->ShowPondons(); }
+
+void TMainForm::Examples1Show() {
+  FillFileListMenu(ui_.Examples1, ExampleFiles(), FileItemText::FileName, QStringLiteral("No examples found"),
+                   [this](const QString& file) { OpenNamedFile(file); });
+}
+
+void TMainForm::Recent1Show() {
+  FillFileListMenu(ui_.Recent1, recent_->Files(), FileItemText::Numbered, QStringLiteral("No recent files"),
+                   [this](const QString& file) { OpenNamedFile(file); });
+}
+
+void TMainForm::OpenNamedFile(const QString& name) {
+  Guarded([&] { files_->OpenChosen(name); });
+}
 void TMainForm::Spiral1Click() { files_->ShowSpiral(); }
 
 void TMainForm::New1Click() {

@@ -29,6 +29,7 @@ class DialogService;
 class FileCommands;
 class HelpViewer;
 class ListingModel;
+class RecentFiles;
 class PictureArea;
 class RunController;
 class SceneRenderer;
@@ -124,6 +125,13 @@ class TMainForm : public QMainWindow {
   void Save1Click();
   void Saveas1Click();
   void Velons1Click();
+  // File > Examples and File > Recent Files list their files as they open.
+  void Examples1Show();
+  void Recent1Show();
+  // Open of a file named outside the Open dialog: on the command line, by a
+  // drop on the window, in File > Examples or File > Recent Files. Runs
+  // through the error guard: a file that cannot be opened gets Open's message.
+  void OpenNamedFile(const QString& name);
 
   // --- Listing ---
   void VelonsTableDblClick();
@@ -154,6 +162,10 @@ class TMainForm : public QMainWindow {
   // Enter presses Go while stopped, Esc while running, when no control used
   // the key; Enter in EditDT takes the typed step first.
   void keyPressEvent(QKeyEvent* event) override;
+  // A .zel file dragged over the window (or any of its controls) may be
+  // dropped; dropped, it is opened.
+  void FormDragOver(QDropEvent* event);
+  void FormDragDrop(QDropEvent* event);
 
  private:
   // Runs body through the one error guard, with this window as parent.
@@ -191,6 +203,7 @@ class TMainForm : public QMainWindow {
   MainFormControls ui_;
   std::unique_ptr<SceneRenderer> renderer_;
   std::unique_ptr<CommentaryPage> commentary_;
+  std::unique_ptr<RecentFiles> recent_;
   std::unique_ptr<FileCommands> files_;
   std::unique_ptr<RunController> run_;
 };

@@ -1,0 +1,265 @@
+// Opening files the way the desktop does: a file named on the command line,
+// a file dropped on the window, File > Recent Files and File > Examples, and
+// the folder the file dialogs open in.
+#include <QAction>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QUrl>
+
+#include <sys/stat.h>
+
+#include "app/command_line.h"
+#include "app/edit_dialog.h"
+#include "app/picture_area.h"
+#include "app/recent_files.h"
+#include "restart_fixture.h"
+#include "support/unprivileged_files.h"
+
+namespace {
+
+TEST(ProgramCommandLine, NamesOneFileOrAsksForHelpOrTheVersion) {
+  using Kind = ProgramCommandLine::Kind;
+  const struct {
+    QStringList Args;
+    bool FirstLook;
+    Kind What;
+    QString FileOrText;  // the file, or the start of the text
+  } cases[] = {
+      {{"corvanta"}, false, Kind::Run, ""},
+      {{"corvanta", "ring.zel"}, false, Kind::Run, "ring.zel"},
+      {{"corvanta", "--", "-odd name.zel"}, false, Kind::Run, "-odd name.zel"},
+      {{"corvanta", "--help"}, false, Kind::Help, "Usage: corvanta [options] [FILE.zel]"},
+      {{"corvanta", "-v"}, false, Kind::Version, "corvanta Kx21-3-7B2"},
+      {{"corvanta", "a.zel", "b.zel"}, false, Kind::Error, "More than one file given: a.zel b.zel"},
+      {{"corvanta", "--bogus"}, false, Kind::Error, "Unknown option 'bogus'."},
+      // Before the application has taken its own options away.
+      {{"corvanta", "-platform", "offscreen", "--version"}, true, Kind::Version, "corvanta Kx21-3-7B2"},
+      {{"corvanta", "-platform", "offscreen", "ring.zel"}, true, Kind::Run, ""},
+  };
+  for (const auto& c : cases) {
+    const ProgramCommandLine line = ParseProgramCommandLine(c.Args, c.FirstLook);
+    EXPECT_EQ(line.What, c.What) << c.Args.join(' ').toStdString();
+    const QString got = c.What == Kind::Run ? line.File : line.Text.left(c.FileOrText.size());
+    EXPECT_EQ(got, c.FileOrText) << c.Args.join(' ').toStdString();
+  }
+}
+
+class DesktopOpenTest : public RestartTest {
+ protected:
+  void SetUp() override {
+    RestartTest::SetUp();
+    // The examples the program finds: corvanta/examples in XDG_DATA_HOME.
+    for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS"}) saved_.push_back({name, qgetenv(name)});
+    qputenv("XDG_DATA_HOME", TmpPath("data").toLocal8Bit());
+    qputenv("XDG_DATA_DIRS", TmpPath("nothing").toLocal8Bit());
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value.isNull())
+        qunsetenv(name);
+      else
+        qputenv(name, value);
+    }
+    RestartTest::TearDown();
+  }
+
+  QString ExamplesPath() const { return Path("data/corvanta/examples"); }
+  void MakeExamples(const QStringList& names) {
+    ASSERT_TRUE(QDir().mkpath(ExamplesPath()));
+    for (const QString& name : names) WriteConfig(ExamplesPath() + '/' + name, kPair, 0.5L, 0.25L, 0);
+  }
+
+  // The submenu as the user sees it when it opens: item texts, enabled or not.
+  QStringList Items(const char* menuName) {
+    auto* menu = Control<QMenu>(menuName);
+    emit menu->aboutToShow();
+    QStringList items;
+    for (QAction* a : menu->actions()) items << (a->isEnabled() ? "" : "(greyed) ") + a->text();
+    return items;
+  }
+  void Choose(const char* menuName, int index) {
+    auto* menu = Control<QMenu>(menuName);
+    emit menu->aboutToShow();
+    menu->actions().at(index)->trigger();
+  }
+
+  // Drags the files over the control and drops them there; whether the
+  // window took the drop.
+  bool Drop(QWidget* target, const QList<QUrl>& urls) {
+    QMimeData mime;
+    mime.setUrls(urls);
+    mime.setText(urls.isEmpty() ? QString() : urls.first().toString());
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QApplication::processEvents();  // the file is opened once the drop is over
+    return drop.isAccepted();
+  }
+
+  QString FName() const { return Control<QLineEdit>("FName")->text(); }
+
+ private:
+  std::vector<std::pair<const char*, QByteArray>> saved_;
+};
+
+TEST_F(DesktopOpenTest, AFileNamedAtStartUpOpensAsOpenDoesAndABadOneLeavesTheStartUp) {
+  const QString first = Path("first.zel"), named = Path("named.zel");
+  WriteConfig(first, kPair, 0.25L, 0.5L, 0);
+  WriteConfig(named, {{9, 1.5L, 0, 0.25L}}, 0.125L, 0.5L, 1);
+  WriteBytes(StartPath(), first.toLocal8Bit());
+  Restart();
+
+  form_->OpenNamedFile(named);
+  EXPECT_TRUE(dialogs_.Errors.isEmpty());
+  EXPECT_EQ(world_->Present[9], 1);
+  EXPECT_EQ(world_->Present[kPair[0].Slot], 0);
+  EXPECT_EQ(world_->TimeStep, 0.125L);
+  EXPECT_EQ(FName(), named);
+  EXPECT_EQ(StartFile(), named.toLocal8Bit());
+
+  // The next start opens it; a bad name then gives Open's message and
+  // leaves the world and the start file as start-up made them.
+  Restart();
+  const corvanta::WorldState before = *world_;
+  form_->OpenNamedFile(Path("missing.zel"));
+  ASSERT_EQ(dialogs_.Errors.size(), 1);
+  EXPECT_EQ(dialogs_.Errors[0], "File not found: " + Path("missing.zel"));
+  EXPECT_EQ(world_->Present[9], 1);
+  EXPECT_EQ(world_->PosX[9], before.PosX[9]);
+  EXPECT_EQ(StartFile(), named.toLocal8Bit());
+}
+
+TEST_F(DesktopOpenTest, AConfigurationDroppedAnywhereOnTheWindowIsOpened) {
+  const QString dropped = Path("dropped.ZEL");
+  WriteConfig(dropped, kPair, 0.5L, 0.25L, 0);
+  WriteBytes(Path("notes.txt"), "a text");
+  auto* comment = Control<QPlainTextEdit>("Comment");
+  const QString commentBefore = comment->toPlainText();
+
+  // Not a configuration: refused, nothing changes, also on the memo.
+  for (QWidget* target : {static_cast<QWidget*>(form_.get()), static_cast<QWidget*>(comment)}) {
+    EXPECT_FALSE(Drop(target, {QUrl::fromLocalFile(Path("notes.txt"))}));
+    EXPECT_FALSE(Drop(target, {QUrl(QStringLiteral("https://example.org/a.zel"))}));
+  }
+  EXPECT_EQ(world_->FigureMode, 1);
+
+  // A configuration among other files, dropped on the memo: opened, and the
+  // memo does not take its name as text.
+  EXPECT_TRUE(Drop(comment, {QUrl::fromLocalFile(Path("notes.txt")), QUrl::fromLocalFile(dropped)}));
+  EXPECT_EQ(world_->FigureMode, 0);
+  EXPECT_EQ(FName(), dropped);
+  EXPECT_EQ(StartFile(), dropped.toLocal8Bit());
+  EXPECT_FALSE(comment->toPlainText().contains(QStringLiteral("dropped")));
+
+  // Dropped on the picture, a file that is gone: Open's message.
+  ASSERT_TRUE(QFile::remove(dropped));
+  EXPECT_TRUE(Drop(form_->pictureArea(), {QUrl::fromLocalFile(dropped)}));
+  ASSERT_EQ(dialogs_.Errors.size(), 1);
+  EXPECT_EQ(dialogs_.Errors[0], "File not found: " + dropped);
+}
+
+TEST_F(DesktopOpenTest, RecentFilesListWhatWasOpenedAndSavedNewestFirst) {
+  EXPECT_EQ(Items("Recent1"), (QStringList{"(greyed) No recent files"}));
+  const QString a = Path("a.zel"), b = Path("b&c.zel"), saved = Path("saved.zel");
+  WriteConfig(a, kPair, 0.5L, 0.25L, 0);
+  WriteConfig(b, kPair, 0.5L, 0.25L, 0);
+  dialogs_.OpenAnswers.push_back(a);
+  form_->Open1Click();
+  form_->OpenNamedFile(b);
+  dialogs_.SaveAnswers.push_back(saved);
+  form_->Saveas1Click();
+  form_->OpenNamedFile(a);  // again: moves to the top, no second entry
+  form_->OpenNamedFile(Path("missing.zel"));  // not opened: not listed
+  ASSERT_EQ(dialogs_.Errors.size(), 1);
+  const QString home = QDir::homePath();
+  const auto shown = [&](const QString& f) { return f.startsWith(home + '/') ? '~' + f.mid(home.size()) : f; };
+  const QStringList listed = {"&1 " + shown(a), "&2 " + shown(saved), "&3 " + shown(b).replace('&', "&&")};
+  EXPECT_EQ(Items("Recent1"), listed);
+
+  // Kept for the next start, and a file that is gone is greyed.
+  ASSERT_TRUE(QFile::remove(saved));
+  Restart();
+  EXPECT_EQ(Items("Recent1"), (QStringList{listed[0], "(greyed) " + listed[1], listed[2]}));
+  Choose("Recent1", 2);
+  EXPECT_EQ(FName(), b);
+  EXPECT_EQ(StartFile(), b.toLocal8Bit());
+  EXPECT_EQ(Items("Recent1").first(), QString(listed[2]).replace("&3", "&1"));
+
+  // No more than RecentFiles::Capacity, the oldest dropped.
+  for (int k = 0; k < RecentFiles::Capacity; ++k) {
+    const QString f = Path(qPrintable(QStringLiteral("more%1.zel").arg(k)));
+    WriteConfig(f, kPair, 0.5L, 0.25L, 0);
+    form_->OpenNamedFile(f);
+  }
+  const QStringList full = Items("Recent1");
+  ASSERT_EQ(full.size(), RecentFiles::Capacity);
+  EXPECT_TRUE(full.first().endsWith(QStringLiteral("more%1.zel").arg(RecentFiles::Capacity - 1)));
+  EXPECT_TRUE(full.last().endsWith(QStringLiteral("more0.zel")));
+}
+
+TEST_F(DesktopOpenTest, ARecentListThatCannotBeWrittenIsReportedAfterTheOpen) {
+  const QString a = Path("a.zel");
+  WriteConfig(a, kPair, 0.5L, 0.25L, 0);
+  const RecentFiles recent(StartPath());
+  WriteBytes(recent.SettingsPath(), "");
+  ASSERT_EQ(::chmod(LocalFileName(recent.SettingsPath()).c_str(), 0444), 0);
+  {
+    corvanta::test::UnprivilegedFileAccess unprivileged;
+    form_->OpenNamedFile(a);
+  }
+  EXPECT_EQ(FName(), a);  // opened all the same
+  ASSERT_EQ(dialogs_.Errors.size(), 1);
+  EXPECT_EQ(dialogs_.Errors[0], "Access denied: " + recent.SettingsPath());
+}
+
+TEST_F(DesktopOpenTest, ExamplesListsTheExamplesFolderAndOpensWhatIsChosen) {
+  EXPECT_EQ(Items("Examples1"), (QStringList{"(greyed) No examples found"}));
+  MakeExamples({"ring.zel", "bound-pair.zel"});
+  WriteBytes(ExamplesPath() + "/ring.txt", "The ring");
+  EXPECT_EQ(Items("Examples1"), (QStringList{"bound-pair.zel", "ring.zel"}));
+  Choose("Examples1", 1);
+  EXPECT_EQ(FName(), ExamplesPath() + "/ring.zel");
+  EXPECT_EQ(Control<QPlainTextEdit>("Comment")->toPlainText(), QStringLiteral("The ring"));
+  EXPECT_TRUE(dialogs_.Errors.isEmpty());
+}
+
+TEST_F(DesktopOpenTest, FileDialogsOpenInTheCurrentFilesFolderElseTheExamplesElseHome) {
+  // No examples, the figure shown: home.
+  dialogs_.OpenAnswers.push_back(std::nullopt);
+  form_->Open1Click();
+  EXPECT_EQ(dialogs_.LastSetup.Folder, QDir::homePath());
+
+  MakeExamples({"ring.zel"});
+  dialogs_.OpenAnswers.push_back(std::nullopt);
+  form_->Open1Click();
+  EXPECT_EQ(dialogs_.LastSetup.Folder, ExamplesPath());
+
+  // After a file is opened, the dialogs of the window and of the editor
+  // open in its folder.
+  ASSERT_TRUE(QDir().mkpath(Path("work")));
+  WriteConfig(Path("work/w.zel"), kPair, 0.5L, 0.25L, 0);
+  form_->OpenNamedFile(Path("work/w.zel"));
+  dialogs_.OpenAnswers.push_back(std::nullopt);
+  form_->Open1Click();
+  EXPECT_EQ(dialogs_.LastSetup.Folder, Path("work"));
+  dialogs_.LastSetup = {};
+  dialogs_.SaveAnswers.push_back(std::nullopt);
+  form_->Saveas1Click();
+  EXPECT_EQ(dialogs_.LastSetup.Folder, Path("work"));
+  TEditDlg editor(*world_, dialogs_, StartPath(), form_.get());
+  dialogs_.LastSetup = {};
+  dialogs_.SaveAnswers.push_back(std::nullopt);
+  editor.SaveasClick();
+  EXPECT_EQ(dialogs_.LastSetup.Folder, Path("work"));
+}
+
+}  // namespace
