@@ -1,38 +1,107 @@
 #!/usr/bin/env bash
-# cmake --install into a fresh prefix puts both programs in bin/ and the
-# menu entry and icon in the standard share folders, and the entry names
-# the installed program and the installed icon.
+# cmake --install into a fresh prefix puts both programs in bin/, and beside
+# them in share/ what the desktop needs to offer them: the menu entry and the
+# icons, the file type of .zel files with its icon, the AppStream entry, the
+# examples and a man page for each program. Each is checked the way the
+# desktop reads it: the entry and the AppStream file by their validators, the
+# file type by xdg-mime after update-mime-database with XDG_DATA_DIRS
+# pointing into the prefix, the man pages by groff.
 #   tests/e2e/install_layout.sh BUILD_DIR
+# Exit status: 0 passed, 1 failed, 77 skipped (a checking tool is missing).
 set -uo pipefail
 build=${1:?usage: install_layout.sh BUILD_DIR}
+for tool in desktop-file-validate appstreamcli update-mime-database update-desktop-database xdg-mime \
+  mimetype groff identify; do
+  command -v "$tool" >/dev/null 2>&1 ||
+    { echo "SKIP: $tool is not installed (scripts/setup.sh installs the test tools)"; exit 77; }
+done
 base=${CORVANTA_TEST_TMP:-${TMPDIR:-/tmp}}
 mkdir -p "$base"
 prefix=$(mktemp -d "$base/install.XXXXXX")
-trap 'rm -rf "$prefix"' EXIT
+trap 'rm -rf "$prefix" "$prefix.log"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1 ||
-  { cat "$prefix.log"; rm -f "$prefix.log"; fail "cmake --install failed"; }
-rm -f "$prefix.log"
+  { cat "$prefix.log"; fail "cmake --install failed"; }
+share=$prefix/share
 
 for program in corvanta corvanta-run; do
   [ -x "$prefix/bin/$program" ] || fail "bin/$program is not installed"
 done
-entry=$prefix/share/applications/corvanta.desktop
+"$prefix/bin/corvanta-run" --help >/dev/null 2>&1 || fail "the installed corvanta-run does not run"
+
+# --- the menu entry and the program's icon ----------------------------------
+entry=$share/applications/corvanta.desktop
 [ -f "$entry" ] || fail "share/applications/corvanta.desktop is not installed"
-value() { sed -n "s/^$1=//p" "$entry"; }
-[ "$(value Type)" = Application ] || fail "the desktop entry is not of type Application"
-exec_name=$(value Exec | awk '{ print $1 }')
-[ -x "$prefix/bin/$exec_name" ] || fail "the desktop entry runs '$exec_name', which is not in bin/"
-icon=$(value Icon)
-icons=$(find "$prefix/share/icons/hicolor" -path "*/apps/$icon.png" | wc -l)
-[ "$icons" -gt 0 ] || fail "no icon '$icon' under share/icons/hicolor/*/apps"
-for png in $(find "$prefix/share/icons/hicolor" -path "*/apps/$icon.png"); do
-  size=$(basename "$(dirname "$(dirname "$png")")")
-  if command -v identify >/dev/null; then
+desktop-file-validate "$entry" || fail "desktop-file-validate rejects the entry"
+value() { sed -n "s/^$1=//p" "$2"; }
+[ "$(value Exec "$entry")" = "corvanta %f" ] || fail "the entry runs '$(value Exec "$entry")', not 'corvanta %f'"
+[ -x "$prefix/bin/$(value Exec "$entry" | awk '{ print $1 }')" ] || fail "the entry's program is not in bin/"
+icon_sizes() {  # CONTEXT NAME: checks every size of the icon, prints how many there are
+  local n=0 png size actual
+  for png in $(find "$share/icons/hicolor" -path "*/$1/$2.png"); do
+    size=$(basename "$(dirname "$(dirname "$png")")")
     actual=$(identify -format '%wx%h' "$png") || fail "$png is not a picture"
     [ "$actual" = "$size" ] || fail "$png is $actual, filed under $size"
-  fi
+    n=$((n + 1))
+  done
+  [ "$n" -gt 0 ] || fail "no icon '$2' under share/icons/hicolor/*/$1"
+  echo "$n"
+}
+apps=$(icon_sizes apps "$(value Icon "$entry")") || exit 1
+
+# --- the file type ------------------------------------------------------------
+type=$(sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "$share/mime/packages/corvanta.xml")
+[ "$type" = application/x-corvanta-zel ] || fail "the MIME entry defines '$type'"
+[ "$(value MimeType "$entry")" = "$type;" ] || fail "the entry opens '$(value MimeType "$entry")', not $type"
+types=$(icon_sizes mimetypes "${type/\//-}") || exit 1
+export XDG_DATA_HOME=$prefix/no-home XDG_DATA_DIRS=$share:/usr/share
+unset XDG_CURRENT_DESKTOP DESKTOP_SESSION  # xdg-mime's own, desktop-neutral answers
+update-mime-database "$share/mime" || fail "update-mime-database failed"
+update-desktop-database "$share/applications" || fail "update-desktop-database failed"
+for zel in "$share"/corvanta/examples/ring.zel "$prefix/Copy Of RING.ZEL"; do
+  [ -f "$zel" ] || cp "$share/corvanta/examples/ring.zel" "$zel"
+  got=$(xdg-mime query filetype "$zel")
+  [ "$got" = "$type" ] || fail "xdg-mime says $zel is '$got'"
 done
-"$prefix/bin/corvanta-run" --help >/dev/null 2>&1 || fail "the installed corvanta-run does not run"
-echo "PASS: installed programs, desktop entry and $icons icon sizes"
+got=$(xdg-mime query default "$type")
+[ "$got" = corvanta.desktop ] || fail "xdg-mime opens $type with '$got', not corvanta.desktop"
+
+# --- the AppStream entry --------------------------------------------------------
+metainfo=$(find "$share/metainfo" -name '*.metainfo.xml')
+[ "$(echo "$metainfo" | wc -w)" = 1 ] || fail "not one AppStream file in share/metainfo: $metainfo"
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $metainfo"
+id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$metainfo")
+[ "$(basename "$metainfo")" = "$id.metainfo.xml" ] || fail "$metainfo is not named after its id $id"
+grep -q "<launchable type=\"desktop-id\">corvanta.desktop</launchable>" "$metainfo" ||
+  fail "the AppStream entry does not launch corvanta.desktop"
+grep -q "<mediatype>$type</mediatype>" "$metainfo" || fail "the AppStream entry does not name $type"
+
+# --- the examples ---------------------------------------------------------------
+examples=0
+for zel in "$share"/corvanta/examples/*.zel; do
+  [ "$(stat -c %s "$zel")" -eq 3912 ] || fail "$zel is not 3912 bytes"
+  [ -s "${zel%.zel}.txt" ] || fail "$zel has no commentary"
+  examples=$((examples + 1))
+done
+[ "$examples" -ge 5 ] || fail "only $examples examples installed"
+[ -z "$(find "$share/corvanta/examples" -type f ! -name '*.zel' ! -name '*.txt')" ] ||
+  fail "other files among the examples"
+
+# --- the man pages --------------------------------------------------------------
+for program in corvanta corvanta-run; do
+  page=$share/man/man1/$program.1.gz
+  [ -f "$page" ] || fail "no man page $page"
+  warnings=$(zcat "$page" | groff -man -ww -z 2>&1)
+  [ -z "$warnings" ] || fail "groff warns about $program.1: $warnings"
+  version=$("$prefix/bin/$program" --version) || fail "$program --version failed"
+  zcat "$page" | grep -q "^\.TH .*\"The Corvanta ${version#* }\"" ||
+    fail "the man page of $program does not carry the version '${version#* }'"
+  text=$(zcat "$page" | groff -man -Tutf8 2>/dev/null | sed 's/.\x08//g')
+  for option in $("$prefix/bin/$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+    grep -q -- "$option" <<<"$text" || fail "the man page of $program leaves out $option"
+  done
+done
+
+echo "PASS: programs, menu entry, $apps program icons, file type $type with $types icons," \
+  "AppStream entry $id, $examples examples, two man pages"

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# cpack makes a Debian package of the build that installs what cmake
+# --install installs, under /usr and nowhere else, with the dependencies
+# dpkg-shlibdeps finds and no maintainer scripts (the desktop's caches are
+# updated by the triggers of shared-mime-info, desktop-file-utils and
+# hicolor-icon-theme), so that it installs and removes cleanly. Checked by
+# listing the package and unpacking it with dpkg-deb -x.
+#   tests/e2e/package_deb.sh BUILD_DIR
+# Exit status: 0 passed, 1 failed, 77 skipped (cpack or dpkg-dev missing).
+set -uo pipefail
+build=${1:?usage: package_deb.sh BUILD_DIR}
+for tool in cpack dpkg-deb dpkg-shlibdeps; do
+  command -v "$tool" >/dev/null 2>&1 ||
+    { echo "SKIP: $tool is not installed (scripts/setup.sh installs cmake and dpkg-dev)"; exit 77; }
+done
+base=${CORVANTA_TEST_TMP:-${TMPDIR:-/tmp}}
+mkdir -p "$base"
+tmp=$(mktemp -d "$base/package.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+cpack -G DEB -B "$tmp/out" --config "$build/CPackConfig.cmake" >"$tmp/cpack.log" 2>&1 ||
+  { cat "$tmp/cpack.log"; fail "cpack failed"; }
+deb=$(find "$tmp/out" -maxdepth 1 -name '*.deb')
+[ "$(echo "$deb" | wc -w)" = 1 ] || fail "cpack made not one .deb: $deb"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = corvanta ] || fail "the package is called '$(field Package)'"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture '$(field Architecture)'"
+[ -n "$(field Version)" ] || fail "no version"
+[ -n "$(field Maintainer)" ] || fail "no maintainer"
+for dependency in libc6 libqt6widgets6 libqt6gui6 libqt6core6; do
+  field Depends | grep -q "\b$dependency\b" || fail "Depends lacks $dependency: $(field Depends)"
+done
+dpkg-deb -e "$deb" "$tmp/control"
+scripts=$(ls "$tmp/control" | grep -v -x -e control -e md5sums)
+[ -z "$scripts" ] || fail "maintainer scripts or conffiles in the package: $scripts"
+
+# Its files: exactly what cmake --install puts under a prefix, here /usr.
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./||' | sort >"$tmp/listed"
+cmake --install "$build" --prefix "$tmp/prefix" >/dev/null 2>&1 || fail "cmake --install failed"
+(cd "$tmp/prefix" && find . -type f | sed 's|^\./|usr/|' | sort) >"$tmp/installed"
+diff "$tmp/installed" "$tmp/listed" >"$tmp/diff" ||
+  { sed 's/^/  /' "$tmp/diff"; fail "the package's files differ from cmake --install's"; }
+! grep -v '^usr/' "$tmp/listed" || fail "files outside /usr"
+dpkg-deb -c "$deb" | awk '$2 != "root/root" { print; bad = 1 } END { exit bad }' ||
+  fail "files not owned by root"
+for f in usr/bin/corvanta usr/bin/corvanta-run usr/share/applications/corvanta.desktop \
+  usr/share/mime/packages/corvanta.xml usr/share/man/man1/corvanta.1.gz usr/share/corvanta/examples/ring.zel; do
+  grep -q -x "$f" "$tmp/listed" || fail "the package lacks /$f"
+done
+
+# Unpacked, the programs run and read the shipped examples.
+dpkg-deb -x "$deb" "$tmp/root" || fail "dpkg-deb -x failed"
+run=$tmp/root/usr/bin/corvanta-run
+[ "$("$tmp/root/usr/bin/corvanta" --version)" = "corvanta $("$run" --version | cut -d' ' -f2)" ] ||
+  fail "the two programs show different versions"
+"$run" -q -n 10 "$tmp/root/usr/share/corvanta/examples/ring.zel" || fail "the unpacked corvanta-run failed"
+echo "PASS: $(basename "$deb"), $(wc -l <"$tmp/listed") files under /usr, Depends: $(field Depends)"
