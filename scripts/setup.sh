@@ -1,39 +1,95 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing The Corvanta
-# needs (skipping what is already there), then configures and builds.
-#   scripts/setup.sh [BUILD_TYPE] [BUILD_DIR]
-# BUILD_TYPE is Debug, Release, RelWithDebInfo or Sanitize (address + undefined).
+# Installs the Debian packages that are missing (with apt-get, as root or
+# through sudo), then configures and builds The Corvanta.
+#   scripts/setup.sh [--run-only] [--dry-run] [BUILD_TYPE] [BUILD_DIR]
+# By default: everything building, running and testing needs, and every
+# target is built (tests, benchmarks, fuzzers). --run-only: only what
+# building and running the two programs needs, and only they are built.
+# --dry-run: says which packages it would install and what it would build,
+# and does neither. BUILD_TYPE is Debug, Release, RelWithDebInfo (the
+# default) or Sanitize (address + undefined).
 set -euo pipefail
 
-here=$(cd "$(dirname "$0")/.." && pwd)
+case $0 in */*) self_dir=${0%/*} ;; *) self_dir=. ;; esac
+here=$(cd "$self_dir/.." && pwd)
+run_only=0 dry_run=0
+while [ $# -gt 0 ]; do
+  case $1 in
+    --run-only) run_only=1 ;;
+    --dry-run) dry_run=1 ;;
+    -*) echo "setup: unknown option $1" >&2; exit 2 ;;
+    *) break ;;
+  esac
+  shift
+done
 build_type=${1:-RelWithDebInfo}
 build_dir=${2:-$here/build}
 
+# Building and running the two programs.
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick x11-utils
   fonts-dejavu-core
-  clang libclang-rt-dev
-  locales
 )
+if [ "$run_only" -eq 0 ]; then
+  packages+=(
+    libgtest-dev libgmock-dev libbenchmark-dev   # tests and benchmarks
+    clang libclang-rt-dev                        # fuzzers
+    locales                                      # tests in other locales
+    xvfb xauth xdotool imagemagick x11-utils     # the window in a real X server
+    desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
+    groff-base dpkg-dev                          # install, man pages and package checks
+  )
+fi
 
+if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
+  echo "setup: this script installs Debian packages with apt-get, which this system does not have." >&2
+  echo "setup: install the equivalents of: ${packages[*]}" >&2
+  exit 1
+fi
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [ "$status" = "install ok installed" ] || missing+=("$p")
 done
 
+what="every target"
+cmake_options=(-DCORVANTA_BUILD_TESTS=ON -DCORVANTA_BUILD_BENCH=ON)
+if [ "$run_only" -eq 1 ]; then
+  what="the two programs, corvanta and corvanta-run"
+  cmake_options=(-DCORVANTA_BUILD_TESTS=OFF -DCORVANTA_BUILD_BENCH=OFF)
+fi
+
+if [ "$dry_run" -eq 1 ]; then
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "setup: would install these Debian packages: ${missing[*]}"
+  else
+    echo "setup: would install nothing: every package needed is there"
+  fi
+  echo "setup: would build $what ($build_type) in $build_dir"
+  exit 0
+fi
+
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
+  echo "setup: these Debian packages are missing and will be installed with apt-get: ${missing[*]}"
   sudo_cmd=()
-  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      {
+        echo "setup: installing packages needs root, and sudo is not installed here."
+        echo "setup: run this one line as root, then run this script again:"
+        echo "apt-get install --no-install-recommends ${missing[*]}"
+      } >&2
+      exit 1
+    fi
+    echo "setup: asking sudo for root (it may ask for your password)"
+    sudo_cmd=(sudo)
+  fi
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S "$here" -B "$build_dir" -DCMAKE_BUILD_TYPE="$build_type" >/dev/null
+echo "setup: building $what ($build_type) in $build_dir"
+cmake -S "$here" -B "$build_dir" -DCMAKE_BUILD_TYPE="$build_type" "${cmake_options[@]}" >/dev/null
 cmake --build "$build_dir" -j"$(nproc)"
