@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Makes the README's pictures from a build: the window at its first start
-# (the figure), the window with the example ring of pondons after a short
-# run, and corvanta-run's picture of the same ring. Runs the program in its
-# own Xvfb with a fresh HOME, as the end-to-end test does.
+# (the figure), the window with the example ring of pondons, and
+# corvanta-run's picture of the same ring after a run. Runs the program in
+# its own Xvfb with a fresh HOME, as the end-to-end test does. The ring is
+# opened from a home folder a user might have, /home/pat/zelons, made in a
+# private mount namespace (unshare; as root, or with user namespaces), so
+# that the file name field shows no temporary path.
 #   docs/screenshots.sh [BUILD_DIR]     (default build)
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,8 +31,9 @@ xvfb_session_start "${TMPDIR:-/tmp}"
 tmp=$session_tmp
 mkdir -p "$XDG_CONFIG_HOME/corvanta"
 
-start() {
-  "$prog" >/dev/null 2>&1 &
+start() {  # [ARGS...]: a command that runs the program, the program by default
+  if [ $# -eq 0 ]; then set -- "$prog"; fi
+  "$@" >/dev/null 2>&1 &
   app_pid=$!
   W=$(timeout 20 xdotool search --sync --onlyvisible --name '^ << The Corvanta' | head -1)
   [ -n "$W" ] || die "no window"
@@ -49,11 +53,13 @@ until_ok 15 "the figure was not drawn" figure_drawn
 stop
 cp "$tmp/figure.png" "$here/docs/window-figure.png"
 
-# The ring: opened at start through the start file, numbered, tilted by a
-# drag so that it shows its depth.
-cp "$ring" "$tmp/ring.zel"
-printf '%s' "$tmp/ring.zel" >"$XDG_CONFIG_HOME/corvanta/Start.048"
-start
+# The ring: opened from the command line in /home/pat/zelons, numbered,
+# tilted by a drag so that it shows its depth.
+userns=()
+[ "$(id -u)" -eq 0 ] || userns=(-r)
+unshare "${userns[@]}" -m true 2>/dev/null || die "unshare cannot make a private mount namespace here"
+start unshare "${userns[@]}" -m sh -c 'mount -t tmpfs pat /home && mkdir -p /home/pat/zelons &&
+  cp "$1" "$2" /home/pat/zelons/ && exec "$3" /home/pat/zelons/ring.zel' sh "$ring" "${ring%.zel}.txt" "$prog"
 pondons_drawn() { shot "$tmp/ring.png" && colour_in_picture "$tmp/ring.png" '#00FF00'; }
 until_ok 15 "the ring was not drawn" pondons_drawn
 shot "$tmp/before.png"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The program installed into a fresh prefix and opened the desktop's ways, in
-# its own Xvfb with a fresh HOME: xdg-open of a .zel file (the file type and
+# The program installed for a user (cmake --install --prefix ~/.local, in its
+# own Xvfb with a fresh HOME) and opened the desktop's ways: xdg-open of a
+# .zel file, with nothing else done after the install (the file type and
 # the menu entry's "Exec=corvanta %f", as a double click in a file manager),
 # a file named on the command line by a relative name, a file that is not
 # there (the error box, then the window as start-up left it), and
@@ -10,7 +11,7 @@
 # Exit status: 0 passed, 1 failed, 77 skipped (a tool is missing).
 set -uo pipefail
 build=${1:?usage: desktop_e2e.sh BUILD_DIR}
-for tool in Xvfb xdotool import convert xprop xdg-open update-mime-database update-desktop-database; do
+for tool in Xvfb xdotool import convert xprop xdg-open mimetype update-mime-database update-desktop-database; do
   command -v "$tool" >/dev/null 2>&1 ||
     { echo "SKIP: $tool is not installed (scripts/setup.sh installs the test tools)"; exit 77; }
 done
@@ -35,12 +36,12 @@ give_up() { fail "$@"; }
 
 xvfb_session_start "$base"
 tmp=$session_tmp
-prefix=$tmp/prefix
+# Installed for this user, as the README says: the install updates the
+# desktop's caches in ~/.local/share.
+prefix=$HOME/.local
+unset XDG_DATA_HOME XDG_DATA_DIRS XDG_CURRENT_DESKTOP DESKTOP_SESSION  # xdg-open's desktop-neutral way
 cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 || fail "cmake --install failed"
-export PATH=$prefix/bin:$PATH XDG_DATA_HOME=$HOME/.local/share XDG_DATA_DIRS=$prefix/share:/usr/share
-unset XDG_CURRENT_DESKTOP DESKTOP_SESSION  # xdg-open's desktop-neutral way
-update-mime-database "$prefix/share/mime" && update-desktop-database "$prefix/share/applications" ||
-  fail "the desktop's databases of the prefix could not be made"
+export PATH=$prefix/bin:$PATH
 start_file=$XDG_CONFIG_HOME/corvanta/Start.048
 examples=$prefix/share/corvanta/examples
 mkdir -p "$tmp/files"

@@ -4,8 +4,9 @@
 # icons, the file type of .zel files with its icon, the AppStream entry, the
 # examples and a man page for each program. Each is checked the way the
 # desktop reads it: the entry and the AppStream file by their validators, the
-# file type by xdg-mime after update-mime-database with XDG_DATA_DIRS
-# pointing into the prefix, the man pages by groff.
+# file type by xdg-mime with XDG_DATA_DIRS pointing into the prefix (where
+# the install itself brings the desktop's caches up to date), the man pages
+# by groff.
 #   tests/e2e/install_layout.sh BUILD_DIR
 # Exit status: 0 passed, 1 failed, 77 skipped (a checking tool is missing).
 set -uo pipefail
@@ -21,9 +22,12 @@ prefix=$(mktemp -d "$base/install.XXXXXX")
 trap 'rm -rf "$prefix" "$prefix.log"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
+share=$prefix/share
+# A prefix the desktop reads, as ~/.local is.
+export XDG_DATA_HOME=$prefix/no-home XDG_DATA_DIRS=$share:/usr/share
+unset XDG_CURRENT_DESKTOP DESKTOP_SESSION  # xdg-mime's own, desktop-neutral answers
 cmake --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1 ||
   { cat "$prefix.log"; fail "cmake --install failed"; }
-share=$prefix/share
 
 for program in corvanta corvanta-run; do
   [ -x "$prefix/bin/$program" ] || fail "bin/$program is not installed"
@@ -55,10 +59,9 @@ type=$(sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "$share/mime/packages/cor
 [ "$type" = application/x-corvanta-zel ] || fail "the MIME entry defines '$type'"
 [ "$(value MimeType "$entry")" = "$type;" ] || fail "the entry opens '$(value MimeType "$entry")', not $type"
 types=$(icon_sizes mimetypes "${type/\//-}") || exit 1
-export XDG_DATA_HOME=$prefix/no-home XDG_DATA_DIRS=$share:/usr/share
-unset XDG_CURRENT_DESKTOP DESKTOP_SESSION  # xdg-mime's own, desktop-neutral answers
-update-mime-database "$share/mime" || fail "update-mime-database failed"
-update-desktop-database "$share/applications" || fail "update-desktop-database failed"
+for cache in mime/mime.cache applications/mimeinfo.cache; do
+  [ -f "$share/$cache" ] || fail "the install did not update share/$cache"
+done
 for zel in "$share"/corvanta/examples/ring.zel "$prefix/Copy Of RING.ZEL"; do
   [ -f "$zel" ] || cp "$share/corvanta/examples/ring.zel" "$zel"
   got=$(xdg-mime query filetype "$zel")

@@ -43,6 +43,7 @@ cmake --install "$build" --prefix "$tmp/prefix" >/dev/null 2>&1 || fail "cmake -
 diff "$tmp/installed" "$tmp/listed" >"$tmp/diff" ||
   { sed 's/^/  /' "$tmp/diff"; fail "the package's files differ from cmake --install's"; }
 ! grep -v '^usr/' "$tmp/listed" || fail "files outside /usr"
+! grep -e 'mime\.cache$' -e 'mimeinfo\.cache$' "$tmp/listed" || fail "the desktop's caches in the package"
 dpkg-deb -c "$deb" | awk '$2 != "root/root" { print; bad = 1 } END { exit bad }' ||
   fail "files not owned by root"
 for f in usr/bin/corvanta usr/bin/corvanta-run usr/share/applications/corvanta.desktop \
