@@ -8,7 +8,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/arithmetic_check.h"
 #include "core/view.h"
 #include "core/view_commands.h"
 
@@ -37,19 +36,6 @@ void SetPictureView(WorldState& w, int width, int height) {
   w.CentreY = PictureCentre(height);
 }
 
-void PathExtent::Add(Real x, Real z) {
-  if (Empty) {
-    Left = Right = x;
-    Top = Bottom = z;
-    Empty = false;
-    return;
-  }
-  Left = std::min(Left, x);
-  Right = std::max(Right, x);
-  Top = std::min(Top, z);
-  Bottom = std::max(Bottom, z);
-}
-
 QRect NumberCell(QPoint point, QSize size, const std::vector<QPoint>& points,
                  const std::vector<QRect>& placed, const QRect& picture) {
   const int x = point.x(), y = point.y();
@@ -68,30 +54,18 @@ QRect NumberCell(QPoint point, QSize size, const std::vector<QPoint>& points,
   return places[0];
 }
 
-bool HoldsExtent(const WorldState& w, const PathExtent& extent, int width, int height) {
+bool HoldsExtent(const WorldState& w, const ViewBox& extent, int width, int height) {
   if (extent.Empty) return true;
-  for (const Real x : {extent.Left, extent.Right})
-    for (const Real z : {extent.Top, extent.Bottom})
+  for (const Real x : {extent.MinX, extent.MaxX})
+    for (const Real z : {extent.MinZ, extent.MaxZ})
       if (!Inside(ScreenCoordinate(w.CentreX, x, w.Scale, w.ShiftX),
                   ScreenCoordinate(w.CentreY, z, w.Scale, w.ShiftY), width, height))
         return false;
   return true;
 }
 
-void FitPictureView(WorldState& w, const PathExtent& extent, int width, int height) {
-  if (HoldsExtent(w, extent, width, height)) return;
-  ExceptionFlagKeeper keep;  // drawing, not the run's arithmetic
-  // Room for the extent: the picture less the margins and one pixel for
-  // the rounding of each edge.
-  const Real roomX = std::max(1, width - 2 * PictureMargin - 2);
-  const Real roomZ = std::max(1, height - 2 * PictureMargin - 2);
-  const Real spanX = extent.Right - extent.Left, spanZ = extent.Bottom - extent.Top;
-  Real scale = StartScale;
-  if (spanX > 0) scale = std::min(scale, 2 * roomX / spanX);
-  if (spanZ > 0) scale = std::min(scale, 2 * roomZ / spanZ);
-  w.Scale = scale;
-  w.ShiftX = -(extent.Left + extent.Right) / 2 * scale / 2;
-  w.ShiftY = -(extent.Top + extent.Bottom) / 2 * scale / 2;
+void FitPictureView(WorldState& w, const ViewBox& extent, int width, int height) {
+  if (!HoldsExtent(w, extent, width, height)) FitViewToBox(w, extent, width, height, PictureMargin);
 }
 
 QImage DrawPondons(WorldState& w, const QImage& background, bool numbers) {

@@ -12,6 +12,7 @@
 
 #include "core/palette.h"
 #include "core/slot_array.h"
+#include "core/view_fit.h"
 #include "core/world_state.h"
 
 namespace corvanta::batch {
@@ -20,25 +21,19 @@ namespace corvanta::batch {
 // scale, SceneAngles zero, no pan, the centre of the picture.
 void SetPictureView(WorldState& w, int width, int height);
 
-// The part of the picture's plane that the paths of a run cover, in model
-// units: the turned coordinates ViewX across and ViewZ down.
-struct PathExtent {
-  bool Empty = true;
-  Real Left = 0, Right = 0, Top = 0, Bottom = 0;
-  void Add(Real x, Real z);
-};
-
 // Pixels kept free between a fitted picture's paths and its edges.
 inline constexpr int PictureMargin = 4;
 
-// Whether every point of the extent falls inside the picture, PictureMargin
-// from its edges, in the view w has now.
-bool HoldsExtent(const WorldState& w, const PathExtent& extent, int width, int height);
+// Whether every point of the paths' extent (the turned coordinates ViewX
+// across, ViewZ down) falls inside the picture, PictureMargin from its
+// edges, in the view w has now.
+bool HoldsExtent(const WorldState& w, const ViewBox& extent, int width, int height);
 
 // Pans and zooms w's view (set by SetPictureView) so that the picture holds
-// the extent: unchanged when it already does; otherwise the extent centred,
-// at the largest scale up to the start scale that holds it.
-void FitPictureView(WorldState& w, const PathExtent& extent, int width, int height);
+// the paths' extent: unchanged when it already does, so that the picture is
+// the window's; otherwise fitted to it as the window's fit to window is
+// (FitViewToBox).
+void FitPictureView(WorldState& w, const ViewBox& extent, int width, int height);
 
 // Where the cell of a number of the given size goes beside its point: right
 // and below as in the window (SceneNumberOffset away), else right and above,
@@ -61,11 +56,11 @@ class Trails {
   Trails(int width, int height);
   void Add(WorldState& w);
   const QImage& Image() const { return image_; }
-  const PathExtent& Extent() const { return extent_; }
+  const ViewBox& Extent() const { return extent_; }
 
  private:
   QImage image_;
-  PathExtent extent_;
+  ViewBox extent_;
   SlotArray<Flag> known_;  // the slot's last point is in lastX_, lastY_
   SlotArray<std::int32_t> lastX_, lastY_;
 };

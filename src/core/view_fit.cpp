@@ -10,36 +10,39 @@ namespace corvanta {
 
 namespace {
 
-struct Box {
-  Real MinX = 0, MaxX = 0, MinZ = 0, MaxZ = 0;
-  bool Empty = true;
-};
-
 // The turned scene's extent across the screen (x') and down it (z').
-Box SceneBox(const WorldState& w) {
+ViewBox SceneBox(const WorldState& w) {
   const RotationMatrix m = MakeRotationMatrix(w.SceneAngles);
-  Box b;
+  ViewBox b;
   for (int i = 1; i <= MaxPondons; ++i) {
     if (w.Present[i] == 0) continue;
     const Point3 p = RotatePoint(m, w.FigX[i], w.FigY[i], w.FigZ[i]);
-    if (!std::isfinite(p.X) || !std::isfinite(p.Z)) continue;
-    if (b.Empty) {
-      b = {p.X, p.X, p.Z, p.Z, false};
-      continue;
-    }
-    b.MinX = std::min(b.MinX, p.X);
-    b.MaxX = std::max(b.MaxX, p.X);
-    b.MinZ = std::min(b.MinZ, p.Z);
-    b.MaxZ = std::max(b.MaxZ, p.Z);
+    b.Add(p.X, p.Z);
   }
   return b;
 }
 
 }  // namespace
 
+void ViewBox::Add(Real x, Real z) {
+  if (!std::isfinite(x) || !std::isfinite(z)) return;
+  if (Empty) {
+    *this = {x, x, z, z, false};
+    return;
+  }
+  MinX = std::min(MinX, x);
+  MaxX = std::max(MaxX, x);
+  MinZ = std::min(MinZ, z);
+  MaxZ = std::max(MaxZ, z);
+}
+
 void FitView(WorldState& w, int width, int height, int margin) {
   ExceptionFlagKeeper keep;  // a view command, not simulation arithmetic
-  const Box b = SceneBox(w);
+  FitViewToBox(w, SceneBox(w), width, height, margin);
+}
+
+void FitViewToBox(WorldState& w, const ViewBox& b, int width, int height, int margin) {
+  ExceptionFlagKeeper keep;  // a view command, not simulation arithmetic
   // Room for the box's extent, one pixel short of the margins on each axis
   // so that rounding to a pixel cannot push a point into them.
   const Real roomX = static_cast<Real>(width) - 2 - 2 * static_cast<Real>(margin);

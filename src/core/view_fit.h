@@ -1,10 +1,25 @@
 #pragma once
 // Fit to window: the scale and pan that show every live pondon inside the
-// picture, in the scene's current turn.
+// picture, in the scene's current turn; and the same for any set of turned
+// points (a run's paths).
 
+#include "core/real.h"
 #include "core/world_state.h"
 
 namespace corvanta {
+
+// The extent of turned points across the screen (x') and down it (z'), in
+// model units. Points that are not finite are left out.
+struct ViewBox {
+  Real MinX = 0, MaxX = 0, MinZ = 0, MaxZ = 0;
+  bool Empty = true;
+  void Add(Real x, Real z);
+};
+
+// Sets Scale, ShiftX and ShiftY so that every point of the box is drawn
+// inside the picture with `margin` pixels to spare, as FitView does for the
+// live pondons.
+void FitViewToBox(WorldState& w, const ViewBox& box, int width, int height, int margin);
 
 // Sets Scale, ShiftX and ShiftY so that every live pondon of w is drawn
 // inside the picture [0, width) x [0, height) with `margin` pixels to spare

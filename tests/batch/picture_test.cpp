@@ -15,8 +15,8 @@ namespace {
 
 constexpr int Width = 200, Height = 100;
 
-PathExtent ExtentOf(Real left, Real right, Real top, Real bottom) {
-  PathExtent e;
+ViewBox ExtentOf(Real left, Real right, Real top, Real bottom) {
+  ViewBox e;
   e.Add(left, top);
   e.Add(right, bottom);
   return e;
@@ -25,12 +25,12 @@ PathExtent ExtentOf(Real left, Real right, Real top, Real bottom) {
 // Pixel span of a length in the view.
 Real Pixels(const WorldState& w, Real length) { return length * w.Scale / 2; }
 
-TEST(PictureView, KeepsTheStartViewWhenThePathsFitAndZoomsOutOrPansOnlyAsNeeded) {
+TEST(PictureView, KeepsTheStartViewWhenThePathsFitAndIsFittedToThemWhenNot) {
   // At the start view a length of 1 is 60 pixels; the centre is (100, 50),
   // and a point must stay PictureMargin (4) pixels inside.
   const struct {
     const char* What;
-    PathExtent Extent;
+    ViewBox Extent;
     bool StartView;  // the window's view is kept
   } cases[] = {
       {"inside", ExtentOf(-1.5L, 1.5L, -0.7L, 0.7L), true},
@@ -47,22 +47,22 @@ TEST(PictureView, KeepsTheStartViewWhenThePathsFitAndZoomsOutOrPansOnlyAsNeeded)
     EXPECT_EQ(HoldsExtent(w, c.Extent, Width, Height), c.StartView) << c.What;
     FitPictureView(w, c.Extent, Width, Height);
     EXPECT_TRUE(HoldsExtent(w, c.Extent, Width, Height)) << c.What;
-    EXPECT_LE(w.Scale, StartScale) << c.What;
     if (c.StartView) {
       EXPECT_EQ(w.Scale, StartScale) << c.What;
       EXPECT_EQ(w.ShiftX, 0) << c.What;
       EXPECT_EQ(w.ShiftY, 0) << c.What;
       continue;
     }
-    // Zoomed out no further than needed: at the start scale, or the extent
-    // fills the room along one axis to within two pixels.
-    const Real spanX = Pixels(w, c.Extent.Right - c.Extent.Left);
-    const Real spanZ = Pixels(w, c.Extent.Bottom - c.Extent.Top);
+    // The extent fills the room along one axis to within two pixels; a
+    // point keeps the start scale.
+    const Real spanX = Pixels(w, c.Extent.MaxX - c.Extent.MinX);
+    const Real spanZ = Pixels(w, c.Extent.MaxZ - c.Extent.MinZ);
     const bool tight = spanX >= Width - 2 * PictureMargin - 4 || spanZ >= Height - 2 * PictureMargin - 4;
-    EXPECT_TRUE(w.Scale == StartScale || tight) << c.What << ": scale " << static_cast<double>(w.Scale);
+    const bool point = spanX == 0 && spanZ == 0;
+    EXPECT_TRUE(point ? w.Scale == StartScale : tight) << c.What << ": scale " << static_cast<double>(w.Scale);
     // Centred.
-    const Real midX = w.CentreX + Pixels(w, c.Extent.Left + c.Extent.Right) / 2 + w.ShiftX;
-    const Real midZ = w.CentreY + Pixels(w, c.Extent.Top + c.Extent.Bottom) / 2 + w.ShiftY;
+    const Real midX = w.CentreX + Pixels(w, c.Extent.MinX + c.Extent.MaxX) / 2 + w.ShiftX;
+    const Real midZ = w.CentreY + Pixels(w, c.Extent.MinZ + c.Extent.MaxZ) / 2 + w.ShiftY;
     EXPECT_NEAR(static_cast<double>(midX), Width / 2.0, 1.0) << c.What;
     EXPECT_NEAR(static_cast<double>(midZ), Height / 2.0, 1.0) << c.What;
   }
