@@ -174,7 +174,7 @@ void FileCommands::New(TEditDlg& editor) {
   SetPondonMode(true);
   SetCurrentFile(world_.CurrentFile);  // the editor's OK chose it
   ShowFromStep0();
-  recent_.Add(ShownFileName(world_.CurrentFile));
+  if (corvanta::NamesAFile(world_.CurrentFile)) recent_.Add(ShownFileName(world_.CurrentFile));
 }
 
 // --- Show Images ---

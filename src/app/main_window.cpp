@@ -4,10 +4,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QHeaderView>
-#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -22,8 +22,8 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
-#include <QUrl>
 #include <QToolButton>
+#include <QUrl>
 #include <QWindow>
 #include <algorithm>
 
@@ -490,6 +490,7 @@ void TMainForm::Recent1Show() {
 void TMainForm::OpenNamedFile(const QString& name) {
   Guarded([&] { files_->OpenChosen(name); });
 }
+
 void TMainForm::Spiral1Click() { files_->ShowSpiral(); }
 
 void TMainForm::New1Click() {

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -176,6 +177,15 @@ TEST_F(DesktopOpenTest, AConfigurationDroppedAnywhereOnTheWindowIsOpened) {
 
 TEST_F(DesktopOpenTest, RecentFilesListWhatWasOpenedAndSavedNewestFirst) {
   EXPECT_EQ(Items("Recent1"), "(greyed) No recent files");
+  {  // The editor accepted with no file chosen: the figure's title is no file.
+    TEditDlg editor(*world_, dialogs_, StartPath(), form_.get());
+    form_->setEditDialog(&editor);
+    QTimer::singleShot(0, &editor, [&editor] { editor.accept(); });
+    form_->New1Click();
+    form_->setEditDialog(nullptr);
+  }
+  EXPECT_EQ(Items("Recent1"), "(greyed) No recent files");
+
   const QString a = Path("a.zel"), b = Path("b&c.zel"), saved = Path("saved.zel");
   WriteConfig(a, kPair, 0.5L, 0.25L, 0);
   WriteConfig(b, kPair, 0.5L, 0.25L, 0);
