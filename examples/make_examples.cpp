@@ -142,7 +142,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    for (const Example& e : {Ring(), BoundPair(), Collapse(), Annihilation(), SpCluster(), SePair()}) Write(e, argv[1]);
+    for (const Example& e : {Ring(), BoundPair(), Collapse(), Annihilation(), SpCluster(), SePair()})
+      Write(e, argv[1]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_examples: %s\n", e.what());
     return 1;

@@ -39,7 +39,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   name->setFont(big);
   name->setGeometry(88, 16, 225, 24);
 
-  auto* version = new QLabel(QStringLiteral("Version ") + QString::fromLatin1(corvanta::ProgramVersion), panel);
+  auto* version =
+      new QLabel(QStringLiteral("Version ") + QString::fromLatin1(corvanta::ProgramVersion), panel);
   version->setObjectName(QStringLiteral("Version"));
   version->setGeometry(88, 44, 225, 16);
 

@@ -45,7 +45,8 @@ ProgramCommandLine ParseProgramCommandLine(const QStringList& args, bool firstLo
   if (firstLook) return Answer(Kind::Run, {});
   if (!parsed) return Answer(Kind::Error, parser.errorText());
   const QStringList files = parser.positionalArguments();
-  if (files.size() > 1) return Answer(Kind::Error, QStringLiteral("More than one file given: ") + files.join(' '));
+  if (files.size() > 1)
+    return Answer(Kind::Error, QStringLiteral("More than one file given: ") + files.join(' '));
   ProgramCommandLine result = Answer(Kind::Run, {});
   if (!files.isEmpty()) result.File = files.first();
   return result;

@@ -160,7 +160,8 @@ void FileCommands::SaveAs() {
 
 void FileCommands::SaveUnderChosenName(const FileDialogSetup& setup) {
   const auto chosen =
-      dialogs_.AskSaveFileName(window_, DialogSetupFor(corvanta::DialogPurpose::Save, world_.CurrentFile, setup));
+      dialogs_.AskSaveFileName(window_, DialogSetupFor(corvanta::DialogPurpose::Save,
+                                                       world_.CurrentFile, setup));
   if (!chosen) return;
   SetCurrentFile(LocalFileName(*chosen));
   corvanta::WriteConfigFile(world_, world_.CurrentFile);

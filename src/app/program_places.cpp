@@ -41,7 +41,8 @@ QStringList ExampleFiles() {
 
 FileDialogSetup DialogSetupFor(corvanta::DialogPurpose purpose, const std::string& currentFile,
                                FileDialogSetup setup) {
-  setup.Folder = ShownFileName(corvanta::DialogStartFolder(purpose, currentFile, LocalFileName(ExamplesFolder()),
-                                                           LocalFileName(QDir::homePath())));
+  const std::string folder = corvanta::DialogStartFolder(
+      purpose, currentFile, LocalFileName(ExamplesFolder()), LocalFileName(QDir::homePath()));
+  setup.Folder = ShownFileName(folder);
   return setup;
 }

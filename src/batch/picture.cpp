@@ -50,7 +50,8 @@ QRect NumberCell(QPoint point, QSize size, const std::vector<QPoint>& points,
   };
   for (const bool avoidNumbers : {true, false})
     for (const QRect& cell : places)
-      if (picture.contains(cell) && !coversAPoint(cell) && !(avoidNumbers && coversANumber(cell))) return cell;
+      if (picture.contains(cell) && !coversAPoint(cell) && !(avoidNumbers && coversANumber(cell)))
+        return cell;
   return places[0];
 }
 
@@ -74,7 +75,8 @@ QImage DrawPondons(WorldState& w, const QImage& background, bool numbers) {
   ProjectScene(w, drawable);
   std::vector<QPoint> points;
   for (int i = 1; i <= w.PondonCount; ++i)
-    if (drawable[i] != 0 && image.valid(w.ScreenX[i], w.ScreenY[i])) points.emplace_back(w.ScreenX[i], w.ScreenY[i]);
+    if (drawable[i] != 0 && image.valid(w.ScreenX[i], w.ScreenY[i]))
+      points.emplace_back(w.ScreenX[i], w.ScreenY[i]);
   if (numbers) {
     QPainter painter(&image);
     painter.setPen(QColor::fromRgb(PondonColour));

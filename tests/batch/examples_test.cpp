@@ -41,7 +41,8 @@ std::string LineValue(const std::string& text, const std::string& key) {
 
 // The runner's name of each formula the window's radio buttons offer.
 const std::map<std::string, std::string> FormulaOption = {
-    {"E-Pondons", "E"}, {"P-Pondons", "P"}, {"SE-Pondons", "SE"}, {"SP-Pondons", "SP"}, {"AcceleratZero", "zero"}};
+    {"E-Pondons", "E"},   {"P-Pondons", "P"}, {"SE-Pondons", "SE"},
+    {"SP-Pondons", "SP"}, {"AcceleratZero", "zero"}};
 
 TEST(Examples, AreWhatTheGeneratorMakes) {
   test::TestFolder made;

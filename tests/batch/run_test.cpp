@@ -424,7 +424,8 @@ TEST_F(BatchRun, PictureHoldsTrailsThatLeaveTheWindowsView) {
     int Code;
   } cases[] = {
       {"falling off the bottom", falling, {"-n", "30", "-f", "zero", "--size", "200x100"}, 0},
-      {"running out at the side, then failing", CollidingWorld(), {"-n", "10", "-f", "E", "--size", "50x30"}, 3},
+      {"running out at the side, then failing", CollidingWorld(),
+       {"-n", "10", "-f", "E", "--size", "50x30"}, 3},
   };
   for (const auto& c : cases) {
     Save(c.World, Path("in.zel"));
@@ -501,7 +502,8 @@ TEST_F(BatchRun, NumbersHideNoPoint) {
   w.PosX[9] = 62.0L / 60;  // (162, 52): the first pixel of slot 6's number cell
   w.PosZ[9] = 2.0L / 60;
   Save(w, Path("in.zel"));
-  ASSERT_EQ(Run({"-n", "0", "--size", "200x100", "--numbers", "--png", Path("run.png"), Path("in.zel")}).code, 0);
+  ASSERT_EQ(Run({"-n", "0", "--size", "200x100", "--numbers", "--png", Path("run.png"), Path("in.zel")}).code,
+            0);
   QImage image(QString::fromStdString(Path("run.png")));
   for (const QPoint p : {QPoint(160, 50), QPoint(162, 52), QPoint(100, 20), QPoint(40, 50)})
     EXPECT_TRUE(IsColour(image, p.x(), p.y(), batch::PondonColour)) << p.x() << "," << p.y();
