@@ -13,17 +13,13 @@
 #include "core/config_file.h"
 #include "core/real.h"
 #include "core/world_state.h"
+#include "support/test_world.h"
 
 using namespace corvanta;
 
 namespace {
 
-struct Pondon {
-  int Slot;
-  Real X, Y, Z;
-  Real V = 0, U = 0, W = 0;
-  Real A = 1, B = 1;
-};
+using Pondon = test::TestPondon;  // slot, position, velocity, A, B
 
 struct Example {
   const char* Name;  // the file is Name.zel
@@ -114,23 +110,8 @@ Example SpCluster() {
 }
 
 void Write(const Example& e, const std::string& folder) {
-  WorldState w;
-  w.PondonCount = MaxPondons;
-  w.TimeStep = e.TimeStep;
-  w.AnnDistance = e.AnnDistance;
+  WorldState w = test::MakeWorld(e.Pondons, e.TimeStep, e.AnnDistance);
   w.AnnOn = e.AnnOn;
-  for (const Pondon& p : e.Pondons) {
-    const int i = p.Slot;
-    w.Present[i] = 1;
-    w.ParamA[i] = p.A;
-    w.ParamB[i] = p.B;
-    w.PosX[i] = p.X;
-    w.PosY[i] = p.Y;
-    w.PosZ[i] = p.Z;
-    w.VelV[i] = p.V;
-    w.VelU[i] = p.U;
-    w.VelW[i] = p.W;
-  }
   WriteConfigFile(w, folder + "/" + e.Name + ".zel");
 }
 
