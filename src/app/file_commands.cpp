@@ -131,6 +131,20 @@ void FileCommands::OpenChosen(const QString& name) {
   recent_.Add(name);
 }
 
+void FileCommands::OpenNamed(const QString& name) {
+  const bool figureShown = world_.FigureMode != 0;
+  try {
+    OpenFile(name);
+  } catch (...) {
+    if (figureShown) {
+      SetPondonMode(false);
+      renderer_.DrawFigure();
+    }
+    throw;
+  }
+  recent_.Add(name);
+}
+
 void FileCommands::OpenFile(const QString& name) {
   SetPondonMode(true);
   // A file that cannot be read leaves the current file, which Save writes

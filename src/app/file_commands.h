@@ -47,10 +47,14 @@ class FileCommands {
   void Open();
   // Open of a file already chosen.
   void OpenFile(const QString& name);
-  // Open of a file chosen in the Open dialog or outside it (the command
-  // line, a drop on the window, File > Examples, File > Recent Files), which
-  // then heads the recent files.
+  // Open of a file chosen in the Open dialog, which then heads the recent
+  // files.
   void OpenChosen(const QString& name);
+  // OpenChosen of a file named outside the dialog (the command line, a drop
+  // on the window, File > Examples, File > Recent Files), except that a file
+  // that cannot be opened leaves the figure shown when it was: the window
+  // stays as start-up left it.
+  void OpenNamed(const QString& name);
   void Save();
   void SaveAs();
   // File > New: the editor, and when it is accepted the pondons it made.

@@ -488,7 +488,7 @@ void TMainForm::Recent1Show() {
 }
 
 void TMainForm::OpenNamedFile(const QString& name) {
-  Guarded([&] { files_->OpenChosen(name); });
+  Guarded([&] { files_->OpenNamed(name); });
 }
 
 void TMainForm::Spiral1Click() { files_->ShowSpiral(); }

@@ -130,7 +130,8 @@ class TMainForm : public QMainWindow {
   void Recent1Show();
   // Open of a file named outside the Open dialog: on the command line, by a
   // drop on the window, in File > Examples or File > Recent Files. Runs
-  // through the error guard: a file that cannot be opened gets Open's message.
+  // through the error guard: a file that cannot be opened gets Open's
+  // message, and the window stays as it was (FileCommands::OpenNamed).
   void OpenNamedFile(const QString& name);
 
   // --- Listing ---

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QUrl>
 
@@ -138,6 +139,20 @@ TEST_F(DesktopOpenTest, AFileNamedAtStartUpOpensAsOpenDoesAndABadOneLeavesTheSta
   EXPECT_EQ(world_->Present[9], 1);
   EXPECT_EQ(world_->PosX[9], before.PosX[9]);
   EXPECT_EQ(StartFile(), named.toLocal8Bit());
+}
+
+// At a first start the figure is shown: a bad file named then leaves it
+// shown, Go disabled, after Open's message; the Open dialog's does not.
+TEST_F(DesktopOpenTest, ABadFileNamedAtAFirstStartLeavesTheFigure) {
+  form_->OpenNamedFile(Path("missing.zel"));
+  ASSERT_EQ(dialogs_.Errors.size(), 1);
+  EXPECT_EQ(world_->FigureMode, 1);
+  EXPECT_FALSE(Control<QPushButton>("Go")->isEnabled());
+  EXPECT_FALSE(PixelsOf(kRedRgb).empty());  // the figure's lines
+  EXPECT_EQ(StartFile(), QByteArray());
+  dialogs_.OpenAnswers.push_back(Path("missing.zel"));
+  Control<QAction>("Open1")->trigger();  // through the dialog: Open as it always was
+  EXPECT_EQ(world_->FigureMode, 0);
 }
 
 TEST_F(DesktopOpenTest, AConfigurationDroppedAnywhereOnTheWindowIsOpened) {
