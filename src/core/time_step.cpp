@@ -1,6 +1,7 @@
 #include "core/time_step.h"
 
 #include <cmath>
+#include <optional>
 
 #include "core/arithmetic_check.h"
 #include "core/fast_step.h"
@@ -36,8 +37,40 @@ void ComputeNextStepReference(WorldState& w, Formula f) {
   }
 }
 
+namespace {
+
+// The arrays a commit writes, kept while annihilation is on so that an
+// arithmetic error there abandons the step as one of the law does: the
+// arrays as the last completed step left them.
+struct CommittedArrays {
+  SlotArray<Real> PosX, PosY, PosZ, VelV, VelU, VelW, FigX, FigY, FigZ;
+
+  static CommittedArrays Of(const WorldState& w) {
+    return {w.PosX, w.PosY, w.PosZ, w.VelV, w.VelU, w.VelW, w.FigX, w.FigY, w.FigZ};
+  }
+  void PutBack(WorldState& w) const {
+    w.PosX = PosX, w.PosY = PosY, w.PosZ = PosZ;
+    w.VelV = VelV, w.VelU = VelU, w.VelW = VelW;
+    w.FigX = FigX, w.FigY = FigY, w.FigZ = FigZ;
+  }
+};
+
+void AnnihilateOrPutBack(WorldState& w, const CommittedArrays& before) {
+  try {
+    Annihilate(w);
+  } catch (...) {
+    before.PutBack(w);
+    RestoreNextStepArrays(w);
+    throw;
+  }
+}
+
+}  // namespace
+
 void CommitNextStep(WorldState& w) {
   const int n = w.PondonCount;
+  const std::optional<CommittedArrays> before =
+      w.AnnOn != 0 ? std::optional(CommittedArrays::Of(w)) : std::nullopt;
   for (int i = 1; i <= n; ++i) {
     if (w.Present[i] == 0) continue;
     w.PosX[i] = w.NewX[i];
@@ -53,7 +86,7 @@ void CommitNextStep(WorldState& w) {
     w.FigY[i] = w.NewY[i];
     w.FigZ[i] = w.NewZ[i];
   }
-  if (w.AnnOn != 0) Annihilate(w);
+  if (w.AnnOn != 0) AnnihilateOrPutBack(w, *before);
 }
 
 void RestoreNextStepArrays(WorldState& w) {
@@ -78,21 +111,33 @@ void AdvanceStep(WorldState& w, Formula f) { RunStep(w, f, ComputeNextStep); }
 void Annihilate(WorldState& w) {
   const int n = w.PondonCount;
   const Real limit = w.AnnDistance;
+  // The differences are checked as the law's terms are; the flags change
+  // only once the whole scan has gone through.
+  SlotArray<Flag> present = w.Present;
+  // (Each difference on its own: the comparison after it may raise a flag
+  // of its own for a distance that is no number, which stays no error.)
+  auto close = [&](const SlotArray<Real>& pos, int i, int j) {
+    ClearArithmeticFlags();
+    const Real d = pos[i] - pos[j];
+    CheckArithmeticResult(d);
+    return fabsl(d) < limit;
+  };
   for (int j = 1; j <= n; ++j) {
     for (int i = 1; i <= n; ++i) {
       if (i == j) continue;
-      if (w.Present[i] == 0) continue;
-      if (w.Present[j] == 0) continue;
+      if (present[i] == 0) continue;
+      if (present[j] == 0) continue;
       if ((i % 2) == (j % 2)) continue;  // one odd, one even
       if (!(w.ParamA[i] == w.ParamA[j])) continue;
       if (!(w.ParamB[i] == w.ParamB[j])) continue;
-      if (!(fabsl(w.PosX[i] - w.PosX[j]) < limit)) continue;
-      if (!(fabsl(w.PosY[i] - w.PosY[j]) < limit)) continue;
-      if (!(fabsl(w.PosZ[i] - w.PosZ[j]) < limit)) continue;
-      w.Present[i] = 0;
-      w.Present[j] = 0;
+      if (!close(w.PosX, i, j)) continue;
+      if (!close(w.PosY, i, j)) continue;
+      if (!close(w.PosZ, i, j)) continue;
+      present[i] = 0;
+      present[j] = 0;
     }
   }
+  w.Present = present;
 }
 
 }  // namespace corvanta

@@ -20,6 +20,8 @@ void AdvanceStep(WorldState& w, Formula f);
 void AdvanceStepReference(WorldState& w, Formula f);
 
 // Annihilation of close pairs of opposite slot parity and equal A and B.
+// A difference of positions that overflows (or is no number) throws
+// ArithmeticError as a term of the law does, and then no flag has changed.
 void Annihilate(WorldState& w);
 
 // The parts of a step, for a faster evaluation to reuse.
@@ -35,7 +37,8 @@ void ComputeNextStepReference(WorldState& w, Formula f);
 
 // The second half: copies the next-step arrays of every live slot into the
 // current and drawing arrays (y and z from slot 6 on), then annihilates when
-// AnnOn is set.
+// AnnOn is set. An error of the annihilation puts the current and drawing
+// arrays back, sets the next-step arrays equal to them and goes on.
 void CommitNextStep(WorldState& w);
 
 // Sets NewX..NewW of every live slot equal to PosX..VelW again.
