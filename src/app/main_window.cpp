@@ -335,6 +335,7 @@ corvanta::Flag TMainForm::showNumbers() const { return renderer_->ShowNumbers();
 corvanta::Flag TMainForm::listVelocities() const { return listing_->listVelocities() ? 1 : 0; }
 corvanta::Flag TMainForm::showTime() const { return run_->ShowTime(); }
 const QString& TMainForm::startFilePath() const { return files_->StartFilePath(); }
+int TMainForm::runDepth() const { return run_->Depth(); }
 
 corvanta::Formula TMainForm::CurrentFormula() const {
   using corvanta::Formula;

@@ -69,6 +69,7 @@ class TMainForm : public QMainWindow {
   std::int32_t rightDownY() const { return drag_.RightY; }
   const QString& helpFile() const { return helpFile_; }
   const QString& startFilePath() const;
+  int runDepth() const;  // runs on the stack: 0 or 1
   // The formula the radio buttons choose.
   corvanta::Formula CurrentFormula() const;
   // Width of the window frame as the toolkit reports it ("outer width").

@@ -80,6 +80,13 @@ void RunController::GoClick() {
   SetRunLook(true);
   world_.StopRequested = 0;
   ShowResetMark(*ui_.Null00, false);
+  if (depth_ > 0) {
+    // A Stop and this Go came between the same two steps: the run still on
+    // the stack goes on, counting from StepCount as a new run would, instead
+    // of a run inside it (a fast key repeat would nest them without end).
+    resumed_ = true;
+    return;
+  }
   const bool finished = RunGuarded(window_, dialogs_, [&] { RunSteps(world_.StepCount); });
   if (!finished) {
     // A step failed: after the error box the window is stopped again.
@@ -126,6 +133,8 @@ void RunController::RunSteps(std::int32_t startCount) {
     } else {
       QCoreApplication::processEvents();
     }
+    if (resumed_) counter = world_.StepCount;
+    resumed_ = false;
   } while (world_.StopRequested != 1);
 }
 

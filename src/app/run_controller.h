@@ -54,6 +54,7 @@ class RunController {
   // Throws the error of a failed step.
   void RunSteps(std::int32_t startCount);
   bool Running() const { return depth_ > 0; }
+  int Depth() const { return depth_; }
 
   // A close while running stops the run and closes the window when it has
   // ended; false then, and the close must wait. True when not running.
@@ -79,7 +80,8 @@ class RunController {
   Controls ui_;
   std::function<corvanta::Formula()> formula_;
   std::function<void(bool)> setImagesEnabled_;
-  int depth_ = 0;              // RunSteps calls in progress (a run can start inside a run)
+  int depth_ = 0;              // RunSteps calls in progress: 0 or 1
+  bool resumed_ = false;       // a Go between two steps resumed the run
   bool pendingClose_ = false;  // the window closes when the outermost run ends
   corvanta::Flag showTime_ = 0;
 };

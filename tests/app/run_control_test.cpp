@@ -3,6 +3,7 @@
 // an error in a step, closing during a run, the keys of Go and the dt field.
 #include <QAction>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -10,6 +11,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -352,6 +354,37 @@ TEST_F(RunControlTest, EnterPressesGoWhileStoppedAndEscWhileRunning) {
       [&] { QTest::keyClick(edit, Qt::Key_Return); });
   EXPECT_GE(world_->StepCount, 3);
   ExpectLook(false);
+}
+
+// Esc and Enter a thousand times between two steps (a fast key repeat): a
+// Stop and a Go between the same two steps resume the run on the stack, so
+// runs never nest; the run counts on as before.
+TEST_F(RunControlTest, StopAndGoBetweenTwoStepsResumeTheRun) {
+  ShowActive();
+  int deepest = 0;
+  std::int32_t repeatedAt = -1, countAfter = -1;
+  Run([&] {
+    deepest = std::max(deepest, form_->runDepth());
+    if (repeatedAt < 0 && world_->StepCount >= 2) {
+      repeatedAt = world_->StepCount;
+      for (int i = 0; i < 1000; ++i) {
+        for (int key : {Qt::Key_Escape, Qt::Key_Return})
+          QCoreApplication::postEvent(form_.get(), new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+      }
+      return;
+    }
+    if (repeatedAt >= 0 && countAfter < 0) {
+      countAfter = world_->StepCount;
+      ExpectLook(true);
+      return;
+    }
+    if (countAfter >= 0) StopAt(countAfter + 3)();
+  });
+  EXPECT_EQ(deepest, 1);
+  EXPECT_EQ(form_->runDepth(), 0);
+  EXPECT_EQ(countAfter, repeatedAt + 1);  // counting went on from the run's count
+  ExpectLook(false);
+  EXPECT_TRUE(dialogs_.Errors.isEmpty());
 }
 
 TEST_F(RunControlTest, LeavingTheDtFieldSetsTheTimeStepOrReportsTheText) {
