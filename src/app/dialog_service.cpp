@@ -20,7 +20,34 @@ std::optional<QString> RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mo
   return dialog.selectedFiles().first();
 }
 
+// The longest run without a blank a box shows whole, and how much of each
+// end of a longer one it keeps.
+constexpr qsizetype kLongestWord = 100;
+constexpr qsizetype kKeptEnd = 48;
+
 }  // namespace
+
+QString ShortenedForBox(const QString& text) {
+  QString shown;
+  qsizetype start = 0;
+  while (start < text.size()) {
+    qsizetype end = start;
+    while (end < text.size() && !text.at(end).isSpace()) ++end;
+    if (end - start > kLongestWord) {
+      qsizetype headEnd = start + kKeptEnd, tailStart = end - kKeptEnd;
+      if (text.at(headEnd - 1).isHighSurrogate()) --headEnd;  // no character cut in two
+      if (text.at(tailStart).isLowSurrogate()) ++tailStart;
+      shown += QStringView(text).mid(start, headEnd - start);
+      shown += QChar(0x2026);
+      shown += QStringView(text).mid(tailStart, end - tailStart);
+    } else {
+      shown += QStringView(text).mid(start, end - start);
+    }
+    while (end < text.size() && text.at(end).isSpace()) shown += text.at(end++);
+    start = end;
+  }
+  return shown;
+}
 
 std::optional<QString> QtDialogService::AskOpenFileName(QWidget* parent,
                                                         const FileDialogSetup& setup) {
@@ -33,14 +60,14 @@ std::optional<QString> QtDialogService::AskSaveFileName(QWidget* parent,
 }
 
 void QtDialogService::ShowInformation(QWidget* parent, const QString& text) {
-  QMessageBox::information(parent, kTitle, text, QMessageBox::Ok);
+  QMessageBox::information(parent, kTitle, ShortenedForBox(text), QMessageBox::Ok);
 }
 
 void QtDialogService::ShowError(QWidget* parent, const QString& text) {
-  QMessageBox::critical(parent, kTitle, text, QMessageBox::Ok);
+  QMessageBox::critical(parent, kTitle, ShortenedForBox(text), QMessageBox::Ok);
 }
 
 bool QtDialogService::AskYesNo(QWidget* parent, const QString& text) {
-  return QMessageBox::question(parent, kTitle, text, QMessageBox::Yes | QMessageBox::No) ==
+  return QMessageBox::question(parent, kTitle, ShortenedForBox(text), QMessageBox::Yes | QMessageBox::No) ==
          QMessageBox::Yes;
 }

@@ -36,7 +36,12 @@ class DialogService {
   virtual bool AskYesNo(QWidget* parent, const QString& text) = 0;
 };
 
-// The real dialogs of Qt.
+// The text a message box shows: every run of characters without a blank that
+// is longer than a readable length (a long file name) is shortened in the
+// middle to its start, "…" and its end.
+QString ShortenedForBox(const QString& text);
+
+// The real dialogs of Qt; their messages shortened as above.
 class QtDialogService : public DialogService {
  public:
   std::optional<QString> AskOpenFileName(QWidget* parent, const FileDialogSetup& setup = {}) override;

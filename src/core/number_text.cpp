@@ -62,8 +62,12 @@ const char* NonFiniteText(Real v) {
   return nullptr;
 }
 
+// The whole text is quoted; a NUL in it is shown as \0, so that the message,
+// read as a C string, does not end there.
 [[noreturn]] void ThrowNotAReal(std::string_view text) {
-  throw ConversionError("'" + std::string(text) + "' is not a valid floating point value");
+  std::string quoted;
+  for (const char c : text) quoted += c == '\0' ? std::string_view("\\0") : std::string_view(&c, 1);
+  throw ConversionError("'" + quoted + "' is not a valid floating point value");
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

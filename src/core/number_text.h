@@ -17,7 +17,7 @@ std::string RealToText(Real v, char separator = '.');
 // Optional sign, digits with the separator, optional exponent (E or e with an
 // optional sign); blanks around it are ignored. Returns the nearest extended
 // real. Anything else throws ConversionError
-// "'TEXT' is not a valid floating point value".
+// "'TEXT' is not a valid floating point value", TEXT whole with a NUL as \0.
 Real TextToReal(std::string_view text, char separator = '.');
 
 // Enough decimal digits (21 significant) to read the value back exactly with

@@ -170,6 +170,13 @@ TEST(TextToReal, RejectsEverythingElseWithTheTextAsTyped) {
   } catch (const ConversionError& e) {
     EXPECT_STREQ(e.what(), "' 1e ' is not a valid floating point value");
   }
+  // A pasted NUL: the whole text is quoted, the NUL as \0.
+  try {
+    TextToReal(std::string("1\0" "2x", 4));
+    ADD_FAILURE() << "a text with a NUL was read";
+  } catch (const ConversionError& e) {
+    EXPECT_STREQ(e.what(), "'1\\02x' is not a valid floating point value");
+  }
 }
 
 // What is shown reads back as the value rounded to 15 digits: within half a
