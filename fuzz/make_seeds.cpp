@@ -97,11 +97,13 @@ int main(int argc, char** argv) {
   Put("start_file", "crlf", "/home/user/zelons/ring.zel\r\n");
   Put("start_file", "lf", "/home/user/zelons/ring.zel\n");
   Put("start_file", "eot", "ring.zel\x1aold text");
+  Put("start_file", "blank", " \t\n");
 
   Put("commentary", "empty", "");
   Put("commentary", "crlf", "First line\r\nSecond line\r\n");
   Put("commentary", "mixed", "a\rb\nc\n\rd\r\n\r\ne");
   Put("commentary", "utf8", "Кольцо из восьми пондонов\r\nPierścień\r\n");
+  Put("commentary", "cp1251", "\xCA\xEE\xEB\xFC\xF6\xEE\r\n\xFF");
 
   const std::vector<std::pair<std::string, std::string>> texts = {
       {"plain", "1.5"},          {"comma", "-2,25E-3"},   {"blanks", " 1e4932 "},

@@ -2,7 +2,19 @@
 // The Commentary page: the memo that shows the commentary file beside the
 // current configuration, what counts as a change of it, and the question
 // that saves it when the user leaves the memo.
+//
+// A commentary is shown as it was read and written back the same way (its
+// encoding and line breaks, see core/commentary.h); only typing changes it.
+// Notes typed where there is no file to save them beside (the figure or a
+// built-in set is shown, or the commentary would be the configuration
+// itself) stay unsaved and are asked about once the configuration is saved
+// under a name.
 
+#include <optional>
+#include <string>
+
+#include "core/commentary.h"
+#include "core/errors.h"
 #include "core/world_state.h"
 
 class DialogService;
@@ -15,20 +27,32 @@ class CommentaryPage {
                  QPlainTextEdit& memo);
 
   // The commentary of CurrentFile into the memo; without one the memo keeps
-  // its text. A loaded text that differs from the memo's counts as a change.
+  // its text. Loading is no change. One that is refused (too large, not a
+  // regular file) throws IoError, and is never written over afterwards.
   void Load();
   // The memo's text into the commentary of CurrentFile.
   void Save();
 
   // The memo's text changed (CommentChange).
   void NoteChange() { changed_ = 1; }
-  // Leaving the memo (CommentExit): after a change, asks whether to save it.
+  // Leaving the memo (CommentExit): after a change, asks whether to save it
+  // when there is a file to save it to.
   void Leave();
+  // The configuration was just saved under a chosen name: a change not yet
+  // asked about is asked about now.
+  void OfferUnsaved() { Leave(); }
 
  private:
+  // The commentary file of CurrentFile; nullopt where there is none.
+  std::optional<std::string> FileName() const;
+  void ShowText(const std::string& utf8);
+  std::string MemoText() const;
+
   QWidget* window_;
   const corvanta::WorldState& world_;
   DialogService& dialogs_;
   QPlainTextEdit& memo_;
-  corvanta::Flag changed_ = 0;  // CommentChanged: changed since last asked
+  corvanta::Flag changed_ = 0;        // CommentChanged: typed since last asked
+  corvanta::CommentaryFile read_;     // how the text in the memo was read
+  std::optional<corvanta::IoError> refused_;  // the last commentary that could not be loaded
 };

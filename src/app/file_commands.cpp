@@ -177,19 +177,32 @@ void FileCommands::SaveUnderChosenName(const FileDialogSetup& setup) {
       dialogs_.AskSaveFileName(window_, DialogSetupFor(corvanta::DialogPurpose::Save,
                                                        world_.CurrentFile, setup));
   if (!chosen) return;
+  // A write that fails leaves the window naming what it named before, so
+  // that the next Save does not go elsewhere.
+  const std::string before = world_.CurrentFile;
+  const QString shown = ui_.FName->text();
   SetCurrentFile(LocalFileName(*chosen));
-  corvanta::WriteConfigFile(world_, world_.CurrentFile);
+  try {
+    corvanta::WriteConfigFile(world_, world_.CurrentFile);
+  } catch (...) {
+    SetCurrentFile(before, Field::KeepsItsText);
+    ui_.FName->setText(shown);
+    throw;
+  }
   corvanta::MakeStartConfiguration(world_, StartPath());
   recent_.Add(*chosen);
+  commentary_.OfferUnsaved();
 }
 
 void FileCommands::New(TEditDlg& editor) {
+  const std::string before = world_.CurrentFile;
   // Modal: a run in progress waits here until the dialog closes.
   if (editor.exec() != QDialog::Accepted) return;  // accepted slots stay
   SetPondonMode(true);
   SetCurrentFile(world_.CurrentFile);  // the editor's OK chose it
   ShowFromStep0();
   if (corvanta::NamesAFile(world_.CurrentFile)) recent_.Add(ShownFileName(world_.CurrentFile));
+  if (world_.CurrentFile != before) commentary_.OfferUnsaved();
 }
 
 // --- Show Images ---

@@ -3,19 +3,20 @@
 // event loop; a configuration named on the command line is opened once the
 // window is up, as File > Open opens it.
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/about_box.h"
 #include "app/command_line.h"
 #include "app/dialog_service.h"
 #include "app/edit_dialog.h"
+#include "app/file_names.h"
 #include "app/main_window.h"
 #include "app/program_icon.h"
+#include "core/start_file.h"
 #include "core/world_state.h"
 
 namespace {
@@ -46,11 +47,9 @@ int main(int argc, char* argv[]) {
     return 2;
   }
 
-  const QString configDir =
-      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-      QStringLiteral("/corvanta");
-  QDir().mkpath(configDir);
-  const QString startFile = configDir + QStringLiteral("/Start.048");
+  // The environment's bytes as they are; start-up makes the folders it needs.
+  const QString startFile =
+      ShownFileName(corvanta::DefaultStartFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
 
   static corvanta::WorldState world;  // the one world of the program
   QtDialogService dialogs;

@@ -1,28 +1,54 @@
 #pragma once
-// Commentary files: the plain text beside a configuration, in the system's
-// 8-bit encoding, lines separated by CR LF. In memory the text uses '\n'.
+// Commentary files: the plain text beside a configuration. A commentary keeps
+// its bytes: one that is valid UTF-8 (the system's encoding) is read as
+// such, any other byte for byte, one character per byte (ISO 8859-1); it is
+// written back the same way, and every line break keeps the bytes it had
+// (CR LF, LF, CR or LF CR). In memory the text is UTF-8 with one '\n' per
+// line break.
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace corvanta {
 
-// The configuration name with its last 4 characters replaced by ".txt"
-// (ring.zel -> ring.txt, ring.ab -> rin.txt); a name of fewer than 4
-// characters only gets ".txt" appended. A character is one UTF-8 sequence.
-std::string CommentaryName(const std::string& configName);
+// The largest commentary the program reads.
+inline constexpr std::size_t CommentaryLimit = std::size_t{16} << 20;
 
-// Every CR LF, lone CR, lone LF and LF CR of the file's bytes becomes one '\n'.
-std::string CommentaryTextFromFile(const std::string& bytes);
-// Every line break of the text (the four forms above) becomes CR LF; a line
-// end follows the last line only when the text ends with one.
-std::string CommentaryFileFromText(const std::string& text);
+// The commentary's name: the configuration's name with the last 4
+// characters of its own file name replaced by ".txt" (ring.zel -> ring.txt,
+// ring.ab -> rin.txt); a file name of fewer than 4 characters only gets
+// ".txt" appended. The folder part is never cut. A character is one UTF-8
+// sequence. nullopt where that is the configuration's own name (cfg.txt).
+std::optional<std::string> CommentaryName(const std::string& configName);
 
-// The whole file as text; nullopt when it cannot be opened. Throws IoError
-// on a read failure.
-std::optional<std::string> LoadCommentaryText(const std::string& name);
+// A commentary as it was read, so that it is written back the same way.
+struct CommentaryFile {
+  std::string Text;                 // UTF-8; each line break one '\n'
+  bool SingleByte = false;          // not UTF-8: read one character per byte
+  std::vector<std::string> Breaks;  // the line breaks of the file in order, as bytes
+};
 
-// Writes the text by the safe write. Throws IoError.
-void SaveCommentaryText(const std::string& name, const std::string& text);
+// Every CR LF, LF CR, lone CR and lone LF of the bytes is one line break.
+CommentaryFile CommentaryFromBytes(const std::string& bytes);
+
+// The bytes of `text` written the way `read` was read: in its encoding, and
+// each line break as the one `read` had in its place. Lines that an edit
+// left alone at the start and at the end keep theirs; a line break with no
+// counterpart takes the file's first one (CR LF for a file without any).
+// So CommentaryBytes(r, r.Text) gives the bytes r was read from. nullopt
+// when the text holds a character that a single-byte reading cannot hold.
+std::optional<std::string> CommentaryBytes(const CommentaryFile& read, const std::string& text);
+
+// The commentary file; nullopt when it cannot be opened. Throws IoError for
+// one larger than CommentaryLimit ("File too large"), one that is not a
+// regular file, and a failed read.
+std::optional<CommentaryFile> LoadCommentary(const std::string& name);
+
+// Writes `text` the way `read` was read (a default CommentaryFile: UTF-8,
+// CR LF) by the safe write. Throws IoError, EILSEQ for a character the
+// file's encoding cannot hold.
+void SaveCommentary(const std::string& name, const CommentaryFile& read, const std::string& text);
 
 }  // namespace corvanta

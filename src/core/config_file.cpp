@@ -56,21 +56,22 @@ void RestoreConfig(WorldState& w) {
   SyncAllSlotCopies(w);
 }
 
-void WriteConfigFile(WorldState& w, const std::string& name) {
+void WriteConfigFile(WorldState& w, const std::string& name, DeviceWait wait) {
   CaptureConfig(w);
-  WriteFileSafely(name, std::string_view(reinterpret_cast<const char*>(w.Record.Bytes.data()),
-                                         w.Record.Bytes.size()));
+  WriteFileSafely(name,
+                  std::string_view(reinterpret_cast<const char*>(w.Record.Bytes.data()), w.Record.Bytes.size()),
+                  wait);
 }
 
-OpenResult ReadConfigFile(WorldState& w, const std::string& name) {
+OpenResult ReadConfigFile(WorldState& w, const std::string& name, FileKinds kinds) {
   ConfigRecord read;
-  const OpenResult opened = ReadFilePrefix(name, read.Bytes.data(), read.Bytes.size());
+  const OpenResult opened = ReadFilePrefix(name, read.Bytes.data(), read.Bytes.size(), kinds);
   if (opened) w.Record = read;
   return opened;
 }
 
-void ReadConfigFileOrThrow(WorldState& w, const std::string& name) {
-  if (const OpenResult opened = ReadConfigFile(w, name); !opened) ThrowIoError(name, opened.Error);
+void ReadConfigFileOrThrow(WorldState& w, const std::string& name, FileKinds kinds) {
+  if (const OpenResult opened = ReadConfigFile(w, name, kinds); !opened) ThrowIoError(name, opened.Error);
 }
 
 }  // namespace corvanta

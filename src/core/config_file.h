@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/atomic_file.h"
 #include "core/file_read.h"
 #include "core/world_state.h"
 
@@ -20,17 +21,20 @@ void CaptureConfig(WorldState& w);
 void RestoreConfig(WorldState& w);
 
 // CaptureConfig, then the 3912 bytes of w.Record to the file by the safe
-// write. Throws IoError.
-void WriteConfigFile(WorldState& w, const std::string& name);
+// write (`wait`: how a pipe or a device is written). Throws IoError.
+void WriteConfigFile(WorldState& w, const std::string& name, DeviceWait wait = DeviceWait::Never);
 
 // Opens the file for reading only. Not opened: the result says why, nothing
 // changed. A file shorter than 3912 bytes throws IoError "Read beyond end of
-// file" and changes nothing. Opened: w.Record holds the file's first 3912
-// bytes; the caller runs RestoreConfig.
-OpenResult ReadConfigFile(WorldState& w, const std::string& name);
+// file" and changes nothing, as does one that is not a regular file unless
+// `kinds` is Any. Opened: w.Record holds the file's first 3912 bytes; the
+// caller runs RestoreConfig.
+OpenResult ReadConfigFile(WorldState& w, const std::string& name,
+                          FileKinds kinds = FileKinds::RegularOnly);
 
 // ReadConfigFile where a file that cannot be opened is an error: throws
 // IoError naming the file and why.
-void ReadConfigFileOrThrow(WorldState& w, const std::string& name);
+void ReadConfigFileOrThrow(WorldState& w, const std::string& name,
+                           FileKinds kinds = FileKinds::RegularOnly);
 
 }  // namespace corvanta

@@ -1,6 +1,7 @@
 #include "core/file_error.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "core/errors.h"
 
@@ -18,7 +19,7 @@ std::string IoFailureText(int err) {
     case EDQUOT:
       return "Disk full";
     default:
-      return "I/O error " + std::to_string(err);
+      return "I/O error " + std::to_string(err) + " (" + std::strerror(err) + ")";
   }
 }
 

@@ -6,9 +6,12 @@
 namespace corvanta {
 
 inline constexpr const char* ReadBeyondEndText = "Read beyond end of file";
+// A pipe, a device or a socket where the window wants a file.
+inline constexpr const char* NotRegularFileText = "Not a regular file";
 
 // "File not found" (ENOENT), "Access denied" (EACCES, EPERM, EROFS),
-// "Disk full" (ENOSPC, EDQUOT), otherwise "I/O error N" with N the errno value.
+// "Disk full" (ENOSPC, EDQUOT), otherwise "I/O error N (description)" with N
+// the errno value and the system's description of it.
 std::string IoFailureText(int err);
 
 // Throws IoError naming the file and the failure for errno value err.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "core/errors.h"
@@ -27,21 +28,30 @@ class ReadDescriptor {
   int fd_;
 };
 
-// The descriptor, or -1 with why in `why` when the file cannot be opened
-// for reading (a folder counts as such).
-int OpenForReading(const std::string& path, OpenResult& why) {
+bool IsOther(const struct stat& st) { return !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode); }
+
+// The descriptor, or -1 with why in `why` when the file cannot be opened for
+// reading (a folder counts as such). RegularOnly looks before it opens, so
+// no device is opened and no pipe waited on; the open itself never waits
+// there, and what was opened is looked at once more.
+int OpenForReading(const std::string& path, FileKinds kinds, OpenResult& why) {
+  const bool regularOnly = kinds == FileKinds::RegularOnly;
+  struct stat st {};
+  if (regularOnly && ::stat(path.c_str(), &st) == 0 && IsOther(st))
+    throw IoError(path, NotRegularFileText);
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (regularOnly ? O_NONBLOCK : 0));
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     why.Error = errno;
     return -1;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    why.Error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+  const int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  if (err != 0 || (regularOnly && IsOther(st))) {
     ::close(fd);
+    if (err == 0) throw IoError(path, NotRegularFileText);
+    why.Error = err;
     return -1;
   }
   return fd;
@@ -64,25 +74,31 @@ std::size_t ReadUpTo(int fd, const std::string& path, char* out, std::size_t siz
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+std::optional<FileHead> ReadFileHead(const std::string& path, std::size_t limit) {
   OpenResult why;
-  ReadDescriptor fd(OpenForReading(path, why));
+  ReadDescriptor fd(OpenForReading(path, FileKinds::RegularOnly, why));
   if (fd.Get() < 0) return std::nullopt;
-  std::string content;
-  constexpr std::size_t Chunk = 65536;
+  FileHead head;
+  // A regular file says its size; one that grows while read is cut at limit.
+  struct stat st {};
+  const std::size_t expected =
+      ::fstat(fd.Get(), &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+  head.Bytes.resize(std::min(limit, expected) + 1);
+  std::size_t done = 0;
   for (;;) {
-    const std::size_t old = content.size();
-    content.resize(old + Chunk);
-    const std::size_t n = ReadUpTo(fd.Get(), path, content.data() + old, Chunk);
-    content.resize(old + n);
-    if (n < Chunk) break;
+    done += ReadUpTo(fd.Get(), path, head.Bytes.data() + done, head.Bytes.size() - done);
+    if (done < head.Bytes.size() || done > limit) break;
+    head.Bytes.resize(std::min(limit + 1, 2 * head.Bytes.size()));
   }
-  return content;
+  head.More = done > limit;
+  head.Bytes.resize(std::min(done, limit));
+  return head;
 }
 
-OpenResult ReadFilePrefix(const std::string& path, std::uint8_t* out, std::size_t size) {
+OpenResult ReadFilePrefix(const std::string& path, std::uint8_t* out, std::size_t size,
+                          FileKinds kinds) {
   OpenResult why;
-  ReadDescriptor fd(OpenForReading(path, why));
+  ReadDescriptor fd(OpenForReading(path, kinds, why));
   if (fd.Get() < 0) return why;
   if (ReadUpTo(fd.Get(), path, reinterpret_cast<char*>(out), size) < size)
     throw IoError(path, ReadBeyondEndText);

@@ -1,8 +1,10 @@
 #include "core/start_file.h"
 
-#include <sys/stat.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 #include "core/atomic_file.h"
 #include "core/file_error.h"
@@ -13,29 +15,34 @@ namespace {
 
 constexpr char EndOfText = 26;
 
-// mkdir -p of the folder that holds path.
-void CreateFolderOf(const std::string& path) {
-  const auto last = path.rfind('/');
-  if (last == std::string::npos || last == 0) return;
-  for (std::size_t pos = 1; pos <= last; ++pos) {
-    if (path[pos] != '/') continue;
-    if (path[pos - 1] == '/') continue;  // a doubled slash
-    const std::string folder = path.substr(0, pos);
-    if (::mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST) continue;
-    ThrowIoError(path, errno);
-  }
+// The home folder: $HOME, or the user's entry in the password database.
+std::string HomeFolder(const char* home) {
+  if (home != nullptr && *home != '\0') return home;
+  if (const struct passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) return entry->pw_dir;
+  return "/";
 }
 
 }  // namespace
 
+std::string DefaultStartFilePath(const char* xdgConfigHome, const char* home) {
+  const std::string config = xdgConfigHome != nullptr && xdgConfigHome[0] == '/'
+                                 ? std::string(xdgConfigHome)
+                                 : HomeFolder(home) + "/.config";
+  return config + "/corvanta/Start.048";
+}
+
 std::string StartFileNameOf(const std::string& content) {
-  return content.substr(0, content.find_first_of(std::string{'\r', EndOfText}));
+  std::string name = content.substr(0, content.find_first_of(std::string{'\r', EndOfText}));
+  if (name.find_first_not_of(" \t\n\v\f") == std::string::npos) name.clear();
+  return name;
 }
 
 bool ReadStartFile(WorldState& w, const std::string& path) {
-  const std::optional<std::string> content = ReadWholeFile(path);
-  if (!content) return false;
-  w.StartFileName = StartFileNameOf(*content);
+  const std::optional<FileHead> head = ReadFileHead(path, PATH_MAX);
+  if (!head) return false;
+  std::string name = StartFileNameOf(head->Bytes);
+  if (name.size() >= PATH_MAX) ThrowIoError(path, ENAMETOOLONG);
+  w.StartFileName = std::move(name);
   return true;
 }
 
@@ -49,7 +56,8 @@ void MakeStartConfiguration(WorldState& w, const std::string& path) {
 }
 
 void CreateEmptyStartFile(const std::string& path) {
-  CreateFolderOf(path);
+  if (const auto last = path.rfind('/'); last != std::string::npos && last > 0)
+    CreateFolders(path.substr(0, last));
   WriteFileSafely(path, {});
 }
 

@@ -8,14 +8,22 @@
 
 namespace corvanta {
 
+// Where the start file lives: corvanta/Start.048 in the configuration folder
+// of the freedesktop base directories, $XDG_CONFIG_HOME when that is an
+// absolute path, else $HOME/.config. The bytes of both are used as they are.
+// Either may be null (not set).
+std::string DefaultStartFilePath(const char* xdgConfigHome, const char* home);
+
 // The name a start file's content holds: the text up to the first CR (13),
 // the first byte 26 or the end, whichever comes first. A LF stays part of
-// the name; an empty content names nothing ("").
+// the name; a content that names nothing (empty, or only blanks and line
+// ends) gives "".
 std::string StartFileNameOf(const std::string& content);
 
 // false: the file is missing or cannot be opened (StartFileName unchanged).
-// true: StartFileName holds the name it contains. Throws IoError on a read
-// failure.
+// true: StartFileName holds the name it contains. Reads no more than the
+// longest path the system allows: a longer name throws IoError (ENAMETOOLONG),
+// as do a start file that is not a regular file and a failed read.
 bool ReadStartFile(WorldState& w, const std::string& path);
 
 // Writes StartFileName, without a line end, by the safe write.

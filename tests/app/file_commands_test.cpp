@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 
@@ -12,10 +14,18 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 
 #include "core/commentary.h"
 #include "restart_fixture.h"
+#include "support/private_tmpfs.h"
+#include "support/within_seconds.h"
 #include "support/unprivileged_files.h"
 
 namespace {
@@ -74,7 +84,7 @@ const BadOpen kBadOpens[] = {
     {"short file", "short.zel", 3911, false, "Read beyond end of file"},
     {"missing folder", "nofolder/x.zel", -1, false, "File not found"},
     {"no read permission", "locked.zel", 3912, true, "Access denied"},
-    {"a folder", "folder.zel", -2, false, "I/O error 21"},
+    {"a folder", "folder.zel", -2, false, "I/O error 21 (Is a directory)"},
 };
 
 TEST_F(FileCommandsTest, OpenOfABadFileReportsItAndLeavesTheWorld) {
@@ -303,7 +313,7 @@ TEST_F(FileCommandsTest, LeavingAChangedCommentaryAsksOnceAndSavesOnYes) {
   const QString without = Path("without.zel");
   WriteConfig(withText, kPair, 0.5L, 0.25L, 0);
   WriteConfig(without, kPair, 0.5L, 0.25L, 0);
-  corvanta::SaveCommentaryText(corvanta::CommentaryName(LocalFileName(withText)), "ring\nof two");
+  WriteBytes(Path("with.txt"), "ring\r\nof two");
   const QString question = QStringLiteral("The text was changed. Save now?");
   auto* comment = Control<QPlainTextEdit>("Comment");
   const QString commentary = Path("without.txt");
@@ -312,29 +322,28 @@ TEST_F(FileCommandsTest, LeavingAChangedCommentaryAsksOnceAndSavesOnYes) {
   form_->Open1Click();
   EXPECT_EQ(comment->toPlainText(), QStringLiteral("ring\nof two"));
 
-  // Opening a file without a commentary keeps the memo's text.
+  // Opening a file without a commentary keeps the memo's text; no load is a
+  // change, so leaving asks nothing.
   dialogs_.OpenAnswers.push_back(without);
   form_->Open1Click();
   EXPECT_EQ(comment->toPlainText(), QStringLiteral("ring\nof two"));
+  form_->CommentExit();
+  EXPECT_TRUE(dialogs_.Questions.isEmpty());
 
-  // The load counted as a change: No keeps it unsaved and asks no more.
+  // A typed change asks, once; No keeps it unsaved.
+  comment->setPlainText(QStringLiteral("ring\nof two\n"));
   form_->CommentExit();
   form_->CommentExit();
   EXPECT_EQ(dialogs_.Questions, QStringList{question});
   EXPECT_FALSE(QFile::exists(commentary));
 
-  // A typed change asks again; Yes writes the memo with CR LF line ends.
+  // Yes writes the memo beside the configuration, with the line ends of the
+  // commentary it was read from.
   comment->setPlainText(QStringLiteral("ring\nof two\n"));
   dialogs_.YesNoAnswers.push_back(true);
   form_->CommentExit();
   EXPECT_EQ(dialogs_.Questions.size(), 2);
   EXPECT_EQ(ReadBytes(commentary), QByteArray("ring\r\nof two\r\n"));
-
-  // A title names no commentary file: nothing is asked or written.
-  world_->CurrentFile = "ThetraSpiral";
-  comment->setPlainText(QStringLiteral("x"));
-  form_->CommentExit();
-  EXPECT_EQ(dialogs_.Questions.size(), 2);
 
   // A commentary that cannot be written is reported.
   world_->CurrentFile = LocalFileName(Path("nofolder/x.zel"));
@@ -344,6 +353,231 @@ TEST_F(FileCommandsTest, LeavingAChangedCommentaryAsksOnceAndSavesOnYes) {
   EXPECT_FALSE(RunGuarded(form_.get(), dialogs_, [&] { form_->CommentExit(); }));
   EXPECT_EQ(dialogs_.Errors.size(), 1);
   EXPECT_EQ(comment->toPlainText(), QStringLiteral("y"));
+}
+
+// Commentary bytes through the window: loading and leaving asks nothing,
+// saving without an edit writes the same bytes, one typed character changes
+// only itself.
+TEST_F(FileCommandsTest, TheMemoKeepsTheCommentarysBytes) {
+  const struct {
+    const char* What;
+    QByteArray Bytes;
+    QByteArray Typed;  // the bytes of "é" typed at the end of the first line
+  } cases[] = {
+      {"ASCII, CR LF", "two\r\nlines\r\n", "\xC3\xA9"},
+      {"ASCII, LF", "two\nlines", "\xC3\xA9"},
+      {"UTF-8, a no-break space and a line separator", "a\xC2\xA0" "b\xE2\x80\xA8" "c\r\nd", "\xC3\xA9"},
+      {"CP1251", "\xCF\xF0\xE8\xEC\xE5\xF0\r\n\xEC\xE8\xF0", "\xE9"},
+      {"a lone 0xFF", "x\xFFy", "\xE9"},
+      {"empty", "", "\xC3\xA9"},
+  };
+  const QString config = Path("c.zel");
+  WriteConfig(config, kPair, 0.5L, 0.25L, 0);
+  auto* memo = Control<QPlainTextEdit>("Comment");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    WriteBytes(Path("c.txt"), c.Bytes);
+    dialogs_.OpenAnswers.push_back(config);
+    form_->Open1Click();
+    dialogs_.Questions.clear();
+    form_->CommentExit();
+    EXPECT_TRUE(dialogs_.Questions.isEmpty());
+
+    // A character typed and taken back: saved, the file is as it was read.
+    QTextCursor cursor(memo->document());
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    memo->setTextCursor(cursor);
+    QTest::keyClicks(memo, QStringLiteral("x"));
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    WriteBytes(Path("c.txt"), "changed on disk");
+    dialogs_.YesNoAnswers.push_back(true);
+    form_->CommentExit();
+    EXPECT_EQ(ReadBytes(Path("c.txt")), c.Bytes);
+
+    QTest::sendKeyEvent(QTest::Click, memo, Qt::Key_Eacute, QStringLiteral("\u00E9"), Qt::NoModifier);
+    dialogs_.YesNoAnswers.push_back(true);
+    form_->CommentExit();
+    QByteArray expected = c.Bytes;
+    const qsizetype lineEnd = std::min(expected.indexOf('\r') < 0 ? expected.size() : expected.indexOf('\r'),
+                                       expected.indexOf('\n') < 0 ? expected.size() : expected.indexOf('\n'));
+    expected.insert(lineEnd, c.Typed);
+    EXPECT_EQ(ReadBytes(Path("c.txt")), expected);
+    EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join(u'|').toStdString();
+  }
+}
+
+// A commentary of a million characters without a line break: the page shows
+// it, and takes a typed character, at once (wrapped, it took a minute).
+TEST_F(FileCommandsTest, AOneMegabyteLineIsShownAtOnce) {
+  ShowActive();
+  const QString config = Path("long.zel");
+  WriteConfig(config, kPair, 0.5L, 0.25L, 0);
+  WriteBytes(Path("long.txt"), QByteArray(1 << 20, 'a'));
+  auto* memo = Control<QPlainTextEdit>("Comment");
+  corvanta::test::WithinSeconds(10, [&] {
+    dialogs_.OpenAnswers.push_back(config);
+    form_->Open1Click();
+    Control<QTabWidget>("PageControl")->setCurrentIndex(1);
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClick(memo, Qt::Key_B);
+    memo->viewport()->repaint();
+    QCoreApplication::processEvents();
+  }, "showing the long line");
+  EXPECT_EQ(memo->document()->characterCount(), (1 << 20) + 2);
+  EXPECT_TRUE(memo->isVisible());
+}
+
+// Notes typed while no file is named stay, and are offered for saving once
+// the configuration is saved under a name.
+TEST_F(FileCommandsTest, NotesTypedUnderABuiltInSetAreOfferedWhenItIsSaved) {
+  WriteBytes(StartPath(), "");
+  form_->Velons1Click();  // the built-in set, named by its title
+  auto* memo = Control<QPlainTextEdit>("Comment");
+  memo->setPlainText(QStringLiteral("notes on the square"));
+  form_->CommentExit();
+  EXPECT_TRUE(dialogs_.Questions.isEmpty());  // nowhere to save them yet
+
+  const QString file = Path("square.zel");
+  dialogs_.SaveAnswers.push_back(file);
+  dialogs_.YesNoAnswers.push_back(true);
+  form_->Saveas1Click();
+  EXPECT_EQ(dialogs_.Questions, QStringList{QStringLiteral("The text was changed. Save now?")});
+  EXPECT_EQ(ReadBytes(Path("square.txt")), QByteArray("notes on the square"));
+  // Asked once: leaving the memo now asks nothing more.
+  form_->CommentExit();
+  EXPECT_EQ(dialogs_.Questions.size(), 1);
+}
+
+// A commentary that could not be loaded is never written over by the memo.
+TEST_F(FileCommandsTest, ARefusedCommentaryIsLeftAsItIs) {
+  const QString config = Path("big.zel");
+  WriteConfig(config, kPair, 0.5L, 0.25L, 0);
+  const std::string big = LocalFileName(Path("big.txt"));
+  WriteBytes(Path("big.txt"), "");
+  ASSERT_EQ(::truncate(big.c_str(), corvanta::CommentaryLimit + 1), 0);
+  dialogs_.OpenAnswers.push_back(config);
+  Control<QAction>("Open1")->trigger();
+  ASSERT_EQ(dialogs_.Errors.size(), 1);
+  EXPECT_TRUE(dialogs_.Errors[0].startsWith(QStringLiteral("I/O error 27 (File too large): "))) << dialogs_.Errors[0].toStdString();
+  auto* memo = Control<QPlainTextEdit>("Comment");
+  EXPECT_EQ(memo->toPlainText(), QStringLiteral("No Comment"));
+  memo->setPlainText(QStringLiteral("typed"));
+  dialogs_.YesNoAnswers.push_back(true);
+  RunGuarded(form_.get(), dialogs_, [&] { form_->CommentExit(); });
+  EXPECT_EQ(dialogs_.Errors.size(), 2);
+  struct stat st {};
+  ASSERT_EQ(::stat(big.c_str(), &st), 0);
+  EXPECT_EQ(static_cast<std::size_t>(st.st_size), corvanta::CommentaryLimit + 1);
+}
+
+// A failed Save As leaves the window naming the file it named before, and
+// the next Save writes that file.
+TEST_F(FileCommandsTest, AFailedSaveAsKeepsTheCurrentFile) {
+  const QString file = Path("kept.zel");
+  WriteConfig(file, kPair, 0.5L, 0.25L, 0);
+  dialogs_.OpenAnswers.push_back(file);
+  form_->Open1Click();
+  auto* name = Control<QLineEdit>("FName");
+  ASSERT_EQ(name->text(), file);
+
+  const QString nowhere = Path("nofolder/new.zel");
+  dialogs_.SaveAnswers.push_back(nowhere);
+  Control<QAction>("Saveas1")->trigger();
+  ASSERT_EQ(dialogs_.Errors, QStringList{QStringLiteral("File not found: ") + nowhere});
+  EXPECT_EQ(world_->CurrentFile, LocalFileName(file));
+  EXPECT_EQ(name->text(), file);
+  EXPECT_EQ(StartFile(), file.toLocal8Bit());
+
+  form_->FormPaint();  // a repaint follows the start file
+  world_->PosX[3] = 7.0L;
+  form_->Save1Click();
+  corvanta::WorldState back;
+  ASSERT_TRUE(corvanta::ReadConfigFile(back, LocalFileName(file)));
+  corvanta::RestoreConfig(back);
+  EXPECT_EQ(back.PosX[3], 7.0L);
+  EXPECT_EQ(name->text(), file);
+}
+
+// Save and Save As into targets that are no plain file, each in a tmpfs of
+// its own (a child process): the node stays what it was, a failure is one
+// error box and keeps the old content, nothing waits, nothing is left.
+TEST_F(FileCommandsTest, SavingIntoTargetsOfEveryKind) {
+  const std::string old = "old content";
+  auto device = [](unsigned minor) {
+    return [minor](const std::string&, const std::string& t) {
+      return ::mknod(t.c_str(), S_IFCHR | 0666, ::makedev(1, minor)) == 0;
+    };
+  };
+  auto file = [&](const std::string&, const std::string& t) {
+    corvanta::test::WriteBytes(t, old);
+    return true;
+  };
+  const struct {
+    const char* What;
+    std::function<bool(const std::string& m, const std::string& t)> Make;
+    const char* Failure;  // nullptr: saved
+    mode_t Kind;          // S_IFREG, S_IFCHR, ... of the target afterwards (links not followed)
+  } cases[] = {
+      {"the null device", device(3), nullptr, S_IFCHR},
+      {"a device that is full", device(7), "Disk full", S_IFCHR},
+      {"a link to the null device",
+       [](auto m, auto t) { return ::mknod((m + "/null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0 && ::symlink("null", t.c_str()) == 0; },
+       nullptr, S_IFLNK},
+      {"a pipe without a reader", [](auto, auto t) { return ::mkfifo(t.c_str(), 0644) == 0; },
+       "I/O error 6 (No such device or address)", S_IFIFO},
+      {"a hard link", [&](auto m, auto t) { return file(m, t) && ::link(t.c_str(), (m + "/other").c_str()) == 0; },
+       nullptr, S_IFREG},
+      {"a name of 255 bytes", file, nullptr, S_IFREG},
+      {"a full disk",
+       [&](auto m, auto t) {
+         if (!file(m, t)) return false;
+         const int fd = ::open((m + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+         const std::string block(4096, 'f');
+         while (::write(fd, block.data(), block.size()) > 0) {
+         }
+         ::close(fd);
+         return true;
+       },
+       "Disk full", S_IFREG},
+  };
+  ShowPair();
+  world_->CurrentFile = LocalFileName(Path("before.zel"));
+  const std::string mount = LocalFileName(Path("mnt"));
+  ASSERT_EQ(::mkdir(mount.c_str(), 0755), 0);
+  for (const auto& c : cases) {
+    for (const char* command : {"Save1", "Saveas1"}) {
+      SCOPED_TRACE(std::string(c.What) + ", " + command);
+      const std::string name = std::string(c.What) == "a name of 255 bytes" ? std::string(255, 'n') : "target";
+      const auto outcome = corvanta::test::RunWithPrivateTmpfs(mount, 1 << 17, [&]() -> std::string {
+        ::alarm(20);  // a save that waits ends the child
+        const std::string target = mount + "/" + name;
+        if (!c.Make(mount, target)) return "setup failed";
+        const bool saveAs = std::string(command) == "Saveas1";
+        const std::string before = world_->CurrentFile;
+        if (saveAs) dialogs_.SaveAnswers.push_back(ShownFileName(target));
+        else world_->CurrentFile = target;
+        dialogs_.Errors.clear();
+        Control<QAction>(command)->trigger();
+        const QString expected = c.Failure ? QString::fromLatin1(c.Failure) + ": " + ShownFileName(target) : QString();
+        if (dialogs_.Errors != (c.Failure ? QStringList{expected} : QStringList{}))
+          return "errors: " + dialogs_.Errors.join(u'|').toStdString();
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 || (st.st_mode & S_IFMT) != c.Kind) return "the target changed kind";
+        if (c.Kind == S_IFREG && ReadBytes(ShownFileName(target)).size() != (c.Failure ? old.size() : 3912u))
+          return "the file holds the wrong bytes";
+        if (std::string(c.What) == "a hard link" && ReadBytes(ShownFileName(mount + "/other")).size() != 3912)
+          return "the other name kept the old content";
+        for (const auto& e : std::filesystem::directory_iterator(mount))
+          if (e.path().filename().string().rfind(".", 0) == 0) return "a temporary was left";
+        // A failed Save As names what was named before.
+        if (saveAs && c.Failure && world_->CurrentFile != before) return "CurrentFile is " + world_->CurrentFile;
+        return "";
+      });
+      if (outcome.Skipped) GTEST_SKIP() << "a private tmpfs mount is not allowed here";
+      EXPECT_EQ(outcome.Failure, "");
+    }
+  }
 }
 
 }  // namespace

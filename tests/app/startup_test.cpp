@@ -4,8 +4,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "core/commentary.h"
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "restart_fixture.h"
+#include "support/within_seconds.h"
 
 namespace {
 
@@ -101,16 +104,92 @@ TEST_F(StartupTest, TheStartFileDecidesWhatComesUp) {
   }
 }
 
-TEST_F(StartupTest, TheStartConfigurationsCommentaryIsShownAndCountsAsAChange) {
+TEST_F(StartupTest, TheStartConfigurationsCommentaryIsShownAndIsNoChange) {
   const QString config = Path("ring.zel");
   WriteConfig(config, kPair, 0.25L, 0.5L, 0);
-  corvanta::SaveCommentaryText(corvanta::CommentaryName(LocalFileName(config)), "first line\nsecond");
+  WriteBytes(Path("ring.txt"), "first line\r\nsecond");
   WriteBytes(StartPath(), config.toLocal8Bit());
   Restart();
-  EXPECT_EQ(Control<QPlainTextEdit>("Comment")->toPlainText(), QStringLiteral("first line\nsecond"));
-  // Leaving the memo asks, although nothing was typed.
+  auto* memo = Control<QPlainTextEdit>("Comment");
+  EXPECT_EQ(memo->toPlainText(), QStringLiteral("first line\nsecond"));
+  // Loading is no change: leaving the memo asks nothing; typing is one.
+  form_->CommentExit();
+  EXPECT_TRUE(dialogs_.Questions.isEmpty());
+  memo->moveCursor(QTextCursor::End);
+  memo->insertPlainText(QStringLiteral("!"));
   form_->CommentExit();
   EXPECT_EQ(dialogs_.Questions, QStringList{QStringLiteral("The text was changed. Save now?")});
+}
+
+// Pipes and endless devices where start-up reads a file: the window comes up
+// at once, says what it refused, and falls back as for a file it cannot use.
+TEST_F(StartupTest, APipeOrADeviceInsteadOfAFileIsRefusedAtOnce) {
+  const QString config = Path("ring.zel");
+  enum class Where { StartFile, Configuration, Commentary };
+  const struct {
+    const char* What;
+    Where Place;
+    bool Pipe;  // else a link to /dev/zero
+    const char* FName;
+  } cases[] = {
+      {"start file, a pipe", Where::StartFile, true, "File Name"},
+      {"start file, endless", Where::StartFile, false, "File Name"},
+      {"configuration, a pipe", Where::Configuration, true, "The easy square"},
+      {"configuration, endless", Where::Configuration, false, "The easy square"},
+      {"commentary, a pipe", Where::Commentary, true, nullptr},
+      {"commentary, endless", Where::Commentary, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    for (const char* name : {"Start.048", "ring.zel", "ring.txt"}) QFile::remove(Path(name));
+    if (c.Place != Where::Configuration) WriteConfig(config, kPair, 0.25L, 0.5L, 0);
+    if (c.Place != Where::StartFile) WriteBytes(StartPath(), config.toLocal8Bit());
+    const QString hostile = c.Place == Where::StartFile       ? StartPath()
+                            : c.Place == Where::Configuration ? config
+                                                              : Path("ring.txt");
+    const std::string bytes = LocalFileName(hostile);
+    ASSERT_EQ(c.Pipe ? ::mkfifo(bytes.c_str(), 0644) : ::symlink("/dev/zero", bytes.c_str()), 0);
+    dialogs_.Errors.clear();
+    corvanta::test::WithinSeconds(10, [&] { Restart(); }, "start-up");
+    EXPECT_EQ(dialogs_.Errors, QStringList{QStringLiteral("Not a regular file: ") + hostile});
+    EXPECT_EQ(Control<QLineEdit>("FName")->text(), c.FName ? QString::fromLatin1(c.FName) : config);
+    EXPECT_EQ(Control<QPlainTextEdit>("Comment")->toPlainText(), QStringLiteral("No Comment"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(bytes.c_str(), &st), 0);
+    EXPECT_TRUE(c.Pipe ? S_ISFIFO(st.st_mode) : S_ISLNK(st.st_mode));  // left as it was
+  }
+}
+
+// A start file of blanks or a line end names no file: the figure comes up,
+// and no file named by the blanks is ever written.
+TEST_F(StartupTest, ABlankStartFileNamesNoFile) {
+  for (const char* content : {"\n", "  ", " \t\r\n"}) {
+    SCOPED_TRACE(testing::PrintToString(content));
+    WriteBytes(StartPath(), content);
+    Restart();
+    EXPECT_EQ(world_->FigureMode, 1);
+    EXPECT_EQ(world_->StartFileName, "");
+    form_->Velons1Click();  // the built-in set; Save then asks for a name
+    dialogs_.SaveAnswers.push_back(std::nullopt);
+    const int asked = dialogs_.SaveCalls;
+    form_->Save1Click();
+    EXPECT_EQ(dialogs_.SaveCalls, asked + 1);
+    EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join(u'|').toStdString();
+    EXPECT_NE(::access(content, F_OK), 0);  // no file named by the blanks
+  }
+}
+
+// The start file's path is used as bytes, whether or not they are UTF-8 (a
+// configuration folder from the environment, say).
+TEST_F(StartupTest, AStartFileNameThatIsNotUtf8IsUsedAsItIs) {
+  const std::string folder = *tmp_ / "caf\xE9";
+  const std::string start = folder + "/corvanta/Start.048";
+  form_.reset();
+  world_ = std::make_unique<corvanta::WorldState>();
+  form_ = std::make_unique<TMainForm>(*world_, dialogs_, ShownFileName(start));
+  EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join(u'|').toStdString();
+  EXPECT_EQ(corvanta::test::ReadBytes(start), "");  // created where the bytes say
+  EXPECT_EQ(tmp_->Entries(), (std::set<std::string>{"Start.048", "caf\xE9"}));  // no other name made
 }
 
 TEST_F(StartupTest, ASecondStartOpensWhatSaveAsWrote) {

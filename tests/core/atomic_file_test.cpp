@@ -2,15 +2,24 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <functional>
+#include <thread>
 
 #include "core/errors.h"
 #include "core/file_error.h"
 #include "support/private_tmpfs.h"
 #include "support/test_folder.h"
+#include "support/unprivileged_files.h"
 
 namespace corvanta {
 namespace {
@@ -19,13 +28,51 @@ using test::ReadBytes;
 using test::TestFolder;
 using test::WriteBytes;
 
+constexpr uid_t Nobody = 65534;
+
+// What is at path, links not followed: 'f' file, 'c' character device,
+// 'p' pipe, 'l' link, 'd' folder, '-' nothing.
+char Kind(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return '-';
+  if (S_ISREG(st.st_mode)) return 'f';
+  if (S_ISCHR(st.st_mode)) return 'c';
+  if (S_ISFIFO(st.st_mode)) return 'p';
+  if (S_ISLNK(st.st_mode)) return 'l';
+  if (S_ISDIR(st.st_mode)) return 'd';
+  return '?';
+}
+
+ino_t Inode(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The failure text of a write, or "" when it succeeded.
+std::string FailureOf(const std::function<void()>& write) {
+  try {
+    write();
+    return "";
+  } catch (const IoError& e) {
+    return e.Failure();
+  }
+}
+
+std::set<std::string> EntriesOf(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
 TEST(SafeWrite, ReplacesRegularFileKeepingItsModeAndLeavesNoTemporary) {
   TestFolder dir;
   const std::string file = dir / "a.zel";
   WriteBytes(file, "old content that is longer than the new");
   ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  const ino_t before = Inode(file);
   WriteFileSafely(file, "new");
   EXPECT_EQ(ReadBytes(file), "new");
+  EXPECT_NE(Inode(file), before);  // a new file renamed over the old one
   struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -62,43 +109,26 @@ TEST(SafeWrite, FollowsSymbolicLinksAndKeepsThem) {
     if (c.TargetExists) WriteBytes(real, "old");
     ASSERT_EQ(::symlink(c.LinkText, (dir / "link.zel").c_str()), 0);
     WriteFileSafely(dir / "link.zel", "new");
-    struct stat st {};
-    ASSERT_EQ(::lstat((dir / "link.zel").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(Kind(dir / "link.zel"), 'l');
     EXPECT_EQ(ReadBytes(real), "new");
     EXPECT_EQ(ReadBytes(dir / "link.zel"), "new");
   }
-}
-
-TEST(SafeWrite, WritesIntoPipeDirectly) {
-  TestFolder dir;
-  const std::string pipe = dir / "pipe";
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
-  // Opening both ends here keeps the writer's open from waiting for a reader.
-  const int reader = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  WriteFileSafely(pipe, "through the pipe");
-  char buf[64] = {};
-  const ssize_t n = ::read(reader, buf, sizeof buf);
-  ::close(reader);
-  EXPECT_EQ(std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0), "through the pipe");
-  struct stat st {};
-  ASSERT_EQ(::lstat(pipe.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISFIFO(st.st_mode));
-  EXPECT_EQ(dir.Entries(), std::set<std::string>{"pipe"});
 }
 
 TEST(SafeWrite, FailuresNameTheFileAndLeaveNothingBehind) {
   TestFolder dir;
   ::mkdir((dir / "folder").c_str(), 0755);
   WriteBytes(dir / "plain", "x");
+  ASSERT_EQ(::symlink("loop", (dir / "loop").c_str()), 0);
   const struct {
     std::string Path;
     std::string Failure;
   } cases[] = {
       {dir / "missing/a.zel", "File not found"},
-      {dir / "folder", "I/O error " + std::to_string(EISDIR)},
-      {dir / "plain/a.zel", "I/O error " + std::to_string(ENOTDIR)},
+      {dir / "folder", IoFailureText(EISDIR)},
+      {dir / "plain/a.zel", IoFailureText(ENOTDIR)},
+      {dir / "loop", IoFailureText(ELOOP)},
+      {dir / std::string(NAME_MAX + 1, 'n'), IoFailureText(ENAMETOOLONG)},
       {"", "File not found"},
   };
   for (const auto& c : cases) {
@@ -111,13 +141,12 @@ TEST(SafeWrite, FailuresNameTheFileAndLeaveNothingBehind) {
       EXPECT_EQ(e.FileName(), c.Path);
     }
   }
-  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"folder", "plain"}));
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"folder", "plain", "loop"}));
   EXPECT_EQ(ReadBytes(dir / "plain"), "x");
 }
 
 TEST(SafeWrite, ReadOnlyFileIsRefusedAndKept) {
   // Root may write every file, so a root run checks as user "nobody".
-  constexpr uid_t Nobody = 65534;
   TestFolder dir;
   const std::string file = dir / "locked.zel";
   WriteBytes(file, "old");
@@ -133,13 +162,8 @@ TEST(SafeWrite, ReadOnlyFileIsRefusedAndKept) {
         return ::access(dir.Path().c_str(), W_OK | X_OK) == 0;  // the folder is reachable
       },
       [&]() -> std::string {
-        try {
-          WriteFileSafely(file, "new");
-          return "the write succeeded";
-        } catch (const IoError& e) {
-          if (e.Failure() != "Access denied") return "failure was " + e.Failure();
-        }
-        return "";
+        const std::string failure = FailureOf([&] { WriteFileSafely(file, "new"); });
+        return failure == "Access denied" ? "" : "failure was '" + failure + "'";
       });
   if (outcome.Skipped) GTEST_SKIP() << "cannot drop root rights here";
   EXPECT_EQ(outcome.Failure, "");
@@ -147,14 +171,339 @@ TEST(SafeWrite, ReadOnlyFileIsRefusedAndKept) {
   EXPECT_EQ(dir.Entries(), std::set<std::string>{"locked.zel"});
 }
 
+// Where a rename would not keep the file what it is, the file is written in
+// place: the same file, its other names and its owner kept.
+TEST(SafeWrite, WritesInPlaceWhereARenameWouldNotKeepTheFile) {
+  const bool root = ::geteuid() == 0;
+  const struct {
+    const char* What;
+    bool ReadOnlyFolder;
+    bool OtherOwner;  // root only: a file of nobody that root may not give away
+  } cases[] = {
+      {"a writable file in a folder the user may not write", true, false},
+      {"a file of another user", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    if (c.OtherOwner && !root) continue;
+    TestFolder dir;
+    const std::string file = dir / "shared.zel";
+    WriteBytes(file, "the old content, longer than the new");
+    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+    if (c.OtherOwner) {
+      ASSERT_EQ(::chown(file.c_str(), Nobody, Nobody), 0);
+    }
+    if (c.ReadOnlyFolder) {
+      ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
+    }
+    const ino_t before = Inode(file);
+    {
+      const test::UnprivilegedFileAccess unprivileged;
+      EXPECT_EQ(FailureOf([&] { WriteFileSafely(file, "new"); }), "");
+      // A new file in that folder cannot be made at all.
+      if (c.ReadOnlyFolder) {
+        EXPECT_EQ(FailureOf([&] { WriteFileSafely(dir / "new.zel", "x"); }), "Access denied");
+      }
+    }
+    EXPECT_EQ(ReadBytes(file), "new");
+    EXPECT_EQ(Inode(file), before);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.OtherOwner ? Nobody : ::geteuid());
+    EXPECT_EQ(dir.Entries(), std::set<std::string>{"shared.zel"});
+  }
+}
+
+// Root gives the new file the old one's owner and group before the rename.
+TEST(SafeWrite, RenamedFileKeepsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root makes files of another user";
+  TestFolder dir;
+  const std::string file = dir / "theirs.zel";
+  WriteBytes(file, "old");
+  ASSERT_EQ(::chown(file.c_str(), Nobody, Nobody), 0);
+  const ino_t before = Inode(file);
+  WriteFileSafely(file, "new");
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_NE(st.st_ino, before);
+  EXPECT_EQ(st.st_uid, Nobody);
+  EXPECT_EQ(st.st_gid, Nobody);
+  EXPECT_EQ(ReadBytes(file), "new");
+}
+
+// A device node for the tests: made in the private tmpfs, or where that is
+// not allowed, the device bound over a file there.
+bool MakeDevice(const std::string& path, unsigned minor, const char* device) {
+  if (::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, minor)) == 0) {
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    if (fd >= 0) {
+      ::close(fd);
+      return true;
+    }
+    ::unlink(path.c_str());
+  }
+  WriteBytes(path, "");
+  return ::mount(device, path.c_str(), nullptr, MS_BIND, nullptr) == 0;
+}
+
+// Fills the file system until it is full.
+bool Fill(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+  const std::string block(4096, 'f');
+  while (::write(fd, block.data(), block.size()) > 0) {
+  }
+  const int err = errno;
+  ::close(fd);
+  return err == ENOSPC;
+}
+
+// Targets that are no plain file beside a writable folder, each in a tmpfs
+// of its own: the node stays what it was, the old content stays where the
+// write fails, no write waits, and nothing is left behind.
+TEST(SafeWrite, TargetsOfEveryKind) {
+  struct Case {
+    const char* What;
+    // Makes the target in folder m; returns "" or why it could not.
+    std::function<std::string(const std::string& m, const std::string& target)> Make;
+    std::string Bytes;
+    DeviceWait Wait;
+    std::string Failure;  // "" for success
+    char KindAfter;
+    // The content where the target was written, or kept.
+    std::function<std::string(const std::string& m, const std::string& target)> Check;
+  };
+  const std::string small = "the new bytes";
+  const std::string big(1 << 20, 'b');  // more than a pipe holds
+  const std::string old = "old content";
+  auto file = [&](const std::string&, const std::string& t) {
+    WriteBytes(t, old);
+    return std::string();
+  };
+  auto holds = [](std::string want) {
+    return [want](const std::string&, const std::string& t) {
+      return ReadBytes(t) == want ? std::string() : "content " + ReadBytes(t).substr(0, 40);
+    };
+  };
+  auto nothing = [](const std::string&, const std::string&) { return std::string(); };
+  int reader = -1;  // of the pipe, for the rows that need one
+  std::string heard;
+  auto fifo = [&](bool withReader) {
+    return [&, withReader](const std::string&, const std::string& t) {
+      if (::mkfifo(t.c_str(), 0644) != 0) return std::string("mkfifo failed");
+      if (withReader) reader = ::open(t.c_str(), O_RDONLY | O_NONBLOCK);
+      return std::string();
+    };
+  };
+  auto drained = [&](std::string want) {
+    return [&, want](const std::string&, const std::string&) {
+      for (char buf[65536]; reader >= 0;) {
+        const ssize_t n = ::read(reader, buf, sizeof buf);
+        if (n <= 0) break;
+        heard.append(buf, static_cast<std::size_t>(n));
+      }
+      return heard.substr(0, want.size()) == want ? std::string() : "the pipe got " + heard.substr(0, 40);
+    };
+  };
+
+  const Case cases[] = {
+      {"the null device", [](auto, auto t) { return MakeDevice(t, 3, "/dev/null") ? "" : "no device"; },
+       small, DeviceWait::Never, "", 'c', nothing},
+      {"a device that is full", [](auto, auto t) { return MakeDevice(t, 7, "/dev/full") ? "" : "no device"; },
+       small, DeviceWait::AsCommandLineTools, "Disk full", 'c', nothing},
+      {"a link to the null device",
+       [](auto m, auto t) { return MakeDevice(m + "/null", 3, "/dev/null") && ::symlink("null", t.c_str()) == 0 ? "" : "no link"; },
+       small, DeviceWait::Never, "", 'l', [](auto m, auto) { return Kind(m + "/null") == 'c' ? "" : "the device went"; }},
+      {"a pipe without a reader", fifo(false), small, DeviceWait::AsCommandLineTools, IoFailureText(ENXIO), 'p', nothing},
+      {"a pipe with a reader", fifo(true), small, DeviceWait::Never, "", 'p', drained(small)},
+      {"a pipe too full to take the bytes at once", fifo(true), big, DeviceWait::Never, IoFailureText(EAGAIN),
+       'p', nothing},
+      {"a hard link", [&](auto m, auto t) { file(m, t); return ::link(t.c_str(), (m + "/other").c_str()) == 0 ? "" : "no link"; },
+       small, DeviceWait::Never, "", 'f',
+       [&](auto m, auto t) { return ReadBytes(m + "/other") == small && Inode(t) == Inode(m + "/other") ? "" : "the other name differs"; }},
+      {"a name of 255 bytes", file, small, DeviceWait::Never, "", 'f', holds(small)},
+      {"a full disk", [&](auto m, auto t) { file(m, t); return Fill(m + "/filler") ? "" : "not full"; },
+       big, DeviceWait::Never, "Disk full", 'f', holds(old)},
+      {"a full disk under a hard link",
+       [&](auto m, auto t) { file(m, t); return ::link(t.c_str(), (m + "/other").c_str()) == 0 && Fill(m + "/filler") ? "" : "not full"; },
+       big, DeviceWait::Never, "Disk full", 'f',
+       [&](auto m, auto t) { return ReadBytes(t) == old && ReadBytes(m + "/other") == old ? "" : "old content lost"; }},
+  };
+  TestFolder dir;
+  const std::string mount = dir / "mnt";
+  ASSERT_EQ(::mkdir(mount.c_str(), 0755), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string name = std::string(c.What) == "a name of 255 bytes" ? std::string(255, 'n') : "target";
+    const auto outcome = test::RunWithPrivateTmpfs(mount, 1 << 19, [&]() -> std::string {
+      ::alarm(20);  // a write that waits ends the child
+      const std::string target = mount + "/" + name;
+      if (const std::string made = c.Make(mount, target); !made.empty()) return "setup: " + made;
+      const std::set<std::string> before = EntriesOf(mount);
+      const std::string failure = FailureOf([&] { WriteFileSafely(target, c.Bytes, c.Wait); });
+      if (failure != c.Failure) return "failure '" + failure + "', not '" + c.Failure + "'";
+      if (Kind(target) != c.KindAfter) return std::string("the target is now of kind ") + Kind(target);
+      if (EntriesOf(mount) != before) return "entries changed: a temporary was left";
+      return c.Check(mount, target);
+    });
+    if (outcome.Skipped) GTEST_SKIP() << "a private tmpfs mount is not allowed here";
+    EXPECT_EQ(outcome.Failure, "");
+  }
+}
+
+// A pipe whose reader goes away is an error of the write, not the end of
+// the program; a pipe read slowly is waited for by the runner's writes.
+TEST(SafeWrite, PipesAndTheirReaders) {
+  TestFolder dir;
+  const std::string pipe = dir / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+
+  int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  {
+    GrowingFile out(pipe, DeviceWait::AsCommandLineTools);
+    ::close(reader);
+    out.Append("nobody reads this");
+    EXPECT_EQ(FailureOf([&] { out.Commit(); }), IoFailureText(EPIPE));
+  }
+
+  reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const std::string big(4 << 20, 'z');
+  std::string heard;
+  std::thread slowReader([&] {
+    ::fcntl(reader, F_SETFL, 0);  // blocking: reads until the writer closes
+    for (char buf[4096]; heard.size() < big.size();) {
+      const ssize_t n = ::read(reader, buf, sizeof buf);
+      if (n <= 0) break;
+      heard.append(buf, static_cast<std::size_t>(n));
+    }
+  });
+  EXPECT_EQ(FailureOf([&] { WriteFileSafely(pipe, big, DeviceWait::AsCommandLineTools); }), "");
+  slowReader.join();
+  ::close(reader);
+  EXPECT_EQ(heard.size(), big.size());
+  EXPECT_EQ(Kind(pipe), 'p');
+}
+
+// Paths too long for a temporary beside the target: an existing file is
+// written in place, a new one made directly.
+TEST(SafeWrite, PathWithNoRoomForATemporaryName) {
+  TestFolder dir;
+  std::string folder = dir.Path().string();
+  // Folders until the name f.zel ends at the longest path: 9 bytes of a
+  // temporary's name do not fit beside it.
+  for (std::size_t room = PATH_MAX - 1 - std::string("/f.zel").size() - folder.size(); room > 0;) {
+    const std::size_t length = room - 1 > 250 ? (room - 1 - 250 < 2 ? 200 : 250) : room - 1;
+    folder += "/" + std::string(length, 'd');
+    room -= length + 1;
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0) << folder.size();
+  }
+  const std::string fresh = folder + "/f.zel";
+  ASSERT_EQ(fresh.size(), static_cast<std::size_t>(PATH_MAX - 1));
+  EXPECT_EQ(FailureOf([&] { WriteFileSafely(fresh, "made"); }), "");
+  EXPECT_EQ(ReadBytes(fresh), "made");
+  const ino_t made = Inode(fresh);
+  EXPECT_EQ(FailureOf([&] { WriteFileSafely(fresh, "again"); }), "");
+  EXPECT_EQ(ReadBytes(fresh), "again");
+  EXPECT_EQ(Inode(fresh), made);
+  EXPECT_EQ(EntriesOf(folder), std::set<std::string>{"f.zel"});
+}
+
+TEST(GrowingFile, ReachesTheTargetOnlyAtCommit) {
+  TestFolder dir;
+  const std::string file = dir / "table.csv";
+  WriteBytes(file, "old table");
+  {
+    GrowingFile out(file, DeviceWait::AsCommandLineTools);
+    out.Append("head\n");
+    out.Append(std::string(200000, 'r'));  // past a flush
+    EXPECT_EQ(ReadBytes(file), "old table");
+    // Not committed: the old file stays, the temporary goes.
+  }
+  EXPECT_EQ(ReadBytes(file), "old table");
+  EXPECT_EQ(dir.Entries(), std::set<std::string>{"table.csv"});
+  {
+    GrowingFile out(file, DeviceWait::AsCommandLineTools);
+    out.Append("head\n");
+    out.Append("row\n");
+    out.Commit();
+  }
+  EXPECT_EQ(ReadBytes(file), "head\nrow\n");
+  EXPECT_EQ(dir.Entries(), std::set<std::string>{"table.csv"});
+}
+
+// A signal that ends the program during a save: no temporary file is left,
+// and a write in place is finished first. The child saves; the parent sends
+// the signal as soon as the save has begun.
+TEST(SafeWrite, SignalDuringASaveLeavesNoTemporary) {
+  struct Case {
+    const char* What;
+    int Signal;
+    bool InPlace;  // a hard-linked target, written whole in place
+  };
+  const Case cases[] = {
+      {"SIGTERM", SIGTERM, false}, {"SIGINT", SIGINT, false}, {"SIGHUP", SIGHUP, false},
+      {"SIGTERM in place", SIGTERM, true},
+  };
+  const std::string old = "old content";
+  const std::string fresh(64 << 20, 'n');  // long enough to be interrupted
+  TestFolder dir;
+  const std::string mount = dir / "mnt";
+  ASSERT_EQ(::mkdir(mount.c_str(), 0755), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const auto outcome = test::RunWithPrivateTmpfs(mount, 256 << 20, [&]() -> std::string {
+      const std::string file = mount + "/saved.zel";
+      WriteBytes(file, old);
+      if (c.InPlace && ::link(file.c_str(), (mount + "/other").c_str()) != 0) return "no link";
+      const std::set<std::string> before = EntriesOf(mount);
+      const int watch = ::inotify_init1(IN_CLOEXEC);
+      ::inotify_add_watch(watch, mount.c_str(), c.InPlace ? IN_OPEN : IN_CREATE);
+      const pid_t saver = ::fork();
+      if (saver == 0) {
+        for (int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
+        if (c.InPlace) {
+          WriteFileSafely(file, fresh);
+        } else {
+          GrowingFile out(file, DeviceWait::Never);
+          out.Append(fresh.substr(0, 1 << 17));  // written to the temporary
+          ::pause();
+        }
+        ::_exit(0);
+      }
+      ::alarm(20);
+      alignas(inotify_event) char events[4096];
+      if (::read(watch, events, sizeof events) <= 0) return "no event";
+      ::kill(saver, c.Signal);
+      int status = 0;
+      ::waitpid(saver, &status, 0);
+      if (!WIFSIGNALED(status) || WTERMSIG(status) != c.Signal)
+        return "the saver did not end by the signal: status " + std::to_string(status);
+      if (EntriesOf(mount) != before) return "a temporary was left";
+      const std::string now = ReadBytes(file);
+      if (c.InPlace ? now != fresh : now != old) return "content of " + std::to_string(now.size()) + " bytes";
+      return "";
+    });
+    if (outcome.Skipped) GTEST_SKIP() << "a private tmpfs mount is not allowed here";
+    EXPECT_EQ(outcome.Failure, "");
+  }
+}
+
 TEST(IoFailureText, NamesTheFailure) {
   const struct {
     int Errno;
     const char* Text;
   } cases[] = {
-      {ENOENT, "File not found"}, {EACCES, "Access denied"}, {EPERM, "Access denied"},
-      {EROFS, "Access denied"},   {ENOSPC, "Disk full"},     {EDQUOT, "Disk full"},
-      {EIO, "I/O error 5"},       {EISDIR, "I/O error 21"},
+      {ENOENT, "File not found"},
+      {EACCES, "Access denied"},
+      {EPERM, "Access denied"},
+      {EROFS, "Access denied"},
+      {ENOSPC, "Disk full"},
+      {EDQUOT, "Disk full"},
+      {EIO, "I/O error 5 (Input/output error)"},
+      {EISDIR, "I/O error 21 (Is a directory)"},
+      {ELOOP, "I/O error 40 (Too many levels of symbolic links)"},
+      {ENAMETOOLONG, "I/O error 36 (File name too long)"},
   };
   for (const auto& c : cases) EXPECT_EQ(IoFailureText(c.Errno), c.Text) << c.Errno;
 }

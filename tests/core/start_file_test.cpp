@@ -1,8 +1,14 @@
 #include "core/start_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "support/private_tmpfs.h"
+#include <cerrno>
+#include <climits>
+
+#include "core/errors.h"
+#include "core/file_error.h"
 #include "support/test_folder.h"
 
 namespace corvanta {
@@ -26,6 +32,12 @@ TEST(StartFile, NameEndsAtFirstCarriageReturnOrEndOfText) {
       {"\r/a.zel", ""},
       {std::string("/a\0b.zel", 8), std::string("/a\0b.zel", 8)},
       {"/home/u/f\xC3\xA9.zel", "/home/u/f\xC3\xA9.zel"},
+      // Blanks and line ends only: no file named.
+      {"\n", ""},
+      {" \t \n\r/a.zel", ""},
+      {" /a.zel", " /a.zel"},
+      {std::string(PATH_MAX - 1, 'a'), std::string(PATH_MAX - 1, 'a')},  // the longest path
+      {std::string(PATH_MAX - 1, 'a') + "\r" + std::string(PATH_MAX, 'b'), std::string(PATH_MAX - 1, 'a')},
   };
   TestFolder dir;
   for (const auto& c : cases) {
@@ -36,6 +48,48 @@ TEST(StartFile, NameEndsAtFirstCarriageReturnOrEndOfText) {
     ASSERT_TRUE(ReadStartFile(w, dir / "Start.048"));
     EXPECT_EQ(w.StartFileName, c.Name);
   }
+}
+
+TEST(StartFile, WhatNamesNoFileIsAnErrorAndKeepsTheName) {
+  TestFolder dir;
+  WriteBytes(dir / "long.048", std::string(PATH_MAX, 'a'));
+  ASSERT_EQ(::mkfifo((dir / "fifo.048").c_str(), 0644), 0);  // a read would wait for a writer
+  ASSERT_EQ(::symlink("/dev/zero", (dir / "zero.048").c_str()), 0);  // endless
+  const struct {
+    std::string File;
+    std::string Failure;
+  } cases[] = {
+      {dir / "long.048", IoFailureText(ENAMETOOLONG)},
+      {dir / "fifo.048", NotRegularFileText},
+      {dir / "zero.048", NotRegularFileText},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    WorldState w;
+    w.StartFileName = "before";
+    try {
+      ReadStartFile(w, c.File);
+      ADD_FAILURE() << "it was read";
+    } catch (const IoError& e) {
+      EXPECT_EQ(e.Failure(), c.Failure);
+    }
+    EXPECT_EQ(w.StartFileName, "before");
+  }
+}
+
+TEST(StartFile, LivesInTheConfigurationFolderOfTheBaseDirectories) {
+  const struct {
+    const char* Xdg;
+    const char* Home;
+    std::string Path;
+  } cases[] = {
+      {"/x/conf", "/home/u", "/x/conf/corvanta/Start.048"},
+      {nullptr, "/home/u", "/home/u/.config/corvanta/Start.048"},
+      {"", "/home/u", "/home/u/.config/corvanta/Start.048"},
+      {"relative/conf", "/home/u", "/home/u/.config/corvanta/Start.048"},  // not absolute: ignored
+      {"/x/caf\xE9", "/home/u", "/x/caf\xE9/corvanta/Start.048"},         // bytes as they are
+  };
+  for (const auto& c : cases) EXPECT_EQ(DefaultStartFilePath(c.Xdg, c.Home), c.Path) << (c.Xdg ? c.Xdg : "(unset)");
 }
 
 TEST(StartFile, MissingFileIsReportedAndNameKept) {

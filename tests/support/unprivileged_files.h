@@ -1,9 +1,10 @@
 #pragma once
 // While one lives, this thread checks file permissions without the powers
-// that let root read and search anything (CAP_DAC_OVERRIDE,
-// CAP_DAC_READ_SEARCH), so that a test run as root still meets "Access
-// denied" on a file whose mode lets nobody read it. Without those powers it
-// changes nothing.
+// that let root read, write and search anything (CAP_DAC_OVERRIDE,
+// CAP_DAC_READ_SEARCH) and act as any file's owner (CAP_CHOWN, CAP_FOWNER),
+// so that a test run as root still meets "Access denied" on a file whose
+// mode lets nobody read it, or cannot give a file away. Without those powers
+// it changes nothing.
 
 #include <linux/capability.h>
 #include <sys/syscall.h>
@@ -16,7 +17,8 @@ class UnprivilegedFileAccess {
   UnprivilegedFileAccess() {
     if (::syscall(SYS_capget, &header_, saved_) != 0) return;
     __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
-    const unsigned mask = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+    const unsigned mask = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_CHOWN) |
+                          (1u << CAP_FOWNER);
     reduced[0].effective &= ~mask;
     changed_ = ::syscall(SYS_capset, &header_, reduced) == 0;
   }

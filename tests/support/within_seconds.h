@@ -1,0 +1,28 @@
+#pragma once
+// A bound on a call that must not hang: when body has not returned within
+// the given seconds, the test program ends with a message instead of
+// waiting for the suite's timeout.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <thread>
+
+namespace corvanta::test {
+
+inline void WithinSeconds(int seconds, const std::function<void()>& body, const char* what = "the call") {
+  std::promise<void> done;
+  std::thread watchdog([seconds, what, finished = done.get_future()] {
+    if (finished.wait_for(std::chrono::seconds(seconds)) == std::future_status::timeout) {
+      std::fprintf(stderr, "%s did not finish within %d s\n", what, seconds);
+      std::abort();
+    }
+  });
+  body();
+  done.set_value();
+  watchdog.join();
+}
+
+}  // namespace corvanta::test
