@@ -29,14 +29,14 @@ int main(int argc, char** argv) {
   qInstallMessageHandler(QtMessage);
   QCoreApplication::setApplicationName(QStringLiteral("corvanta-run"));
   QCoreApplication::setApplicationVersion(QString::fromLatin1(corvanta::ProgramVersion));
+  // One character per byte: file names that are not UTF-8 pass through.
   QStringList args;
-  for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  for (int i = 0; i < argc; ++i) args << QString::fromLatin1(argv[i]);
   const ParsedCommandLine parsed = ParseCommandLine(args);
   switch (parsed.What) {
     case ParsedCommandLine::Kind::Help:
     case ParsedCommandLine::Kind::Version:
-      std::printf("%s\n", parsed.Text.c_str());
-      return ExitDone;
+      return WriteStandardOutput(parsed.Text + "\n", stderr) ? ExitDone : ExitWriteFailed;
     case ParsedCommandLine::Kind::Error:
       std::fprintf(stderr, "corvanta-run: %s\n", parsed.Text.c_str());
       return ExitBadUsageOrInput;

@@ -45,6 +45,10 @@ const char* const Description =
     "error at step k: the message names the step and the error, and the outputs\n"
     "receive the state after step k-1.";
 
+// The command line comes one character per byte (ISO 8859-1, see main), so
+// names and quoted values go back to their bytes unchanged.
+std::string Bytes(const QString& text) { return text.toLatin1().toStdString(); }
+
 bool ParseCount(const QString& text, std::int64_t minimum, std::int64_t& out) {
   static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
   if (!digits.match(text).hasMatch()) return false;
@@ -100,7 +104,7 @@ Complaint ReadInput(const QCommandLineParser& parser, RunOptions& o) {
   const QStringList inputs = parser.positionalArguments();
   if (inputs.isEmpty()) return "No input file given (see --help)";
   if (inputs.size() > 1) return "More than one input file given: " + inputs.join(' ');
-  o.Input = inputs.first().toStdString();
+  o.Input = Bytes(inputs.first());
   return {};
 }
 
@@ -113,9 +117,9 @@ Complaint ReadRun(const QCommandLineParser& parser, const Options& opt, RunOptio
   o.Law = *law;
   if (parser.isSet(opt.Dt)) {
     try {
-      o.TimeStep = TextToReal(parser.value(opt.Dt).toStdString(), '.');
+      o.TimeStep = TextToReal(Bytes(parser.value(opt.Dt)), '.');
     } catch (const ConversionError& e) {
-      return QString("Bad value for --dt: ") + e.what();
+      return QString("Bad value for --dt: ") + QString::fromLatin1(e.what());
     }
   }
   if (!ParseCount(parser.value(opt.Every), 1, o.Every))
@@ -151,7 +155,7 @@ Complaint ReadOutputs(const QCommandLineParser& parser, const Options& opt, RunO
                {"--png", opt.Png, o.Png}, {"--frames", opt.Frames, o.Frames}};
   for (const auto& p : paths) {
     if (!parser.isSet(p.Option)) continue;
-    p.Path = parser.value(p.Option).toStdString();
+    p.Path = Bytes(parser.value(p.Option));
     if (p.Path->empty()) return QString("Empty file name for ") + p.Name;
   }
   o.Listing = parser.isSet(opt.Listing);
@@ -163,7 +167,7 @@ Complaint ReadOutputs(const QCommandLineParser& parser, const Options& opt, RunO
 ParsedCommandLine Answer(ParsedCommandLine::Kind kind, const QString& text) {
   ParsedCommandLine result;
   result.What = kind;
-  result.Text = text.toStdString();
+  result.Text = Bytes(text);
   return result;
 }
 

@@ -36,7 +36,9 @@ struct ParsedCommandLine {
   std::string Text;     // help or version text, or the one-line error
 };
 
-// args[0] is the program name. Never exits; the caller prints and exits.
+// args[0] is the program name; each argument holds one character per byte
+// of the command line (QString::fromLatin1), and every name and text of the
+// result is in those bytes. Never exits; the caller prints and exits.
 ParsedCommandLine ParseCommandLine(const QStringList& args);
 
 }  // namespace corvanta::batch

@@ -1,5 +1,6 @@
 #include "batch/progress.h"
 
+#include <algorithm>
 #include <string>
 
 namespace corvanta::batch {
@@ -9,16 +10,19 @@ namespace {
 constexpr auto RedrawEvery = std::chrono::milliseconds(200);
 constexpr int BarWidth = 30;
 
+// The longest time left the bar spells out.
+constexpr long long MaxHoursShown = 999999;
+
 std::string Duration(double seconds) {
-  char text[32];
+  if (!(seconds < static_cast<double>(MaxHoursShown) * 3600)) return "> " + std::to_string(MaxHoursShown) + " h";
+  const long long whole = static_cast<long long>(seconds);
+  char text[48];
   if (seconds < 60) {
     std::snprintf(text, sizeof text, "%.0f s", seconds);
   } else if (seconds < 3600) {
-    std::snprintf(text, sizeof text, "%d min %02d s", static_cast<int>(seconds / 60),
-                  static_cast<int>(seconds) % 60);
+    std::snprintf(text, sizeof text, "%lld min %02lld s", whole / 60, whole % 60);
   } else {
-    std::snprintf(text, sizeof text, "%d h %02d min", static_cast<int>(seconds / 3600),
-                  static_cast<int>(seconds / 60) % 60);
+    std::snprintf(text, sizeof text, "%lld h %02lld min", whole / 3600, whole / 60 % 60);
   }
   return text;
 }
@@ -51,7 +55,9 @@ void ProgressBar::Finish(std::int64_t done) {
 void ProgressBar::Draw(std::int64_t done) {
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   const double rate = elapsed > 0 ? static_cast<double>(done) / elapsed : 0;
-  const int filled = static_cast<int>(BarWidth * done / total_);
+  // Wide enough for any count: BarWidth * done does not fit 64 bits for huge runs.
+  const auto share = static_cast<__int128>(BarWidth) * std::clamp<std::int64_t>(done, 0, total_) / total_;
+  const int filled = static_cast<int>(share);
   std::string bar(static_cast<std::size_t>(filled), '#');
   bar.resize(BarWidth, '.');
   const std::string left = rate > 0 ? Duration(static_cast<double>(total_ - done) / rate) : "?";

@@ -1,8 +1,9 @@
 #include "batch/run.h"
 
-#include <QDir>
-#include <QSaveFile>
+#include <dirent.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -22,6 +23,9 @@ namespace corvanta::batch {
 
 namespace {
 
+// What the messages call standard output.
+const std::string StandardOutputName = "standard output";
+
 void Say(std::FILE* err, const std::string& message) {
   std::fprintf(err, "corvanta-run: %s\n", message.c_str());
 }
@@ -30,6 +34,34 @@ std::string FrameName(const std::string& folder, std::int64_t number) {
   char name[32];
   std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(number));
   return folder + "/" + name;
+}
+
+// A name FrameName gives: "frame-", six digits or more, ".png".
+bool IsFrameName(const char* name) {
+  const std::size_t length = std::strlen(name);
+  constexpr std::size_t Prefix = 6, Suffix = 4;  // "frame-", ".png"
+  if (length < Prefix + 6 + Suffix || std::strncmp(name, "frame-", Prefix) != 0 ||
+      std::strcmp(name + length - Suffix, ".png") != 0)
+    return false;
+  for (std::size_t i = Prefix; i < length - Suffix; ++i)
+    if (name[i] < '0' || name[i] > '9') return false;
+  return true;
+}
+
+// The first frame of an earlier run in the folder, or "" (also when the
+// folder is not there yet).
+std::string FrameIn(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return {};
+  std::string found;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (IsFrameName(entry->d_name)) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
 }
 
 // One run: the input read, the steps advanced, every output written.
@@ -42,6 +74,9 @@ class BatchRun {
 
  private:
   bool ReadInput();
+  // A frames folder holding an earlier run's frames is refused, so that no
+  // old frame stays among the new ones and none is removed.
+  bool CheckFramesFolder();
   // The outputs that grow during the run are opened first, so that a run
   // does not go for nothing.
   bool OpenGrowingOutputs();
@@ -64,7 +99,7 @@ class BatchRun {
   WorldState w_;
   WorldState start_;       // w_ as read, before step 1
   std::int64_t done_ = 0;  // steps completed
-  std::unique_ptr<QSaveFile> csv_;
+  std::unique_ptr<GrowingFile> csv_;
   std::unique_ptr<Trails> trails_;
   QImage black_;
   std::int64_t frame_ = 0;
@@ -73,7 +108,7 @@ class BatchRun {
 bool BatchRun::ReadInput() {
   w_.PondonCount = MaxPondons;
   try {
-    ReadConfigFileOrThrow(w_, o_.Input);
+    ReadConfigFileOrThrow(w_, o_.Input, FileKinds::Any);
   } catch (const IoError& e) {
     Say(err_, e.what());
     return false;
@@ -84,20 +119,22 @@ bool BatchRun::ReadInput() {
   return true;
 }
 
+bool BatchRun::CheckFramesFolder() {
+  if (!o_.Frames) return true;
+  const std::string frame = FrameIn(*o_.Frames);
+  if (frame.empty()) return true;
+  Say(err_, "The folder " + *o_.Frames + " already holds frames (" + frame +
+                "); write them into an empty folder");
+  return false;
+}
+
 bool BatchRun::OpenGrowingOutputs() {
-  if (o_.Csv) {
-    csv_ = std::make_unique<QSaveFile>(QString::fromStdString(*o_.Csv));
-    csv_->setDirectWriteFallback(true);  // a pipe or a device is written directly
-    if (!csv_->open(QIODevice::WriteOnly)) {
-      Say(err_, "Cannot write " + *o_.Csv + ": " + csv_->errorString().toStdString());
-      return false;
-    }
-    csv_->write(CsvHeader);
-  }
-  if (o_.Frames && !QDir().mkpath(QString::fromStdString(*o_.Frames))) {
-    Say(err_, "Cannot create the folder " + *o_.Frames);
+  if (o_.Csv && !Attempt([&] {
+        csv_ = std::make_unique<GrowingFile>(*o_.Csv, DeviceWait::AsCommandLineTools);
+        csv_->Append(CsvHeader);
+      }))
     return false;
-  }
+  if (o_.Frames && !Attempt([&] { CreateFolders(*o_.Frames); })) return false;
   if (o_.Png || o_.Frames) SetPictureView(w_, o_.Width, o_.Height);
   if (o_.Png) trails_ = std::make_unique<Trails>(o_.Width, o_.Height);
   black_ = QImage(o_.Width, o_.Height, QImage::Format_RGB32);
@@ -117,13 +154,14 @@ bool BatchRun::Attempt(const std::function<void()>& write) {
 
 void WritePng(const std::string& path, const QImage& image) {
   const QByteArray png = EncodePng(image);
-  WriteFileSafely(path, std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+  WriteFileSafely(path, std::string_view(png.constData(), static_cast<std::size_t>(png.size())),
+                  DeviceWait::AsCommandLineTools);
 }
 
 bool BatchRun::Record(std::int64_t step) {
   if (trails_) trails_->Add(w_);
   if (step % o_.Every != 0) return true;
-  if (csv_) csv_->write(CsvRows(w_, step, o_.Digits).c_str());
+  if (csv_ && !Attempt([&] { csv_->Append(CsvRows(w_, step, o_.Digits)); })) return false;
   if (o_.Frames) {
     if (!Attempt([&] { WritePng(FrameName(*o_.Frames, frame_), DrawPondons(w_, black_, o_.Numbers)); }))
       return false;
@@ -155,13 +193,15 @@ int BatchRun::Advance() {
 }
 
 int BatchRun::WriteFinalOutputs(int code) {
-  if (csv_ && !csv_->commit()) {
-    Say(err_, "Cannot write " + *o_.Csv + ": " + csv_->errorString().toStdString());
-    code = ExitWriteFailed;
-  }
+  if (csv_ && !Attempt([&] { csv_->Commit(); })) code = ExitWriteFailed;
   if (o_.Png && !Attempt([&] { WritePng(*o_.Png, RunPicture()); })) code = ExitWriteFailed;
-  if (o_.Output && !Attempt([&] { WriteConfigFile(w_, *o_.Output); })) code = ExitWriteFailed;
-  if (o_.Listing) std::fputs(ListingText(w_).c_str(), out_);
+  if (o_.Output && !Attempt([&] { WriteConfigFile(w_, *o_.Output, DeviceWait::AsCommandLineTools); }))
+    code = ExitWriteFailed;
+  if (o_.Listing && !Attempt([&] {
+        std::fflush(out_);
+        WriteToDescriptor(::fileno(out_), ListingText(w_), StandardOutputName);
+      }))
+    code = ExitWriteFailed;
   return code;
 }
 
@@ -190,7 +230,7 @@ QImage BatchRun::RunPicture() {
 }
 
 int BatchRun::Run() {
-  if (!ReadInput()) return ExitBadUsageOrInput;
+  if (!ReadInput() || !CheckFramesFolder()) return ExitBadUsageOrInput;
   if (!OpenGrowingOutputs()) return ExitWriteFailed;
   const int code = Advance();
   if (code == ExitWriteFailed) return code;
@@ -201,6 +241,16 @@ int BatchRun::Run() {
 
 int RunBatch(const RunOptions& options, std::FILE* out, std::FILE* err, bool showProgress) {
   return BatchRun(options, out, err, showProgress).Run();
+}
+
+bool WriteStandardOutput(const std::string& text, std::FILE* err) {
+  try {
+    WriteToDescriptor(STDOUT_FILENO, text, StandardOutputName);
+    return true;
+  } catch (const IoError& e) {
+    Say(err, e.what());
+    return false;
+  }
 }
 
 }  // namespace corvanta::batch

@@ -3,6 +3,7 @@
 // outputs. Returns the process exit code.
 
 #include <cstdio>
+#include <string>
 
 #include "batch/options.h"
 
@@ -16,5 +17,9 @@ inline constexpr int ExitArithmeticError = 3;
 // Messages (one line each, starting "corvanta-run: ") go to err, the listing
 // to out. The progress bar is drawn on err when showProgress is set.
 int RunBatch(const RunOptions& options, std::FILE* out, std::FILE* err, bool showProgress);
+
+// The text on standard output, written whole; false, with the message said
+// on err, when it cannot be (a full disk, a closed pipe).
+bool WriteStandardOutput(const std::string& text, std::FILE* err);
 
 }  // namespace corvanta::batch

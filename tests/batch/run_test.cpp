@@ -6,12 +6,19 @@
 
 #include <QImage>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <climits>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,11 +26,13 @@
 #include <vector>
 
 #include "batch/picture.h"
+#include "batch/progress.h"
 #include "core/config_file.h"
 #include "core/errors.h"
 #include "core/number_text.h"
 #include "core/time_step.h"
 #include "core/world_state.h"
+#include "support/private_tmpfs.h"
 #include "support/test_folder.h"
 
 namespace corvanta {
@@ -37,6 +46,7 @@ struct Outcome {
 };
 
 using test::ReadBytes;
+using test::WriteBytes;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -53,22 +63,35 @@ class BatchRun : public testing::Test {
   // quoted).
   // prefix: words put before the program, e.g. to run it as another user.
   Outcome Run(const std::vector<std::string>& args, const std::string& prefix = "") const {
+    return RunIn(dir_.Path().string(), args, prefix);
+  }
+
+  // The same with the output files in another folder; stdout: where the
+  // standard output goes ("" a file there).
+  static Outcome RunIn(const std::string& folder, const std::vector<std::string>& args,
+                       const std::string& prefix = "", const std::string& stdoutTo = "") {
+    const std::string out = folder + "/stdout.txt", err = folder + "/stderr.txt";
+    const std::string command = Command(args, prefix) + " >" + (stdoutTo.empty() ? "'" + out + "'" : stdoutTo) +
+                                " 2>'" + err + "' </dev/null";
+    const int status = std::system(command.c_str());
+    Outcome o;
+    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (stdoutTo.empty()) o.out = ReadBytes(out);
+    o.err = ReadBytes(err);
+    fs::remove(out);
+    fs::remove(err);
+    return o;
+  }
+
+  // The program and its arguments, each quoted for the shell.
+  static std::string Command(const std::vector<std::string>& args, const std::string& prefix = "") {
     std::string command = prefix + std::string("'") + CORVANTA_RUN_PATH + "'";
     for (const std::string& a : args) {
       std::string quoted = "'";
       for (char c : a) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
       command += " " + quoted + "'";
     }
-    const std::string out = Path("stdout.txt"), err = Path("stderr.txt");
-    command += " >'" + out + "' 2>'" + err + "' </dev/null";
-    const int status = std::system(command.c_str());
-    Outcome o;
-    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    o.out = ReadBytes(out);
-    o.err = ReadBytes(err);
-    fs::remove(out);
-    fs::remove(err);
-    return o;
+    return command;
   }
 
   test::TestFolder dir_;
@@ -519,6 +542,290 @@ TEST_F(BatchRun, HelpNamesEveryOptionAndVersionIsTheAboutBoxs) {
   const Outcome version = Run({"--version"});
   EXPECT_EQ(version.code, 0);
   EXPECT_EQ(version.out, "corvanta-run Kx21-3-7B2\n");  // the About box's version
+}
+
+// --- Hostile targets, names and signals ---
+
+// What is at path, links not followed: 'f' file, 'c' device, 'p' pipe,
+// 'l' link, 'd' folder, '-' nothing.
+char Kind(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return '-';
+  return S_ISREG(st.st_mode) ? 'f' : S_ISCHR(st.st_mode) ? 'c' : S_ISFIFO(st.st_mode) ? 'p'
+       : S_ISLNK(st.st_mode) ? 'l' : S_ISDIR(st.st_mode) ? 'd' : '?';
+}
+
+std::set<std::string> EntriesOf(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// Fills the file system of path until it is full.
+bool Fill(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+  const std::string block(4096, 'f');
+  while (::write(fd, block.data(), block.size()) > 0) {
+  }
+  const int err = errno;
+  ::close(fd);
+  return err == ENOSPC;
+}
+
+// Every output into targets that are no plain file, each in a tmpfs of its
+// own: the node stays what it was, a failure is exit code 1 with a message
+// and keeps the old content, nothing waits and nothing is left behind.
+TEST_F(BatchRun, OutputsIntoTargetsOfEveryKind) {
+  Save(PictureWorld(), Path("in.zel"));
+  const std::string old = "old content";
+  struct Target {
+    const char* What;
+    std::function<bool(const std::string& m, const std::string& t)> Make;
+    int Code;
+    const char* Message;  // part of the one-line message
+    char KindAfter;
+    bool Kept;  // the old content stays
+  };
+  auto device = [](unsigned minor) {
+    return [minor](const std::string&, const std::string& t) {
+      return ::mknod(t.c_str(), S_IFCHR | 0666, ::makedev(1, minor)) == 0;
+    };
+  };
+  auto file = [&](const std::string&, const std::string& t) {
+    WriteBytes(t, old);
+    return true;
+  };
+  int reader = -1;
+  const Target targets[] = {
+      {"the null device", device(3), 0, "", 'c', false},
+      {"a device that is full", device(7), 1, "Disk full", 'c', false},
+      {"a link to the null device",
+       [](auto m, auto t) { return ::mknod((m + "/null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0 && ::symlink("null", t.c_str()) == 0; },
+       0, "", 'l', false},
+      {"a pipe without a reader", [](auto, auto t) { return ::mkfifo(t.c_str(), 0644) == 0; }, 1,
+       "No such device or address", 'p', false},
+      {"a pipe with a reader",
+       [&](auto, auto t) { return ::mkfifo(t.c_str(), 0644) == 0 && (reader = ::open(t.c_str(), O_RDONLY | O_NONBLOCK)) >= 0; },
+       0, "", 'p', false},
+      {"a hard link", [&](auto m, auto t) { return file(m, t) && ::link(t.c_str(), (m + "/other").c_str()) == 0; },
+       0, "", 'f', false},
+      {"a name of 255 bytes", file, 0, "", 'f', false},
+      {"a full disk", [&](auto m, auto t) { return file(m, t) && Fill(m + "/filler"); }, 1, "Disk full", 'f', true},
+  };
+  const struct {
+    const char* Option;
+    const char* Start;  // what the written bytes start with
+  } outputs[] = {{"-o", ""}, {"--csv", "step,slot,"}, {"--png", "\x89PNG"}};
+  const std::string mount = Path("mnt");
+  fs::create_directories(mount);
+  for (const Target& t : targets) {
+    for (const auto& o : outputs) {
+      SCOPED_TRACE(std::string(t.What) + ", " + o.Option);
+      const std::string name = std::string(t.What) == "a name of 255 bytes" ? std::string(255, 'n') : "target";
+      const auto outcome = test::RunWithPrivateTmpfs(mount, 1 << 18, [&]() -> std::string {
+        ::alarm(20);  // a runner that waits ends the child
+        const std::string target = mount + "/" + name;
+        reader = -1;
+        if (!t.Make(mount, target)) return "setup failed";
+        const std::set<std::string> before = EntriesOf(mount);
+        const Outcome r = RunIn(Path(""), {"-n", "3", "-f", "zero", o.Option, target, Path("in.zel")});
+        if (r.code != t.Code) return "exit code " + std::to_string(r.code) + ": " + r.err;
+        if (r.err.find(t.Message) == std::string::npos || (t.Code != 0 && Lines(r.err).size() != 1))
+          return "message: " + r.err;
+        if (Kind(target) != t.KindAfter) return std::string("the target is now of kind ") + Kind(target);
+        if (EntriesOf(mount) != before) return "a temporary was left";
+        if (t.Kept && ReadBytes(target) != old) return "the old content is gone";
+        // What a file or a pipe that was written got.
+        const bool toFile = t.KindAfter == 'f' && t.Code == 0;
+        std::string written;
+        if (toFile) written = ReadBytes(target);
+        if (reader >= 0) {
+          char buf[65536];
+          const ssize_t n = ::read(reader, buf, sizeof buf);
+          written.assign(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+        }
+        if ((toFile || reader >= 0) && (written.empty() || written.rfind(o.Start, 0) != 0))
+          return "the target got " + written.substr(0, 20);
+        if (std::string(t.What) == "a hard link" && ReadBytes(mount + "/other") != written)
+          return "the other name kept the old content";
+        return "";
+      });
+      if (outcome.Skipped) GTEST_SKIP() << "a private tmpfs mount is not allowed here";
+      EXPECT_EQ(outcome.Failure, "");
+    }
+  }
+}
+
+TEST_F(BatchRun, FramesThatCannotBeWrittenFailWithCodeOne) {
+  Save(PictureWorld(), Path("in.zel"));
+  const std::string mount = Path("mnt");
+  fs::create_directories(mount);
+  const struct {
+    const char* What;
+    std::function<bool(const std::string& m)> Make;
+    std::string Folder;  // in the mount
+  } cases[] = {
+      {"a device where the folder goes",
+       [](auto m) { return ::mknod((m + "/frames").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0; }, "frames"},
+      {"a pipe where the folder goes", [](auto m) { return ::mkfifo((m + "/frames").c_str(), 0644) == 0; }, "frames"},
+      {"a full disk", [](auto m) { return Fill(m + "/filler"); }, "frames"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const auto outcome = test::RunWithPrivateTmpfs(mount, 1 << 18, [&]() -> std::string {
+      ::alarm(20);
+      if (!c.Make(mount)) return "setup failed";
+      const std::string folder = mount + "/" + c.Folder;
+      const Outcome r = RunIn(Path(""), {"-n", "3", "-f", "zero", "--frames", folder, Path("in.zel")});
+      if (r.code != 1 || Lines(r.err).size() != 1) return "exit code " + std::to_string(r.code) + ": " + r.err;
+      if (Kind(folder) == 'd' && EntriesOf(folder).size() > 0) {
+        for (const std::string& e : EntriesOf(folder))
+          if (e.rfind("frame-", 0) != 0) return "a temporary was left: " + e;
+      }
+      return "";
+    });
+    if (outcome.Skipped) GTEST_SKIP() << "a private tmpfs mount is not allowed here";
+    EXPECT_EQ(outcome.Failure, "");
+  }
+}
+
+// A rerun into a folder of frames would mix the old run's later frames with
+// the new ones: the folder is refused, and nothing of it changes.
+TEST_F(BatchRun, AFramesFolderWithFramesIsRefused) {
+  Save(PictureWorld(), Path("in.zel"));
+  const std::vector<std::string> args = {"-n", "4", "-f", "zero", "--frames", Path("frames"), Path("in.zel")};
+  ASSERT_EQ(Run(args).code, 0);
+  const std::string first = ReadBytes(Path("frames/frame-000000.png"));
+  const Outcome again = Run({"-n", "1", "-f", "zero", "--frames", Path("frames"), "-o", Path("out.zel"), Path("in.zel")});
+  EXPECT_EQ(again.code, 2);
+  EXPECT_NE(again.err.find("already holds frames"), std::string::npos) << again.err;
+  EXPECT_EQ(Lines(again.err).size(), 1u);
+  EXPECT_EQ(EntriesOf(Path("frames")).size(), 5u);
+  EXPECT_FALSE(fs::exists(Path("out.zel")));
+  // Other files in the folder are no frames.
+  fs::create_directories(Path("other"));
+  std::ofstream(Path("other/frame-1.png")) << "not one of ours";
+  std::ofstream(Path("other/notes.txt")) << "x";
+  EXPECT_EQ(Run({"-n", "1", "-f", "zero", "--frames", Path("other"), Path("in.zel")}).code, 0);
+  EXPECT_EQ(ReadBytes(Path("frames/frame-000000.png")), first);
+}
+
+// Names are the command line's bytes, whether or not they are UTF-8.
+TEST_F(BatchRun, NamesThatAreNotUtf8PassThroughAsBytes) {
+  const std::string record = Save(MixedWorld(6, false), Path("in\xff.zel"));
+  const Outcome o = Run({"-n", "0", "-o", Path("out\xff\xfe.zel"), "--csv", Path("t\xe9.csv"), Path("in\xff.zel")});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(ReadBytes(Path("out\xff\xfe.zel")), record);
+  EXPECT_EQ(ReadBytes(Path("t\xe9.csv")).rfind("step,", 0), 0u);
+  const Outcome missing = Run({Path("gone\xff.zel")});
+  EXPECT_EQ(missing.code, 2);
+  EXPECT_NE(missing.err.find(Path("gone\xff.zel")), std::string::npos) << missing.err;  // the bytes named
+}
+
+// Standard output that cannot take the listing or the help: exit code 1 and
+// a message, never a silent success.
+TEST_F(BatchRun, StandardOutputThatFailsIsReported) {
+  Save(SmallWorld(), Path("in.zel"));
+  const std::string mount = Path("mnt");
+  fs::create_directories(mount);
+  const struct {
+    const char* What;
+    std::vector<std::string> Args;
+    std::string To;  // the shell's redirection of standard output
+    const char* Message;
+  } cases[] = {
+      {"listing into a full device", {"-n", "0", "--listing", Path("in.zel")}, mount + "/full", "Disk full"},
+      {"help into a full device", {"--help"}, mount + "/full", "Disk full"},
+      {"listing into a closed output", {"-n", "0", "--listing", Path("in.zel")}, "&-", "standard output"},
+      {"version into a closed output", {"--version"}, "&-", "standard output"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const auto outcome = test::RunWithPrivateTmpfs(mount, 1 << 16, [&]() -> std::string {
+      if (::mknod((mount + "/full").c_str(), S_IFCHR | 0666, ::makedev(1, 7)) != 0) return "no device";
+      const Outcome r = RunIn(Path(""), c.Args, "", c.To == "&-" ? "&-" : "'" + c.To + "'");
+      if (r.code != 1) return "exit code " + std::to_string(r.code);
+      if (r.err.find(c.Message) == std::string::npos || Lines(r.err).size() != 1) return "message: " + r.err;
+      return "";
+    });
+    if (outcome.Skipped) GTEST_SKIP() << "a private tmpfs mount is not allowed here";
+    EXPECT_EQ(outcome.Failure, "");
+  }
+}
+
+// A signal while the table is being written removes the temporary; the old
+// table stays.
+TEST_F(BatchRun, ASignalDuringTheRunLeavesNoTemporary) {
+  Save(SmallWorld(), Path("in.zel"));
+  fs::create_directories(Path("out"));
+  const std::string table = Path("out/run.csv");
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    std::ofstream(table) << "old table";
+    const pid_t runner = ::fork();
+    if (runner == 0) {
+      for (int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, STDERR_FILENO);
+      ::execl(CORVANTA_RUN_PATH, CORVANTA_RUN_PATH, "-q", "-n", "2000000000", "-f", "zero", "--csv",
+              table.c_str(), Path("in.zel").c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Wait for the temporary beside the table (10 s at most).
+    bool seen = false;
+    for (int i = 0; i < 1000 && !seen; ++i) {
+      seen = EntriesOf(Path("out")).size() > 1;
+      if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(runner, sig);
+    int status = 0;
+    ::waitpid(runner, &status, 0);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    EXPECT_EQ(EntriesOf(Path("out")), std::set<std::string>{"run.csv"});
+    EXPECT_EQ(ReadBytes(table), "old table");
+  }
+}
+
+// A pipe named on the command line is read as command-line tools read one.
+TEST_F(BatchRun, ReadsAPipeNamedOnTheCommandLine) {
+  const std::string record = Save(MixedWorld(5, false), Path("in.zel"));
+  const std::string pipe = Path("in.pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  std::thread writer([&] {
+    const int fd = ::open(pipe.c_str(), O_WRONLY);  // waits for the runner
+    if (fd >= 0) {
+      (void)!::write(fd, record.data(), record.size());
+      ::close(fd);
+    }
+  });
+  const Outcome o = Run({"-n", "0", "-o", Path("out.zel"), pipe});
+  writer.join();
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(ReadBytes(Path("out.zel")), record);
+}
+
+// The bar's arithmetic holds for any step count.
+TEST(ProgressBar, HugeStepCountsAreShownWithoutOverflow) {
+  const std::int64_t total = INT64_MAX;
+  for (const std::int64_t done : {std::int64_t{1}, total - 1, total}) {
+    SCOPED_TRACE(done);
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    {
+      batch::ProgressBar bar(out, total, true);
+      bar.Finish(done);
+    }
+    std::rewind(out);
+    char text[256] = {};
+    const std::size_t n = std::fread(text, 1, sizeof text - 1, out);
+    std::fclose(out);
+    const std::string shown(text, n);
+    EXPECT_EQ(shown.find('-'), std::string::npos) << shown;
+    const std::string bar = shown.substr(shown.find('[') + 1, 30);
+    EXPECT_EQ(bar, done == total ? std::string(30, '#') : done == 1 ? std::string(30, '.') : std::string(29, '#') + ".");
+    if (done == 1) EXPECT_NE(shown.find("> 999999 h left"), std::string::npos) << shown;
+  }
 }
 
 }  // namespace
