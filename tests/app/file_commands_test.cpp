@@ -471,6 +471,31 @@ TEST_F(FileCommandsTest, ARefusedCommentaryIsLeftAsItIs) {
   EXPECT_EQ(static_cast<std::size_t>(st.st_size), corvanta::CommentaryLimit + 1);
 }
 
+// Without root's powers: a writable file in a folder the user may not write
+// is saved in place; a read-only one is refused and left as it was.
+TEST_F(FileCommandsTest, SaveWritesInPlaceWhereTheFolderIsNotWritable) {
+  ShowPair();
+  const QString folder = Path("shared");
+  ASSERT_TRUE(QDir().mkdir(folder));
+  const QString writable = folder + "/mine.zel", locked = folder + "/locked.zel";
+  WriteBytes(writable, "old");
+  WriteBytes(locked, "old");
+  ASSERT_EQ(::chmod(LocalFileName(locked).c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(LocalFileName(folder).c_str(), 0555), 0);
+  {
+    const corvanta::test::UnprivilegedFileAccess unprivileged;
+    for (const QString& file : {writable, locked}) {
+      world_->CurrentFile = LocalFileName(file);
+      Control<QAction>("Save1")->trigger();
+    }
+  }
+  ::chmod(LocalFileName(folder).c_str(), 0755);
+  EXPECT_EQ(dialogs_.Errors, QStringList{QStringLiteral("Access denied: ") + locked});
+  EXPECT_EQ(ReadBytes(writable).size(), 3912);
+  EXPECT_EQ(ReadBytes(locked), QByteArray("old"));
+  EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+}
+
 // A failed Save As leaves the window naming the file it named before, and
 // the next Save writes that file.
 TEST_F(FileCommandsTest, AFailedSaveAsKeepsTheCurrentFile) {

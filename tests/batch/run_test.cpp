@@ -151,6 +151,12 @@ std::string Compare(const std::string& a, const std::string& b) {
          std::to_string(b.size());
 }
 
+std::set<std::string> EntriesOf(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
 std::string Save(WorldState w, const std::string& path) {
   WriteConfigFile(w, path);
   return std::string(w.Record.Bytes.begin(), w.Record.Bytes.end());
@@ -251,6 +257,37 @@ TEST_F(BatchRun, UnreadableInputFailsWithCodeTwo) {
   const Outcome o = Run({Path("locked.zel")}, asAnotherUser);
   EXPECT_EQ(o.code, 2);
   EXPECT_NE(o.err.find("Access denied"), std::string::npos) << o.err;
+}
+
+// As another user: a writable file in a folder that user may not write is
+// written in place; a read-only one is refused and left as it was.
+TEST_F(BatchRun, OutputInAFolderTheUserMayNotWrite) {
+  std::string asAnotherUser;
+  if (::geteuid() == 0) {
+    if (std::system("setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null") != 0)
+      GTEST_SKIP() << "setpriv cannot drop to nobody here";
+    asAnotherUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
+  const std::string record = Save(MixedWorld(4, false), Path("in.zel"));
+  fs::create_directories(Path("shared"));
+  const std::string mine = Path("shared/mine.zel"), locked = Path("shared/locked.zel");
+  std::ofstream(mine) << "old";
+  std::ofstream(locked) << "old";
+  fs::permissions(mine, fs::perms::all);  // anyone may write it
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(Path("shared"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir_.Path(), fs::perms::all);  // the other user writes its messages here
+  if (::geteuid() != 0) fs::permissions(Path("shared"), fs::perms::owner_write, fs::perm_options::remove);
+  const Outcome written = Run({"-n", "0", "-o", mine, Path("in.zel")}, asAnotherUser);
+  EXPECT_EQ(written.code, 0) << written.err;
+  EXPECT_EQ(ReadBytes(mine), record);
+  const Outcome refused = Run({"-n", "0", "-o", locked, Path("in.zel")}, asAnotherUser);
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.err.find("Access denied"), std::string::npos) << refused.err;
+  EXPECT_EQ(ReadBytes(locked), "old");
+  EXPECT_EQ(EntriesOf(Path("shared")), (std::set<std::string>{"locked.zel", "mine.zel"}));
+  fs::permissions(Path("shared"), fs::perms::owner_all, fs::perm_options::add);
 }
 
 TEST_F(BatchRun, OutputsThatCannotBeWrittenFailWithCodeOne) {
@@ -553,12 +590,6 @@ char Kind(const std::string& path) {
   if (::lstat(path.c_str(), &st) != 0) return '-';
   return S_ISREG(st.st_mode) ? 'f' : S_ISCHR(st.st_mode) ? 'c' : S_ISFIFO(st.st_mode) ? 'p'
        : S_ISLNK(st.st_mode) ? 'l' : S_ISDIR(st.st_mode) ? 'd' : '?';
-}
-
-std::set<std::string> EntriesOf(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
 }
 
 // Fills the file system of path until it is full.
