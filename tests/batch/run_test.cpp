@@ -654,12 +654,11 @@ TEST_F(BatchRun, OutputsIntoTargetsOfEveryKind) {
       SCOPED_TRACE(std::string(t.What) + ", " + o.Option);
       const std::string name = std::string(t.What) == "a name of 255 bytes" ? std::string(255, 'n') : "target";
       const auto outcome = test::RunWithPrivateTmpfs(mount, 1 << 18, [&]() -> std::string {
-        ::alarm(20);  // a runner that waits ends the child
         const std::string target = mount + "/" + name;
         reader = -1;
         if (!t.Make(mount, target)) return "setup failed";
         const std::set<std::string> before = EntriesOf(mount);
-        const Outcome r = RunIn(Path(""), {"-n", "3", "-f", "zero", o.Option, target, Path("in.zel")});
+        const Outcome r = RunIn(Path(""), {"-n", "3", "-f", "zero", o.Option, target, Path("in.zel")}, "timeout -s KILL 20 ");
         if (r.code != t.Code) return "exit code " + std::to_string(r.code) + ": " + r.err;
         if (r.err.find(t.Message) == std::string::npos || (t.Code != 0 && Lines(r.err).size() != 1))
           return "message: " + r.err;
@@ -704,10 +703,9 @@ TEST_F(BatchRun, FramesThatCannotBeWrittenFailWithCodeOne) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
     const auto outcome = test::RunWithPrivateTmpfs(mount, 1 << 18, [&]() -> std::string {
-      ::alarm(20);
       if (!c.Make(mount)) return "setup failed";
       const std::string folder = mount + "/" + c.Folder;
-      const Outcome r = RunIn(Path(""), {"-n", "3", "-f", "zero", "--frames", folder, Path("in.zel")});
+      const Outcome r = RunIn(Path(""), {"-n", "3", "-f", "zero", "--frames", folder, Path("in.zel")}, "timeout -s KILL 20 ");
       if (r.code != 1 || Lines(r.err).size() != 1) return "exit code " + std::to_string(r.code) + ": " + r.err;
       if (Kind(folder) == 'd' && EntriesOf(folder).size() > 0) {
         for (const std::string& e : EntriesOf(folder))
@@ -774,7 +772,7 @@ TEST_F(BatchRun, StandardOutputThatFailsIsReported) {
     SCOPED_TRACE(c.What);
     const auto outcome = test::RunWithPrivateTmpfs(mount, 1 << 16, [&]() -> std::string {
       if (::mknod((mount + "/full").c_str(), S_IFCHR | 0666, ::makedev(1, 7)) != 0) return "no device";
-      const Outcome r = RunIn(Path(""), c.Args, "", c.To == "&-" ? "&-" : "'" + c.To + "'");
+      const Outcome r = RunIn(Path(""), c.Args, "timeout -s KILL 20 ", c.To == "&-" ? "&-" : "'" + c.To + "'");
       if (r.code != 1) return "exit code " + std::to_string(r.code);
       if (r.err.find(c.Message) == std::string::npos || Lines(r.err).size() != 1) return "message: " + r.err;
       return "";

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <functional>
 #include <thread>
@@ -371,11 +372,16 @@ TEST(SafeWrite, PipesAndTheirReaders) {
   const std::string big(4 << 20, 'z');
   std::string heard;
   std::thread slowReader([&] {
-    ::fcntl(reader, F_SETFL, 0);  // blocking: reads until the writer closes
-    for (char buf[4096]; heard.size() < big.size();) {
+    // Small reads, and none while no writer is there yet (10 s at most).
+    for (int idle = 0; heard.size() < big.size() && idle < 10000;) {
+      char buf[4096];
       const ssize_t n = ::read(reader, buf, sizeof buf);
-      if (n <= 0) break;
-      heard.append(buf, static_cast<std::size_t>(n));
+      if (n > 0) {
+        heard.append(buf, static_cast<std::size_t>(n));
+      } else {
+        ++idle;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
     }
   });
   EXPECT_EQ(FailureOf([&] { WriteFileSafely(pipe, big, DeviceWait::AsCommandLineTools); }), "");

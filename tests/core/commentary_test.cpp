@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/file_error.h"
 #include "support/test_folder.h"
+#include "support/within_seconds.h"
 
 namespace corvanta {
 namespace {
@@ -162,7 +163,7 @@ TEST(Commentary, WhatIsNoFileOrTooLargeIsNotRead) {
   for (const auto& c : refused) {
     SCOPED_TRACE(c.File);
     try {
-      LoadCommentary(c.File);
+      test::WithinSeconds(10, [&] { LoadCommentary(c.File); }, "the load");
       ADD_FAILURE() << "it loaded";
     } catch (const IoError& e) {
       EXPECT_EQ(e.Failure(), c.Failure);

@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/file_error.h"
 #include "support/test_folder.h"
+#include "support/within_seconds.h"
 
 namespace corvanta {
 namespace {
@@ -68,7 +69,7 @@ TEST(StartFile, WhatNamesNoFileIsAnErrorAndKeepsTheName) {
     WorldState w;
     w.StartFileName = "before";
     try {
-      ReadStartFile(w, c.File);
+      test::WithinSeconds(10, [&] { ReadStartFile(w, c.File); }, "the read");
       ADD_FAILURE() << "it was read";
     } catch (const IoError& e) {
       EXPECT_EQ(e.Failure(), c.Failure);

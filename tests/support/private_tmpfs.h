@@ -50,7 +50,9 @@ inline bool EnterPrivateMountNamespace() {
 inline ChildOutcome RunInChild(const std::function<bool()>& setup,
                                const std::function<std::string()>& body) {
   int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return {false, "pipe failed"};
+  // Not inherited by programs the body starts: the outcome is known when the
+  // child ends, even if one of them is left waiting.
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return {false, "pipe failed"};
   std::fflush(nullptr);
   const pid_t pid = ::fork();
   if (pid < 0) return {false, "fork failed"};

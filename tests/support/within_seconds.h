@@ -1,7 +1,7 @@
 #pragma once
-// A bound on a call that must not hang: when body has not returned within
-// the given seconds, the test program ends with a message instead of
-// waiting for the suite's timeout.
+// A bound on a call that must not hang: when body has not returned (or
+// thrown) within the given seconds, the test program ends with a message
+// instead of waiting for the suite's timeout.
 
 #include <chrono>
 #include <cstdio>
@@ -20,9 +20,15 @@ inline void WithinSeconds(int seconds, const std::function<void()>& body, const 
       std::abort();
     }
   });
+  struct Finished {  // on every way out of body, exceptions included
+    std::promise<void>& Done;
+    std::thread& Watchdog;
+    ~Finished() {
+      Done.set_value();
+      Watchdog.join();
+    }
+  } finished{done, watchdog};
   body();
-  done.set_value();
-  watchdog.join();
 }
 
 }  // namespace corvanta::test
