@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/arithmetic_check.h"
+#include "core/errors.h"
 #include "core/fast_step.h"
 #include "core/interaction.h"
 
@@ -119,7 +120,9 @@ void Annihilate(WorldState& w) {
   auto close = [&](const SlotArray<Real>& pos, int i, int j) {
     ClearArithmeticFlags();
     const Real d = pos[i] - pos[j];
-    CheckArithmeticResult(d);
+    KeepComputed(d);
+    if (const char* failure = RaisedArithmeticFailure()) throw ArithmeticError(failure, i, j);
+    if (const char* failure = NonFiniteFailure(d)) throw ArithmeticError(failure, i, j);
     return fabsl(d) < limit;
   };
   for (int j = 1; j <= n; ++j) {

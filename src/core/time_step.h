@@ -21,7 +21,8 @@ void AdvanceStepReference(WorldState& w, Formula f);
 
 // Annihilation of close pairs of opposite slot parity and equal A and B.
 // A difference of positions that overflows (or is no number) throws
-// ArithmeticError as a term of the law does, and then no flag has changed.
+// ArithmeticError naming the pair, as a term of the law does, and then no
+// flag has changed.
 void Annihilate(WorldState& w);
 
 // The parts of a step, for a faster evaluation to reuse.

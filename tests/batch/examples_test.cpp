@@ -69,8 +69,11 @@ TEST(Examples, SayWhatToWatchAndRunTheirFormulaWithoutAnArithmeticError) {
     for (int i = 1; i <= MaxPondons; ++i) live += w.Present[i] != 0;
     EXPECT_GE(live, 2);
 
-    const auto text = LoadCommentaryText(CommentaryName(path));
-    ASSERT_TRUE(text.has_value()) << "no commentary beside it";
+    const auto commentaryName = CommentaryName(path);
+    ASSERT_TRUE(commentaryName.has_value());
+    const auto commentary = LoadCommentary(*commentaryName);
+    ASSERT_TRUE(commentary.has_value()) << "no commentary beside it";
+    const std::string* text = &commentary->Text;
     EXPECT_NE(text->find("What to watch: "), std::string::npos);
     const auto formula = FormulaOption.find(LineValue(*text, "Formula"));
     ASSERT_NE(formula, FormulaOption.end()) << "Formula: '" << LineValue(*text, "Formula") << "'";

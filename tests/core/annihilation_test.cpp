@@ -56,6 +56,8 @@ TEST(Annihilation, ADifferenceThatFailsAbandonsTheStep) {
         ADD_FAILURE() << "no error";
       } catch (const ArithmeticError& e) {
         EXPECT_STREQ(e.what(), c.Message);
+        EXPECT_EQ(e.FirstPondon(), c.Odd.Slot < c.Even.Slot ? c.Odd.Slot : c.Even.Slot);  // the pair named
+        EXPECT_EQ(e.SecondPondon(), c.Odd.Slot < c.Even.Slot ? c.Even.Slot : c.Odd.Slot);
       }
       // Positions, velocities, drawing and next-step arrays and the flags
       // of slots 1 and 2 as the last completed step left them.
