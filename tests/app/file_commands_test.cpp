@@ -24,6 +24,7 @@
 
 #include "core/commentary.h"
 #include "restart_fixture.h"
+#include "support/file_nodes.h"
 #include "support/private_tmpfs.h"
 #include "support/within_seconds.h"
 #include "support/unprivileged_files.h"
@@ -531,7 +532,7 @@ TEST_F(FileCommandsTest, SavingIntoTargetsOfEveryKind) {
   const std::string old = "old content";
   auto device = [](unsigned minor) {
     return [minor](const std::string&, const std::string& t) {
-      return ::mknod(t.c_str(), S_IFCHR | 0666, ::makedev(1, minor)) == 0;
+      return corvanta::test::MakeMemoryDevice(t, minor);
     };
   };
   auto file = [&](const std::string&, const std::string& t) {
@@ -547,7 +548,7 @@ TEST_F(FileCommandsTest, SavingIntoTargetsOfEveryKind) {
       {"the null device", device(3), nullptr, S_IFCHR},
       {"a device that is full", device(7), "Disk full", S_IFCHR},
       {"a link to the null device",
-       [](auto m, auto t) { return ::mknod((m + "/null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0 && ::symlink("null", t.c_str()) == 0; },
+       [](auto m, auto t) { return corvanta::test::MakeMemoryDevice(m + "/null", 3) && ::symlink("null", t.c_str()) == 0; },
        nullptr, S_IFLNK},
       {"a pipe without a reader", [](auto, auto t) { return ::mkfifo(t.c_str(), 0644) == 0; },
        "I/O error 6 (No such device or address)", S_IFIFO},
@@ -555,15 +556,7 @@ TEST_F(FileCommandsTest, SavingIntoTargetsOfEveryKind) {
        nullptr, S_IFREG},
       {"a name of 255 bytes", file, nullptr, S_IFREG},
       {"a full disk",
-       [&](auto m, auto t) {
-         if (!file(m, t)) return false;
-         const int fd = ::open((m + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
-         const std::string block(4096, 'f');
-         while (::write(fd, block.data(), block.size()) > 0) {
-         }
-         ::close(fd);
-         return true;
-       },
+       [&](auto m, auto t) { return file(m, t) && corvanta::test::FillFileSystem(m + "/filler"); },
        "Disk full", S_IFREG},
   };
   ShowPair();

@@ -32,6 +32,7 @@
 #include "core/number_text.h"
 #include "core/time_step.h"
 #include "core/world_state.h"
+#include "support/file_nodes.h"
 #include "support/private_tmpfs.h"
 #include "support/test_folder.h"
 
@@ -47,6 +48,9 @@ struct Outcome {
 
 using test::ReadBytes;
 using test::WriteBytes;
+using test::EntriesOf;
+using test::FillFileSystem;
+using test::NodeKind;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -149,12 +153,6 @@ std::string Compare(const std::string& a, const std::string& b) {
   while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
   return "differ at byte " + std::to_string(i) + " of " + std::to_string(a.size()) + " and " +
          std::to_string(b.size());
-}
-
-std::set<std::string> EntriesOf(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
 }
 
 std::string Save(WorldState w, const std::string& path) {
@@ -583,26 +581,6 @@ TEST_F(BatchRun, HelpNamesEveryOptionAndVersionIsTheAboutBoxs) {
 
 // --- Hostile targets, names and signals ---
 
-// What is at path, links not followed: 'f' file, 'c' device, 'p' pipe,
-// 'l' link, 'd' folder, '-' nothing.
-char Kind(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return '-';
-  return S_ISREG(st.st_mode) ? 'f' : S_ISCHR(st.st_mode) ? 'c' : S_ISFIFO(st.st_mode) ? 'p'
-       : S_ISLNK(st.st_mode) ? 'l' : S_ISDIR(st.st_mode) ? 'd' : '?';
-}
-
-// Fills the file system of path until it is full.
-bool Fill(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
-  const std::string block(4096, 'f');
-  while (::write(fd, block.data(), block.size()) > 0) {
-  }
-  const int err = errno;
-  ::close(fd);
-  return err == ENOSPC;
-}
-
 // Every output into targets that are no plain file, each in a tmpfs of its
 // own: the node stays what it was, a failure is exit code 1 with a message
 // and keeps the old content, nothing waits and nothing is left behind.
@@ -619,7 +597,7 @@ TEST_F(BatchRun, OutputsIntoTargetsOfEveryKind) {
   };
   auto device = [](unsigned minor) {
     return [minor](const std::string&, const std::string& t) {
-      return ::mknod(t.c_str(), S_IFCHR | 0666, ::makedev(1, minor)) == 0;
+      return test::MakeMemoryDevice(t, minor);
     };
   };
   auto file = [&](const std::string&, const std::string& t) {
@@ -631,7 +609,7 @@ TEST_F(BatchRun, OutputsIntoTargetsOfEveryKind) {
       {"the null device", device(3), 0, "", 'c', false},
       {"a device that is full", device(7), 1, "Disk full", 'c', false},
       {"a link to the null device",
-       [](auto m, auto t) { return ::mknod((m + "/null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0 && ::symlink("null", t.c_str()) == 0; },
+       [](auto m, auto t) { return test::MakeMemoryDevice(m + "/null", 3) && ::symlink("null", t.c_str()) == 0; },
        0, "", 'l', false},
       {"a pipe without a reader", [](auto, auto t) { return ::mkfifo(t.c_str(), 0644) == 0; }, 1,
        "No such device or address", 'p', false},
@@ -641,7 +619,7 @@ TEST_F(BatchRun, OutputsIntoTargetsOfEveryKind) {
       {"a hard link", [&](auto m, auto t) { return file(m, t) && ::link(t.c_str(), (m + "/other").c_str()) == 0; },
        0, "", 'f', false},
       {"a name of 255 bytes", file, 0, "", 'f', false},
-      {"a full disk", [&](auto m, auto t) { return file(m, t) && Fill(m + "/filler"); }, 1, "Disk full", 'f', true},
+      {"a full disk", [&](auto m, auto t) { return file(m, t) && FillFileSystem(m + "/filler"); }, 1, "Disk full", 'f', true},
   };
   const struct {
     const char* Option;
@@ -662,7 +640,7 @@ TEST_F(BatchRun, OutputsIntoTargetsOfEveryKind) {
         if (r.code != t.Code) return "exit code " + std::to_string(r.code) + ": " + r.err;
         if (r.err.find(t.Message) == std::string::npos || (t.Code != 0 && Lines(r.err).size() != 1))
           return "message: " + r.err;
-        if (Kind(target) != t.KindAfter) return std::string("the target is now of kind ") + Kind(target);
+        if (NodeKind(target) != t.KindAfter) return std::string("the target is now of kind ") + NodeKind(target);
         if (EntriesOf(mount) != before) return "a temporary was left";
         if (t.Kept && ReadBytes(target) != old) return "the old content is gone";
         // What a file or a pipe that was written got.
@@ -696,9 +674,9 @@ TEST_F(BatchRun, FramesThatCannotBeWrittenFailWithCodeOne) {
     std::string Folder;  // in the mount
   } cases[] = {
       {"a device where the folder goes",
-       [](auto m) { return ::mknod((m + "/frames").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0; }, "frames"},
+       [](auto m) { return test::MakeMemoryDevice(m + "/frames", 3); }, "frames"},
       {"a pipe where the folder goes", [](auto m) { return ::mkfifo((m + "/frames").c_str(), 0644) == 0; }, "frames"},
-      {"a full disk", [](auto m) { return Fill(m + "/filler"); }, "frames"},
+      {"a full disk", [](auto m) { return FillFileSystem(m + "/filler"); }, "frames"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
@@ -707,7 +685,7 @@ TEST_F(BatchRun, FramesThatCannotBeWrittenFailWithCodeOne) {
       const std::string folder = mount + "/" + c.Folder;
       const Outcome r = RunIn(Path(""), {"-n", "3", "-f", "zero", "--frames", folder, Path("in.zel")}, "timeout -s KILL 20 ");
       if (r.code != 1 || Lines(r.err).size() != 1) return "exit code " + std::to_string(r.code) + ": " + r.err;
-      if (Kind(folder) == 'd' && EntriesOf(folder).size() > 0) {
+      if (NodeKind(folder) == 'd' && EntriesOf(folder).size() > 0) {
         for (const std::string& e : EntriesOf(folder))
           if (e.rfind("frame-", 0) != 0) return "a temporary was left: " + e;
       }
@@ -771,7 +749,7 @@ TEST_F(BatchRun, StandardOutputThatFailsIsReported) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
     const auto outcome = test::RunWithPrivateTmpfs(mount, 1 << 16, [&]() -> std::string {
-      if (::mknod((mount + "/full").c_str(), S_IFCHR | 0666, ::makedev(1, 7)) != 0) return "no device";
+      if (!test::MakeMemoryDevice(mount + "/full", 7)) return "no device";
       const Outcome r = RunIn(Path(""), c.Args, "timeout -s KILL 20 ", c.To == "&-" ? "&-" : "'" + c.To + "'");
       if (r.code != 1) return "exit code " + std::to_string(r.code);
       if (r.err.find(c.Message) == std::string::npos || Lines(r.err).size() != 1) return "message: " + r.err;

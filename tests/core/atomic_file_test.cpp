@@ -18,6 +18,7 @@
 
 #include "core/errors.h"
 #include "core/file_error.h"
+#include "support/file_nodes.h"
 #include "support/private_tmpfs.h"
 #include "support/test_folder.h"
 #include "support/unprivileged_files.h"
@@ -28,21 +29,12 @@ namespace {
 using test::ReadBytes;
 using test::TestFolder;
 using test::WriteBytes;
+using test::EntriesOf;
+using test::FillFileSystem;
+using test::MakeMemoryDevice;
+using test::NodeKind;
 
 constexpr uid_t Nobody = 65534;
-
-// What is at path, links not followed: 'f' file, 'c' character device,
-// 'p' pipe, 'l' link, 'd' folder, '-' nothing.
-char Kind(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return '-';
-  if (S_ISREG(st.st_mode)) return 'f';
-  if (S_ISCHR(st.st_mode)) return 'c';
-  if (S_ISFIFO(st.st_mode)) return 'p';
-  if (S_ISLNK(st.st_mode)) return 'l';
-  if (S_ISDIR(st.st_mode)) return 'd';
-  return '?';
-}
 
 ino_t Inode(const std::string& path) {
   struct stat st {};
@@ -57,12 +49,6 @@ std::string FailureOf(const std::function<void()>& write) {
   } catch (const IoError& e) {
     return e.Failure();
   }
-}
-
-std::set<std::string> EntriesOf(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
 }
 
 TEST(SafeWrite, ReplacesRegularFileKeepingItsModeAndLeavesNoTemporary) {
@@ -110,7 +96,7 @@ TEST(SafeWrite, FollowsSymbolicLinksAndKeepsThem) {
     if (c.TargetExists) WriteBytes(real, "old");
     ASSERT_EQ(::symlink(c.LinkText, (dir / "link.zel").c_str()), 0);
     WriteFileSafely(dir / "link.zel", "new");
-    EXPECT_EQ(Kind(dir / "link.zel"), 'l');
+    EXPECT_EQ(NodeKind(dir / "link.zel"), 'l');
     EXPECT_EQ(ReadBytes(real), "new");
     EXPECT_EQ(ReadBytes(dir / "link.zel"), "new");
   }
@@ -232,32 +218,6 @@ TEST(SafeWrite, RenamedFileKeepsOwnerAndGroup) {
   EXPECT_EQ(ReadBytes(file), "new");
 }
 
-// A device node for the tests: made in the private tmpfs, or where that is
-// not allowed, the device bound over a file there.
-bool MakeDevice(const std::string& path, unsigned minor, const char* device) {
-  if (::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, minor)) == 0) {
-    const int fd = ::open(path.c_str(), O_WRONLY);
-    if (fd >= 0) {
-      ::close(fd);
-      return true;
-    }
-    ::unlink(path.c_str());
-  }
-  WriteBytes(path, "");
-  return ::mount(device, path.c_str(), nullptr, MS_BIND, nullptr) == 0;
-}
-
-// Fills the file system until it is full.
-bool Fill(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
-  const std::string block(4096, 'f');
-  while (::write(fd, block.data(), block.size()) > 0) {
-  }
-  const int err = errno;
-  ::close(fd);
-  return err == ENOSPC;
-}
-
 // Targets that are no plain file beside a writable folder, each in a tmpfs
 // of its own: the node stays what it was, the old content stays where the
 // write fails, no write waits, and nothing is left behind.
@@ -307,13 +267,13 @@ TEST(SafeWrite, TargetsOfEveryKind) {
   };
 
   const Case cases[] = {
-      {"the null device", [](auto, auto t) { return MakeDevice(t, 3, "/dev/null") ? "" : "no device"; },
+      {"the null device", [](auto, auto t) { return MakeMemoryDevice(t, 3) ? "" : "no device"; },
        small, DeviceWait::Never, "", 'c', nothing},
-      {"a device that is full", [](auto, auto t) { return MakeDevice(t, 7, "/dev/full") ? "" : "no device"; },
+      {"a device that is full", [](auto, auto t) { return MakeMemoryDevice(t, 7) ? "" : "no device"; },
        small, DeviceWait::AsCommandLineTools, "Disk full", 'c', nothing},
       {"a link to the null device",
-       [](auto m, auto t) { return MakeDevice(m + "/null", 3, "/dev/null") && ::symlink("null", t.c_str()) == 0 ? "" : "no link"; },
-       small, DeviceWait::Never, "", 'l', [](auto m, auto) { return Kind(m + "/null") == 'c' ? "" : "the device went"; }},
+       [](auto m, auto t) { return MakeMemoryDevice(m + "/null", 3) && ::symlink("null", t.c_str()) == 0 ? "" : "no link"; },
+       small, DeviceWait::Never, "", 'l', [](auto m, auto) { return NodeKind(m + "/null") == 'c' ? "" : "the device went"; }},
       {"a pipe without a reader", fifo(false), small, DeviceWait::AsCommandLineTools, IoFailureText(ENXIO), 'p', nothing},
       {"a pipe with a reader", fifo(true), small, DeviceWait::Never, "", 'p', drained(small)},
       {"a pipe too full to take the bytes at once", fifo(true), big, DeviceWait::Never, IoFailureText(EAGAIN),
@@ -322,10 +282,10 @@ TEST(SafeWrite, TargetsOfEveryKind) {
        small, DeviceWait::Never, "", 'f',
        [&](auto m, auto t) { return ReadBytes(m + "/other") == small && Inode(t) == Inode(m + "/other") ? "" : "the other name differs"; }},
       {"a name of 255 bytes", file, small, DeviceWait::Never, "", 'f', holds(small)},
-      {"a full disk", [&](auto m, auto t) { file(m, t); return Fill(m + "/filler") ? "" : "not full"; },
+      {"a full disk", [&](auto m, auto t) { file(m, t); return FillFileSystem(m + "/filler") ? "" : "not full"; },
        big, DeviceWait::Never, "Disk full", 'f', holds(old)},
       {"a full disk under a hard link",
-       [&](auto m, auto t) { file(m, t); return ::link(t.c_str(), (m + "/other").c_str()) == 0 && Fill(m + "/filler") ? "" : "not full"; },
+       [&](auto m, auto t) { file(m, t); return ::link(t.c_str(), (m + "/other").c_str()) == 0 && FillFileSystem(m + "/filler") ? "" : "not full"; },
        big, DeviceWait::Never, "Disk full", 'f',
        [&](auto m, auto t) { return ReadBytes(t) == old && ReadBytes(m + "/other") == old ? "" : "old content lost"; }},
   };
@@ -342,7 +302,7 @@ TEST(SafeWrite, TargetsOfEveryKind) {
       const std::set<std::string> before = EntriesOf(mount);
       const std::string failure = FailureOf([&] { WriteFileSafely(target, c.Bytes, c.Wait); });
       if (failure != c.Failure) return "failure '" + failure + "', not '" + c.Failure + "'";
-      if (Kind(target) != c.KindAfter) return std::string("the target is now of kind ") + Kind(target);
+      if (NodeKind(target) != c.KindAfter) return std::string("the target is now of kind ") + NodeKind(target);
       if (EntriesOf(mount) != before) return "entries changed: a temporary was left";
       return c.Check(mount, target);
     });
@@ -388,7 +348,7 @@ TEST(SafeWrite, PipesAndTheirReaders) {
   slowReader.join();
   ::close(reader);
   EXPECT_EQ(heard.size(), big.size());
-  EXPECT_EQ(Kind(pipe), 'p');
+  EXPECT_EQ(NodeKind(pipe), 'p');
 }
 
 // Paths too long for a temporary beside the target: an existing file is
