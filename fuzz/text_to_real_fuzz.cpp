@@ -27,8 +27,10 @@ void CheckOne(const std::string& text, char separator) {
   try {
     v = TextToReal(text, separator);
   } catch (const ConversionError& e) {
-    // what() is a C string: a text with a NUL byte is quoted up to it.
-    const std::string expected = "'" + text + "' is not a valid floating point value";
+    // The whole text is quoted, a NUL byte as \0, so the C string holds it all.
+    std::string quoted;
+    for (const char c : text) quoted += c == '\0' ? std::string("\\0") : std::string(1, c);
+    const std::string expected = "'" + quoted + "' is not a valid floating point value";
     Check(std::strcmp(e.what(), expected.c_str()) == 0, "the conversion error does not quote the text");
     Check(std::fetestexcept(WatchedFlags) == 0, "a refused text left an exception flag");
     return;
