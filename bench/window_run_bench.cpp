@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWindow>
 
@@ -25,6 +26,7 @@
 #include "bench_world.h"
 #include "qt_bench_main.h"
 #include "app/main_window.h"
+#include "app/run_watch.h"
 #include "core/formula.h"
 #include "core/time_step.h"
 #include "core/world_state.h"
@@ -68,6 +70,8 @@ constexpr int kStepsPerRun = 1000;
 // Steps per second of every repetition.
 std::vector<double> g_aloneRates;   // AdvanceStep alone
 std::vector<double> g_windowRates;  // the window's run loop
+std::vector<double> g_plotRates;    // the same with the Plot page shown
+std::vector<double> g_samplingMicros;  // the run watch's part of a step, first 10^4 steps
 
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -118,6 +122,9 @@ void BM_WindowRun(benchmark::State& state) {
   go->setEnabled(true);
   const bool showTime = state.range(0) != 0;
   if (showTime) form.LTimeDblClick();
+  const bool plotPage = state.range(1) != 0;
+  if (auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControl")); plotPage && pages != nullptr)
+    pages->setCurrentIndex(2);
   form.DrawScene();
   form.FillListing();
   QCoreApplication::processEvents();
@@ -148,14 +155,36 @@ void BM_WindowRun(benchmark::State& state) {
       return;
     }
   }
-  if (!showTime) g_windowRates.push_back(static_cast<double>(steps) / seconds);
+  if (!showTime) (plotPage ? g_plotRates : g_windowRates).push_back(static_cast<double>(steps) / seconds);
   state.counters["steps_per_second"] = benchmark::Counter(static_cast<double>(steps) / seconds);
+}
+
+// What the run watch adds to a step (the Plot page's and Export Run's
+// samples) over the first 10^4 steps after a fresh start, where it samples
+// most: every step until its buffer is full, then every second, fourth, ...
+void BM_RunWatchSampling(benchmark::State& state) {
+  WorldState w;
+  PutPondons(w);
+  double micros = 0;
+  long long rounds = 0;
+  for (auto _ : state) {
+    RunWatch watch(w);
+    watch.StartAfresh();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 10000; ++i) watch.NoteStep();
+    benchmark::ClobberMemory();
+    micros += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / 10000;
+    ++rounds;
+  }
+  g_samplingMicros.push_back(micros / static_cast<double>(rounds));
+  state.counters["us_per_step"] = micros / static_cast<double>(rounds);
 }
 
 // Repeated, so a busy machine moves the medians less than single figures.
 BENCHMARK(BM_AdvanceStepAlone)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
-BENCHMARK(BM_WindowRun)->ArgName("show_time")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
-    ->UseManualTime()->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_WindowRun)->ArgNames({"show_time", "plot_page"})->Args({0, 0})->Args({1, 0})->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_RunWatchSampling)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 }  // namespace
 
@@ -167,5 +196,12 @@ int main(int argc, char** argv) {
     std::printf("window run loop:   %.0f steps/s (median of %zu), %.1f%% of AdvanceStep alone\n",
                 window, g_windowRates.size(), 100.0 * window / alone);
   }
+  const double plot = Median(g_plotRates), sampling = Median(g_samplingMicros);
+  if (window > 0 && plot > 0)
+    std::printf("with the Plot page shown: %.0f steps/s, %.1f%% of the run with the Listing page\n", plot,
+                100.0 * plot / window);
+  if (alone > 0 && sampling > 0)
+    std::printf("run watch: %.2f us per step over the first 10^4 steps, %.1f%% of a step alone\n", sampling,
+                100.0 * sampling * alone / 1e6);
   return 0;
 }

@@ -118,6 +118,16 @@ void FileCommands::ShowFromStep0() {
   renderer_.DrawScene();
   listing_.FillListing(world_);
   ShowFromStart(*ui_.EditDT, RealText(world_.TimeStep));
+  hooks_.FreshWorld();
+}
+
+void FileCommands::ShowRestored() {
+  SetPondonMode(world_.FigureMode == 0);
+  SetCurrentFile(world_.CurrentFile);
+  SetFittedText(*ui_.LTime, QString::number(world_.StepCount));
+  ShowFromStart(*ui_.EditDT, RealText(world_.TimeStep));
+  renderer_.RedrawView();
+  listing_.FillListing(world_);
 }
 
 void FileCommands::Open() {
@@ -146,6 +156,7 @@ void FileCommands::OpenNamed(const QString& name) {
 }
 
 void FileCommands::OpenFile(const QString& name) {
+  hooks_.BeforeChange();
   SetPondonMode(true);
   // A file that cannot be read leaves the current file, which Save writes
   // and the file name field names, as it was; the error names the file.
@@ -196,6 +207,7 @@ void FileCommands::SaveUnderChosenName(const FileDialogSetup& setup) {
 
 void FileCommands::New(TEditDlg& editor) {
   const std::string before = world_.CurrentFile;
+  hooks_.BeforeChange();
   // Modal: a run in progress waits here until the dialog closes.
   if (editor.exec() != QDialog::Accepted) return;  // accepted slots stay
   SetPondonMode(true);
@@ -218,16 +230,19 @@ void FileCommands::ShowPondons() {
     SetCurrentFile(corvanta::BuiltInSetTitle);
     listing_.FillListing(world_);
     renderer_.DrawScene();
+    hooks_.FreshWorld();
     return;
   }
   SetCurrentFile(world_.StartFileName);
   if (!corvanta::ReadConfigFile(world_, world_.CurrentFile)) {
     corvanta::BuildFigure(world_);  // the next repaint draws and lists it
+    hooks_.FreshWorld();
     return;
   }
   corvanta::RestoreConfig(world_);
   renderer_.DrawScene();
   listing_.FillListing(world_);
+  hooks_.FreshWorld();
 }
 
 void FileCommands::ShowSpiral() {
@@ -240,6 +255,7 @@ void FileCommands::ShowSpiral() {
 
 void FileCommands::ResetVelocities() {
   if (world_.FigureMode != 0 || world_.StopRequested == 0) return;
+  hooks_.BeforeChange();
   corvanta::ZeroVelocities(world_);
   ShowResetMark(*ui_.Null00, true);
   listing_.FillListing(world_);

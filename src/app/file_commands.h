@@ -7,7 +7,9 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "app/dialog_service.h"
 #include "core/world_state.h"
@@ -40,6 +42,19 @@ class FileCommands {
                CommentaryPage& commentary, RecentFiles& recent, Controls controls);
 
   const QString& StartFilePath() const { return startFilePath_; }
+
+  // Who hears of the commands' changes: BeforeChange before a command that
+  // can be undone changes the world (Open, New, the velocity reset);
+  // FreshWorld after a loaded, made or built set of pondons is shown.
+  struct Hooks {
+    std::function<void()> BeforeChange = [] {};
+    std::function<void()> FreshWorld = [] {};
+  };
+  void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+
+  // An earlier world brought back (a rewind, an undo): the window in line
+  // with it, as after Open but with its own step count and current file.
+  void ShowRestored();
 
   // The start-up sequence, from the view's centre on; every failing file
   // step shows its error box and start-up goes on with its fall-back.
@@ -94,4 +109,5 @@ class FileCommands {
   CommentaryPage& commentary_;
   RecentFiles& recent_;
   Controls ui_;
+  Hooks hooks_;
 };

@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QToolButton>
 
 #include "app/listing_model.h"
@@ -60,6 +61,9 @@ void BuildMenu(QMainWindow& window, MainFormControls& c) {
   file->addSeparator();
   c.Examples1 = Named(file->addMenu(QStringLiteral("Examples")), "Examples1");
   c.Recent1 = Named(file->addMenu(QStringLiteral("Recent Files")), "Recent1");
+  c.ExportPicture1 = MenuItem(file, "ExportPicture1", "Export Picture ...", QKeySequence(Qt::CTRL | Qt::Key_E));
+  c.ExportRun1 = MenuItem(file, "ExportRun1", "Export Run as CSV ...",
+                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
   file->addSeparator()->setObjectName(QStringLiteral("N1"));
   c.Exit1 = MenuItem(file, "Exit1", "Exit", QKeySequence(Qt::ALT | Qt::Key_X));
 
@@ -73,6 +77,15 @@ void BuildMenu(QMainWindow& window, MainFormControls& c) {
       MenuItem(view, "ShowNumbersOfPoints", "Show Numbers of Points", QKeySequence(Qt::Key_F7));
   c.ShowNumbersOfPoints->setCheckable(true);
   c.MoveToCenter = MenuItem(view, "MoveToCenter", "Move to center", QKeySequence(Qt::Key_F8));
+  view->addSeparator();
+  c.Trails1 = MenuItem(view, "Trails1", "Trails", QKeySequence(Qt::Key_F4));
+  c.Trails1->setCheckable(true);
+  c.Fit1 = MenuItem(view, "Fit1", "Fit", QKeySequence(Qt::Key_F9));
+
+  QMenu* run = Named(bar->addMenu(QStringLiteral("Run")), "Run1");
+  c.BackToStart1 = MenuItem(run, "BackToStart1", "Back to Start", QKeySequence(Qt::CTRL | Qt::Key_Home));
+  c.RevertToFile1 = MenuItem(run, "RevertToFile1", "Revert to File", QKeySequence(Qt::CTRL | Qt::Key_R));
+  c.Undo1 = MenuItem(run, "Undo1", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z));
 
   // Never shown: its items act through their shortcuts, held by the window.
   auto* manager = Named(new QMenu(QStringLiteral("Manager"), &window), "Manager1");
@@ -199,6 +212,10 @@ void BuildPages(MainFormControls& c, ListingModel* listing) {
   c.PageControl->addTab(commentaryPage, QStringLiteral("Commentary"));
   c.Comment = Named(new QPlainTextEdit(QStringLiteral("No Comment"), commentaryPage), "Comment");
   c.Comment->setGeometry(0, 0, 341, 123);
+  c.PlotPage = Named(new QWidget, "TabSheet3");
+  c.PageControl->addTab(c.PlotPage, QStringLiteral("Plot"));
+  auto* plotLayout = new QVBoxLayout(c.PlotPage);
+  plotLayout->setContentsMargins(0, 0, 0, 0);
   c.PageControl->setCurrentIndex(0);
 }
 

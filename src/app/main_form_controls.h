@@ -24,6 +24,7 @@ class QSlider;
 class QTabWidget;
 class QTimer;
 class QToolButton;
+class QWidget;
 
 // The designed sizes: the client area, the bottom panel's height and the
 // control panel's width.
@@ -50,14 +51,19 @@ struct MainFormControls {
   QTabWidget* PageControl;
   ListingView* VelonsTable;
   QPlainTextEdit* Comment;
+  QWidget* PlotPage;  // the run's plot goes here, filling the page
   QTimer* Timer;
 
   // File; Examples and Recent Files list files when they open
   QAction *New1, *Open1, *Save1, *Saveas1, *Exit1;
+  QAction *ExportPicture1, *ExportRun1;
   QMenu *Examples1, *Recent1;
   // View; Show Images
   QMenu* Images;
   QAction *Velons1, *Spiral1, *ShowSpin, *ShowNumbersOfPoints, *MoveToCenter;
+  QAction *Trails1, *Fit1;
+  // Run
+  QAction *BackToStart1, *RevertToFile1, *Undo1;
   // The hidden menu Manager1: its items act through their shortcuts.
   QAction *Left1, *Right1, *Up1, *Down1;
   // Help

@@ -28,6 +28,10 @@
 #include <algorithm>
 
 #include "app/about_box.h"
+#include "app/export_commands.h"
+#include "app/lab_tools.h"
+#include "app/run_plot_view.h"
+#include "app/run_watch.h"
 #include "app/commentary_page.h"
 #include "app/file_commands.h"
 #include "app/file_list_menu.h"
@@ -89,6 +93,18 @@ TMainForm::TMainForm(corvanta::WorldState& world, DialogService& dialogs, QStrin
       RunController::Controls{ui_.Go, ui_.ShapeLime, ui_.ShapeRed, ui_.Null00, ui_.LTime,
                               ui_.ShowList, ui_.Picture, ui_.VelonsTable},
       [this] { return CurrentFormula(); }, [this](bool on) { SetImagesEnabled(on); });
+  watch_ = std::make_unique<RunWatch>(world_);
+  plot_ = new RunPlotView(*watch_, ui_.PlotPage);
+  plot_->setObjectName(QStringLiteral("Plot"));
+  ui_.PlotPage->layout()->addWidget(plot_);
+  lab_ = std::make_unique<LabTools>(this, world_, dialogs_, *watch_, *files_, *renderer_, *plot_);
+  exports_ = std::make_unique<ExportCommands>(this, dialogs_, *ui_.Picture, *watch_);
+  files_->SetHooks({[this] { watch_->NoteBeforeChange(); }, [this] { lab_->StartAfresh(); }});
+  run_->SetHooks({[this] {
+                    watch_->NoteBeforeChange();
+                    watch_->NoteRunStart();
+                  },
+                  [this] { watch_->NoteStep(); }, [this] { plot_->Refresh(); }});
   ConnectHandlers();
   qApp->installEventFilter(this);
   setAcceptDrops(true);  // a drop anywhere on the window reaches eventFilter
@@ -157,6 +173,14 @@ void TMainForm::ConnectMenu() {
   };
   fileList(ui_.Examples1, &TMainForm::Examples1Show);
   fileList(ui_.Recent1, &TMainForm::Recent1Show);
+  // The lab tools.
+  item(ui_.BackToStart1, &TMainForm::BackToStartClick);
+  item(ui_.RevertToFile1, &TMainForm::RevertToFileClick);
+  item(ui_.Undo1, &TMainForm::UndoClick);
+  item(ui_.Trails1, &TMainForm::TrailsClick);
+  item(ui_.Fit1, &TMainForm::FitClick);
+  item(ui_.ExportPicture1, &TMainForm::ExportPictureClick);
+  item(ui_.ExportRun1, &TMainForm::ExportRunClick);
 }
 
 void TMainForm::ConnectControls() {
@@ -204,7 +228,12 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
       auto* key = static_cast<QKeyEvent*>(event);
       const QKeySequence pressed(
           QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+      // Undo and Back to Start are also editing keys: in a text field they
+      // undo the typing and go to the text's start.
+      const bool textField = qobject_cast<QLineEdit*>(widget) != nullptr ||
+                             qobject_cast<QPlainTextEdit*>(widget) != nullptr;
       for (QAction* action : findChildren<QAction*>()) {
+        if (textField && (action == ui_.Undo1 || action == ui_.BackToStart1)) continue;
         if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == pressed) {
           event->ignore();
           return true;
@@ -568,3 +597,18 @@ void TMainForm::About1Click() {
   TAboutBox box(this);
   box.exec();
 }
+
+// --- Lab tools ---
+
+void TMainForm::BackToStartClick() { lab_->BackToStart(); }
+void TMainForm::RevertToFileClick() { lab_->RevertToFile(); }
+void TMainForm::UndoClick() { lab_->Undo(); }
+
+void TMainForm::TrailsClick() {
+  renderer_->SetTrails(ui_.Trails1->isChecked());
+  RedrawView();
+}
+
+void TMainForm::FitClick() { lab_->Fit(ui_.Picture->width(), ui_.Picture->height()); }
+void TMainForm::ExportPictureClick() { exports_->ExportPicture(); }
+void TMainForm::ExportRunClick() { exports_->ExportRun(); }

@@ -25,6 +25,10 @@
 #include "core/world_state.h"
 
 class CommentaryPage;
+class ExportCommands;
+class LabTools;
+class RunPlotView;
+class RunWatch;
 class DialogService;
 class FileCommands;
 class HelpViewer;
@@ -153,6 +157,17 @@ class TMainForm : public QMainWindow {
   void PolHelpClick();
   void About1Click();
 
+  // --- Lab tools: Run menu, View > Trails and Fit, File > Export ---
+  void BackToStartClick();
+  void RevertToFileClick();
+  void UndoClick();
+  void TrailsClick();
+  void FitClick();
+  void ExportPictureClick();
+  void ExportRunClick();
+  RunWatch& runWatch() { return *watch_; }
+  RunPlotView* plotView() const { return plot_; }
+
   // Enables or disables the "Show Images" submenu with its items and their
   // shortcuts (a run disables it).
   void SetImagesEnabled(bool enabled);
@@ -208,4 +223,8 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<RecentFiles> recent_;
   std::unique_ptr<FileCommands> files_;
   std::unique_ptr<RunController> run_;
+  std::unique_ptr<RunWatch> watch_;
+  RunPlotView* plot_ = nullptr;  // on the Plot page
+  std::unique_ptr<LabTools> lab_;
+  std::unique_ptr<ExportCommands> exports_;
 };

@@ -87,6 +87,7 @@ void RunController::GoClick() {
     resumed_ = true;
     return;
   }
+  hooks_.Started();
   const bool finished = RunGuarded(window_, dialogs_, [&] { RunSteps(world_.StepCount); });
   if (!finished) {
     // A step failed: after the error box the window is stopped again.
@@ -99,6 +100,7 @@ void RunController::GoClick() {
 void RunController::Step(std::int32_t count) {
   corvanta::AdvanceStep(world_, formula_());
   world_.StepCount = count;
+  hooks_.Stepped();
   if (showTime_ != 0) SetFittedText(*ui_.LTime, QString::number(count));
   renderer_.DrawScene();
   if (ui_.ShowList->isChecked()) listing_.FillListing(world_);
@@ -117,6 +119,7 @@ void RunController::RunSteps(std::int32_t startCount) {
       // not filled after every step.
       if (!run->ui_.ShowList->isChecked()) run->listing_.FillListing(run->world_);
       run->HoldPresentation(false);  // the last step always reaches the screen
+      run->hooks_.Presented();
     }
   } leave{this};
   QElapsedTimer sincePresent;
@@ -127,6 +130,7 @@ void RunController::RunSteps(std::int32_t startCount) {
     Step(counter);
     if (sincePresent.elapsed() >= kPresentIntervalMs) {
       HoldPresentation(false);  // this step's picture and listing are painted now
+      hooks_.Presented();
       QCoreApplication::processEvents();
       HoldPresentation(true);
       sincePresent.restart();

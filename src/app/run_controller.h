@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "core/formula.h"
 #include "core/world_state.h"
@@ -48,6 +49,16 @@ class RunController {
                 std::function<corvanta::Formula()> formula,
                 std::function<void(bool)> setImagesEnabled);
 
+  // Who hears of a run: Started when Go starts one (not when it resumes
+  // one), Stepped after every step, Presented when the run's picture
+  // reaches the screen and when the run ends.
+  struct Hooks {
+    std::function<void()> Started = [] {};
+    std::function<void()> Stepped = [] {};
+    std::function<void()> Presented = [] {};
+  };
+  void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+
   // Go: starts a run, or stops the one in progress.
   void GoClick();
   // The run loop from the given count; returns when a stop is asked for.
@@ -84,4 +95,5 @@ class RunController {
   bool resumed_ = false;       // a Go between two steps resumed the run
   bool pendingClose_ = false;  // the window closes when the outermost run ends
   corvanta::Flag showTime_ = 0;
+  Hooks hooks_;
 };

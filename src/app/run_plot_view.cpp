@@ -8,7 +8,6 @@
 
 #include "app/run_watch.h"
 #include "app/ui_style.h"
-#include "app/window_numbers.h"
 #include "core/palette.h"
 
 namespace palette = corvanta::palette;
@@ -16,7 +15,8 @@ namespace palette = corvanta::palette;
 namespace {
 
 constexpr qint64 kRefreshIntervalMs = 200;
-constexpr int kLegendHeight = 16;
+constexpr int kLegendLine = 12;                 // one line of the legend, pixels
+constexpr int kLegendHeight = 3 * kLegendLine + 2;  // a line for each curve
 
 struct CurveStyle {
   const char* Name;
@@ -91,21 +91,19 @@ void RunPlotView::paintEvent(QPaintEvent*) {
   painter.setPen(PaletteColour(palette::Silver));
   painter.drawRect(PlotArea());
   const auto& samples = watch_.Samples().Samples();
-  QFont legendFont = font();
-  painter.setFont(legendFont);
-  int x = 4;
+  painter.setFont(UiFont(kLegendLine - 2));
   for (int k = 0; k < 3; ++k) {
-    const QColor colour = PaletteColour(kCurves[k].Colour);
+    // The curve's name and its range, in four digits: the legend says how
+    // the curve's own scale runs.
     const Range r = RangeOf(samples, k);
     QString label = QString::fromUtf8(kCurves[k].Name);
     if (!r.Empty())
-      label += QStringLiteral(" %1 \u2026 %2").arg(RealText(r.Low), RealText(r.High));
-    painter.setPen(QPen(colour, 2));
-    painter.drawLine(x, kLegendHeight / 2, x + 12, kLegendHeight / 2);
+      label += QStringLiteral("  %1 \u2026 %2").arg(QString::number(r.Low, 'G', 4), QString::number(r.High, 'G', 4));
+    const int middle = 1 + k * kLegendLine + kLegendLine / 2;
+    painter.setPen(QPen(PaletteColour(kCurves[k].Colour), 2));
+    painter.drawLine(6, middle, 18, middle);
     painter.setPen(PaletteColour(palette::Black));
-    const int textWidth = painter.fontMetrics().horizontalAdvance(label);
-    painter.drawText(x + 16, painter.fontMetrics().ascent() + 1, label);
-    x += 16 + textWidth + 12;
+    painter.drawText(QRect(22, 1 + k * kLegendLine, width() - 24, kLegendLine), Qt::AlignVCenter, label);
   }
   for (int k = 0; k < 3; ++k) {
     painter.setPen(QPen(PaletteColour(kCurves[k].Colour), 1));

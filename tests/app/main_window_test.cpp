@@ -155,6 +155,14 @@ const MenuItemCase kMenuItems[] = {
     {"RusHelp", "Russian Help", Qt::CTRL | Qt::Key_F1, false},
     {"PolHelp", "Poland Help", Qt::SHIFT | Qt::Key_F1, false},
     {"About1", "About", Qt::Key_unknown, false},
+    // The lab tools, on keys no designed command uses.
+    {"ExportPicture1", "Export Picture ...", Qt::CTRL | Qt::Key_E, false},
+    {"ExportRun1", "Export Run as CSV ...", Qt::CTRL | Qt::SHIFT | Qt::Key_E, false},
+    {"Trails1", "Trails", Qt::Key_F4, true},
+    {"Fit1", "Fit", Qt::Key_F9, false},
+    {"BackToStart1", "Back to Start", Qt::CTRL | Qt::Key_Home, false},
+    {"RevertToFile1", "Revert to File", Qt::CTRL | Qt::Key_R, false},
+    {"Undo1", "Undo", Qt::CTRL | Qt::Key_Z, false},
 };
 
 TEST_F(MainWindowTest, MenuItemsHaveTheirCaptionsShortcutsAndPlaces) {
@@ -171,11 +179,12 @@ TEST_F(MainWindowTest, MenuItemsHaveTheirCaptionsShortcutsAndPlaces) {
   }
   QStringList bar;
   for (QAction* a : form_->menuBar()->actions()) bar << a->text();
-  EXPECT_EQ(bar, (QStringList{"File", "View", "Help"}));  // "Manager" is never shown
+  EXPECT_EQ(bar, (QStringList{"File", "View", "Run", "Help"}));  // "Manager" is never shown
 
   QStringList view;
   for (QAction* a : Control<QMenu>("View1")->actions()) view << a->text();
-  EXPECT_EQ(view, (QStringList{"Show Images", "ShowSpin", "Show Numbers of Points", "Move to center"}));
+  EXPECT_EQ(view, (QStringList{"Show Images", "ShowSpin", "Show Numbers of Points", "Move to center",
+                               "", "Trails", "Fit"}));
   QStringList images;
   for (QAction* a : Control<QMenu>("Images")->actions()) images << a->text();
   EXPECT_EQ(images, (QStringList{"Zelons", "Spiral"}));
@@ -208,7 +217,11 @@ TEST_F(MainWindowTest, EveryShortcutReachesItsItemWhicheverControlHasTheFocus) {
       ASSERT_TRUE(QTest::qWaitFor([&] { return focus->hasFocus(); }, 1000)) << focusName;
       QSignalSpy spy(Control<QAction>(m.Name), &QAction::triggered);
       QTest::keyClick(focus, m.Keys.key(), m.Keys.keyboardModifiers());
-      EXPECT_EQ(spy.count(), 1) << m.Name << " with the focus in " << focusName;
+      // Ctrl+Z and Ctrl+Home are the text fields' own: undo the typing, go
+      // to the start.
+      const bool textField = QByteArray(focusName) != "VelonsTable";
+      const bool fieldsKey = QByteArray(m.Name) == "Undo1" || QByteArray(m.Name) == "BackToStart1";
+      EXPECT_EQ(spy.count(), textField && fieldsKey ? 0 : 1) << m.Name << " with the focus in " << focusName;
     }
   }
 }

@@ -22,7 +22,7 @@
 #include "app/window_numbers.h"
 #include "core/time_step.h"
 #include "core/view.h"
-#include "restart_fixture.h"
+#include "run_fixture.h"
 
 namespace {
 
@@ -32,44 +32,13 @@ const std::vector<TestPondon> kMoving = {
     {7, 0.1L, 0.5L, 0.4L, -0.1L, 0.0L, 0.2L, 0.5L, 0.6L},
 };
 
-class RunControlTest : public RestartTest {
+class RunControlTest : public RunTest {
  protected:
   void SetUp() override {
-    RestartTest::SetUp();
+    RunTest::SetUp();
     UsePondons(kMoving);
     world_->TimeStep = 0.001L;
     Go()->setEnabled(true);
-  }
-
-  QPushButton* Go() const { return Control<QPushButton>("Go"); }
-
-  // Starts a run with start() and calls onStep between the steps (from the
-  // run's event processing) until the run ends.
-  void Run(const std::function<void()>& onStep,
-           const std::function<void()>& start = {}) {
-    QTimer hook;
-    hook.setInterval(0);
-    const auto first = static_cast<std::uint32_t>(world_->StepCount);
-    QObject::connect(&hook, &QTimer::timeout, [&] {
-      if (world_->StopRequested != 0) return;
-      // Steps of this run, counted as the run's 32-bit counter wraps.
-      if (static_cast<std::uint32_t>(world_->StepCount) - first > 30000) {  // a run that would not stop
-        ADD_FAILURE() << "the run did not stop";
-        world_->StopRequested = 1;
-        return;
-      }
-      onStep();
-    });
-    hook.start();
-    if (start) start();
-    else QTest::mouseClick(Go(), Qt::LeftButton);  // returns when the run has ended
-  }
-
-  // Presses Go (stop) once the step count reaches count.
-  std::function<void()> StopAt(std::int32_t count) {
-    return [this, count] {
-      if (world_->StepCount >= count) QTest::mouseClick(Go(), Qt::LeftButton);
-    };
   }
 
   // The world after n steps of AdvanceStep under E.

@@ -1,0 +1,59 @@
+#include "app/lab_tools.h"
+
+#include "app/dialog_service.h"
+#include "app/file_commands.h"
+#include "app/file_names.h"
+#include "app/run_plot_view.h"
+#include "app/run_watch.h"
+#include "app/scene_renderer.h"
+#include "core/figures.h"
+#include "core/view_fit.h"
+#include "core/world_history.h"
+
+LabTools::LabTools(QWidget* window, corvanta::WorldState& world, DialogService& dialogs,
+                   RunWatch& watch, FileCommands& files, SceneRenderer& renderer, RunPlotView& plot)
+    : window_(window),
+      world_(world),
+      dialogs_(dialogs),
+      watch_(watch),
+      files_(files),
+      renderer_(renderer),
+      plot_(plot) {}
+
+void LabTools::StartAfresh() {
+  watch_.StartAfresh();
+  renderer_.RestartTrails();
+  plot_.Refresh(true);
+}
+
+void LabTools::ShowRestored(const corvanta::WorldState& earlier) {
+  corvanta::RestoreSimulation(world_, earlier);
+  StartAfresh();
+  files_.ShowRestored();
+}
+
+void LabTools::BackToStart() {
+  if (!watch_.RunStart()) {
+    dialogs_.ShowInformation(window_, QStringLiteral("No run has started yet."));
+    return;
+  }
+  ShowRestored(*watch_.RunStart());
+}
+
+void LabTools::RevertToFile() {
+  if (!corvanta::NamesAFile(world_.CurrentFile)) {
+    dialogs_.ShowInformation(window_, QStringLiteral("There is no file to revert to."));
+    return;
+  }
+  files_.OpenFile(ShownFileName(world_.CurrentFile));
+}
+
+void LabTools::Undo() {
+  if (const auto earlier = watch_.History().TakeLast()) ShowRestored(*earlier);
+}
+
+void LabTools::Fit(int pictureWidth, int pictureHeight) {
+  if (world_.FigureMode != 0) return;  // the figure has no pondons to fit
+  corvanta::FitView(world_, pictureWidth, pictureHeight, FitMargin);
+  renderer_.RedrawView();
+}

@@ -1,0 +1,249 @@
+// The lab tools in the window: Back to Start then Go runs the same steps
+// again, Undo brings back the world before each command, trails lie on the
+// paths between the drawn positions, Fit, the Plot page's samples, and the
+// exports against corvanta-run's own CSV.
+#include <QAction>
+#include <QImage>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/picture_area.h"
+#include "app/run_plot_view.h"
+#include "app/run_watch.h"
+#include "core/palette.h"
+#include "core/run_samples.h"
+#include "core/time_step.h"
+#include "core/view.h"
+#include "run_fixture.h"
+#include "support/run_program.h"
+#include "support/same_bits.h"
+
+namespace {
+
+using corvanta::Formula;
+using corvanta::WorldState;
+
+const std::vector<TestPondon> kCluster = {
+    {1, 0.6L, 0.1L, -0.2L, 0.0L, 0.1L, 0.0L, 0.3L, 0.8L},
+    {6, -0.4L, -0.3L, 0.2L, 0.2L, 0.0L, -0.1L, -0.2L, 1.2L},
+    {9, 0.1L, 0.5L, 0.4L, -0.1L, 0.0L, 0.2L, 0.5L, 0.6L},
+    {20, -0.2L, 0.2L, -0.5L, 0.0L, -0.2L, 0.1L, 0.4L, 0.9L},
+};
+
+class LabToolsTest : public RunTest {
+ protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    UsePondons(kCluster);
+    world_->TimeStep = 0.002L;
+    Go()->setEnabled(true);
+  }
+
+  void UseFormula(Formula f) {
+    const char* const names[] = {"EPondons", "PPondons", "SEPondons", "SPPondons", "AcceleratZero"};
+    Control<QRadioButton>(names[static_cast<int>(f)])->setChecked(true);
+  }
+
+  static WorldState Stepped(WorldState w, Formula f, int n) {
+    for (int i = 0; i < n; ++i) corvanta::AdvanceStep(w, f);
+    return w;
+  }
+
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+};
+
+TEST_F(LabToolsTest, BackToStartThenGoRunsTheSameStepsAgainBitForBit) {
+  for (Formula f : corvanta::AllFormulas) {
+    SCOPED_TRACE(corvanta::FormulaName(f));
+    UsePondons(kCluster);
+    world_->StepCount = 7;
+    UseFormula(f);
+    const WorldState start = *world_;
+    Run(StopAt(start.StepCount + 15));
+    const int first = world_->StepCount - start.StepCount;
+    EXPECT_EQ(corvanta::test::FirstDifference(*world_, Stepped(start, f, first)), "");
+
+    form_->BackToStartClick();
+    EXPECT_EQ(corvanta::test::FirstDifference(*world_, start), "");
+    EXPECT_EQ(world_->StepCount, start.StepCount);
+    EXPECT_EQ(world_->TimeStep, start.TimeStep);
+
+    Run(StopAt(start.StepCount + first));
+    const int second = world_->StepCount - start.StepCount;
+    EXPECT_EQ(corvanta::test::FirstDifference(*world_, Stepped(start, f, second)), "");
+  }
+  EXPECT_TRUE(dialogs_.Errors.isEmpty());
+}
+
+TEST_F(LabToolsTest, UndoBringsBackTheWorldBeforeEachCommand) {
+  form_->UndoClick();  // nothing to undo: nothing happens
+  EXPECT_TRUE(dialogs_.Errors.isEmpty());
+  const WorldState moving = *world_;
+
+  // A run, undone.
+  Run(StopAt(5));
+  ASSERT_GE(world_->StepCount, 5);
+  form_->UndoClick();
+  EXPECT_EQ(corvanta::test::FirstDifference(*world_, moving), "");
+  EXPECT_EQ(world_->StepCount, 0);
+
+  // Open, then the velocity reset (its save dialog cancelled), undone in turn.
+  const QString file = Path("opened.zel");
+  WriteConfig(file, kPair, 0.005L, 0.01L, 0);
+  dialogs_.OpenAnswers.push_back(file);
+  form_->Open1Click();
+  const WorldState opened = *world_;
+  form_->Null00Click();
+  ASSERT_EQ(world_->VelV[3], 0);
+  form_->UndoClick();
+  EXPECT_EQ(corvanta::test::FirstDifference(*world_, opened), "");
+  form_->UndoClick();
+  EXPECT_EQ(corvanta::test::FirstDifference(*world_, moving), "");
+  EXPECT_EQ(world_->CurrentFile, moving.CurrentFile);
+  EXPECT_EQ(Control<QLineEdit>("FName")->text(), ShownFileName(moving.CurrentFile));
+  EXPECT_EQ(world_->TimeStep, 0.002L);
+  EXPECT_TRUE(dialogs_.Errors.isEmpty());
+}
+
+TEST_F(LabToolsTest, RevertToFileLoadsTheCurrentFileAgain) {
+  const QString file = Path("revert.zel");
+  WriteConfig(file, kPair, 0.005L, 0.01L, 0);
+  dialogs_.OpenAnswers.push_back(file);
+  form_->Open1Click();
+  const WorldState opened = *world_;
+  Run(StopAt(4));
+  form_->RevertToFileClick();
+  EXPECT_EQ(corvanta::test::FirstDifference(*world_, opened), "");
+  EXPECT_EQ(world_->StepCount, 0);
+}
+
+// The trail of a slot is the path through its drawn positions after every
+// step; turning the view starts the trails again.
+TEST_F(LabToolsTest, TrailsRunThroughTheDrawnPositionsAndOffTheyLeaveNoMark) {
+  ShowActive();
+  world_->TimeStep = 0.05L;  // far enough in 30 steps for long paths
+  const WorldState start = *world_;
+  Run(StopAt(30));
+  EXPECT_TRUE(PixelsOf(corvanta::palette::Green).empty()) << "trails are off";
+
+  form_->BackToStartClick();
+  Control<QAction>("Trails1")->trigger();
+  ASSERT_TRUE(form_->findChild<QAction*>("Trails1")->isChecked());
+  Run(StopAt(30));
+  const int steps = world_->StepCount;
+  // The expected trail image: lines between consecutive projections.
+  QImage expected(form_->pictureImage().size(), QImage::Format_RGB32);
+  expected.fill(Qt::black);
+  std::vector<std::pair<int, int>> last(corvanta::MaxPondons + 1, {0, 0});
+  for (int k = 0; k <= steps; ++k) {
+    WorldState w = Stepped(start, Formula::E, k);
+    w.CentreX = world_->CentreX;
+    w.CentreY = world_->CentreY;
+    corvanta::SlotArray<corvanta::Flag> drawable{};
+    corvanta::ProjectScene(w, drawable);
+    for (const TestPondon& p : kCluster) {
+      const std::pair<int, int> at{w.ScreenX[p.Slot], w.ScreenY[p.Slot]};
+      if (k > 0) DrawPixelLine(expected, last[p.Slot].first, last[p.Slot].second, at.first, at.second, 0xFF008000);
+      last[p.Slot] = at;
+    }
+  }
+  std::set<std::pair<int, int>> points;
+  for (const TestPondon& p : kCluster) points.insert(last[p.Slot]);
+  int green = 0;
+  for (int y = 0; y < expected.height(); ++y)
+    for (int x = 0; x < expected.width(); ++x) {
+      if (points.count({x, y}) != 0) continue;
+      const bool onTrail = (expected.pixel(x, y) & 0xFFFFFF) == corvanta::palette::Green;
+      ASSERT_EQ(Pixel(x, y) == corvanta::palette::Green, onTrail) << x << "," << y;
+      green += onTrail;
+    }
+  EXPECT_GT(green, 20);
+
+  form_->VelTeta1Click();  // the picture turns: the trails start again
+  EXPECT_TRUE(PixelsOf(corvanta::palette::Green).empty());
+}
+
+TEST_F(LabToolsTest, FitPutsEveryLivePondonInsideThePicture) {
+  UsePondons({});
+  form_->Velons1Click();  // the easy square: 26 pixels wide at the start scale
+  form_->FitClick();
+  const QImage& image = form_->pictureImage();
+  const auto lime = PixelsOf(corvanta::palette::Lime);
+  ASSERT_EQ(lime.size(), 4u);
+  int left = image.width(), right = 0;
+  for (const QPoint& p : lime) {
+    EXPECT_GE(p.x(), 8);
+    EXPECT_LE(p.x(), image.width() - 9);
+    EXPECT_GE(p.y(), 8);
+    EXPECT_LE(p.y(), image.height() - 9);
+    left = std::min(left, p.x());
+    right = std::max(right, p.x());
+  }
+  EXPECT_GT(right - left, 100);
+}
+
+TEST_F(LabToolsTest, ThePlotsSamplesAreTheRunsQuantities) {
+  const WorldState start = *world_;
+  form_->BackToStartClick();  // no run yet: said so, nothing changes
+  ASSERT_EQ(dialogs_.Informations.size(), 1);
+  Run(StopAt(40));
+  const auto& samples = form_->runWatch().Samples().Samples();
+  ASSERT_EQ(static_cast<int>(samples.size()), world_->StepCount + 1);  // step 0 and every step
+  for (int k : {0, 1, 17, world_->StepCount}) {
+    const corvanta::RunQuantities q = corvanta::MeasureRun(Stepped(start, Formula::E, k));
+    EXPECT_TRUE(corvanta::test::SameBits(samples[k].Quantities.Spread, q.Spread)) << k;
+    EXPECT_TRUE(corvanta::test::SameBits(samples[k].Quantities.SmallestDistance, q.SmallestDistance)) << k;
+    EXPECT_TRUE(corvanta::test::SameBits(samples[k].Quantities.VelocitySquares, q.VelocitySquares)) << k;
+  }
+  for (int curve = 0; curve < 3; ++curve)
+    EXPECT_EQ(form_->plotView()->Curve(curve).size(), static_cast<qsizetype>(samples.size())) << curve;
+}
+
+TEST_F(LabToolsTest, ExportsWriteThePictureAndTheRunnersCsvColumns) {
+  const QString file = Path("run.zel");
+  WriteConfig(file, kPair, 0.005L, 0.01L, 0);
+  dialogs_.OpenAnswers.push_back(file);
+  form_->Open1Click();
+  Run(StopAt(12));
+  const int steps = world_->StepCount;
+
+  dialogs_.SaveAnswers.push_back(Path("picture.png"));
+  form_->ExportPictureClick();
+  EXPECT_EQ(dialogs_.LastSetup.DefaultSuffix, QStringLiteral("png"));
+  QImage png;
+  ASSERT_TRUE(png.load(Path("picture.png"), "PNG"));
+  EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), form_->pictureImage());
+
+  dialogs_.SaveAnswers.push_back(Path("window.csv"));
+  form_->ExportRunClick();
+  ASSERT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join(' ').toStdString();
+  const auto exported = Lines(corvanta::test::ReadBytes(LocalFileName(Path("window.csv"))));
+
+  corvanta::test::TestFolder scratch;
+  const auto runner = corvanta::test::RunProgram(
+      CORVANTA_RUN_PATH,
+      {"-q", "-n", std::to_string(steps), "--csv", scratch / "runner.csv", LocalFileName(file)}, scratch);
+  ASSERT_EQ(runner.Code, 0) << runner.Err;
+  const auto expected = Lines(corvanta::test::ReadBytes(scratch / "runner.csv"));
+  ASSERT_EQ(exported.size(), expected.size());
+  EXPECT_EQ(exported[0], expected[0] + ",spread,smallest_distance,velocity_squares");
+  for (std::size_t i = 1; i < expected.size(); ++i) {
+    // The runner's columns, then three more.
+    ASSERT_EQ(exported[i].substr(0, expected[i].size() + 1), expected[i] + ",") << i;
+    EXPECT_EQ(std::count(exported[i].begin(), exported[i].end(), ','), 10) << i;
+  }
+}
+
+}  // namespace
