@@ -4,22 +4,53 @@
 // transcendental factor of a pair are computed once per step (the ones that
 // depend on the other slot's A and B once per ordered pair), and each slot's
 // sum still adds its terms in ascending slot order with the law's order of
-// operations.
+// operations. On several threads the pairs are shared out in blocks and the
+// slots' sums after them, each sum on one thread in the same order, so the
+// result does not depend on the number of threads.
+
+#include <span>
 
 #include "core/formula.h"
+#include "core/real.h"
 #include "core/world_state.h"
 
 namespace corvanta {
+
+class StepThreads;
 
 // The first half of a step (see ComputeNextStepReference): adds acceleration
 // times dt to NewV..NewW of every live slot, then the new velocity times dt
 // to NewX..NewZ (slots 1 to 5 along x only). Writes nothing else.
 //
 // Returns false, with the world exactly as it was, when the arithmetic went
-// wrong anywhere (a raised division-by-zero, invalid or overflow flag, or a
-// non-finite acceleration, velocity or position): the caller then runs the
-// straightforward first half, which raises the error the law raises first.
-// Allocates nothing.
+// wrong anywhere (a raised division-by-zero, invalid or overflow flag, on any
+// of the threads, or a non-finite acceleration, velocity or position): the
+// caller then runs the straightforward first half, which raises the error
+// the law raises first. Allocates nothing. On one thread, the caller's.
 bool TryComputeNextFast(WorldState& w, Formula f);
+
+// The same on as many of `threads` as it chooses for the number of live
+// pondons (StepThreads::ThreadsFor). The workers take the caller's rounding
+// and precision control for the step. Not to be called from two threads at
+// once with the same StepThreads.
+bool TryComputeNextFast(WorldState& w, Formula f, StepThreads& threads);
+
+// The sine and cosine of r·D under SE and SP come from one sincosl call when
+// it gives the bits and the floating-point flags of sinl and cosl, and from
+// the two calls otherwise.
+struct TrigCalls {
+  Real (*Sin)(Real);
+  Real (*Cos)(Real);
+  void (*SinCos)(Real, Real*, Real*);
+};
+
+// Whether calls.SinCos gives, at every argument, the same bits as calls.Sin
+// and calls.Cos and raises the same floating-point flags as the two together.
+bool SinCosAgrees(const TrigCalls& calls, std::span<const Real> args);
+
+// Whether steps use this C library's sincosl: SinCosAgrees for sinl, cosl
+// and sincosl over arguments across the range of r·D and special values,
+// checked once, on first use.
+bool StepUsesSinCos();
 
 }  // namespace corvanta

@@ -109,6 +109,12 @@ void ComputeNextStep(WorldState& w, Formula f) {
 
 void AdvanceStep(WorldState& w, Formula f) { RunStep(w, f, ComputeNextStep); }
 
+void AdvanceStep(WorldState& w, Formula f, StepThreads& threads) {
+  RunStep(w, f, [&threads](WorldState& world, Formula formula) {
+    if (!TryComputeNextFast(world, formula, threads)) ComputeNextStepReference(world, formula);
+  });
+}
+
 void Annihilate(WorldState& w) {
   const int n = w.PondonCount;
   const Real limit = w.AnnDistance;

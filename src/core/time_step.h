@@ -10,10 +10,19 @@
 
 namespace corvanta {
 
-// The step both programs run. On an ArithmeticError the step is abandoned:
-// positions and velocities stay those of the last completed step and the
-// next-step arrays are set back equal to them before the error leaves.
+class StepThreads;
+
+// The step both programs run, on the caller's thread. On an ArithmeticError
+// the step is abandoned: positions and velocities stay those of the last
+// completed step and the next-step arrays are set back equal to them before
+// the error leaves.
 void AdvanceStep(WorldState& w, Formula f);
+
+// The same step on as many of `threads` as pay for the number of live
+// pondons (StepThreads::ThreadsFor): the same bits, the same error and the
+// same state after an error as the step on one thread. The caller makes the
+// threads once and gives them to every step of its runs.
+void AdvanceStep(WorldState& w, Formula f, StepThreads& threads);
 
 // The straightforward evaluation, axis by axis through Accel(); the fast
 // step must give the same bits. Same error handling as AdvanceStep.

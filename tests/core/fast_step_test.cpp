@@ -1,22 +1,30 @@
-// The fast step against the straightforward one: the same bits on random
-// worlds over hundreds of steps, and the same error with the same state left
-// behind when the arithmetic fails.
+// The fast step, on one thread and on several, against the straightforward
+// one: the same bits after every step of long runs, the same error at the
+// same step with the same state left behind, and the sine and cosine taken
+// from one sincosl call only where the library gives it the same bits.
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
 #include <cstdint>
-#include <cstring>
+#include <deque>
 #include <optional>
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/fast_step.h"
 #include "core/real.h"
+#include "core/step_threads.h"
 #include "core/time_step.h"
 #include "core/world_state.h"
 #include "support/same_bits.h"
+#include "support/test_world.h"
 
 namespace corvanta {
 namespace {
@@ -39,52 +47,46 @@ class RandomReals {
   std::mt19937_64 rng_;
 };
 
-// 48 slots, most live; some pairs of opposite parity share A and B so that
-// annihilation has something to do; a few live slots carry next-step values
-// that differ from their current ones (an edit left with Cancel); dead slots
-// hold values that must not matter.
-WorldState RandomWorld(std::uint64_t seed, bool annihilation) {
+// 48 slots, a share of them live; some pairs of opposite parity share A and
+// B and start beside each other moving closer, so that annihilation has
+// something to do after a few hundred steps; a few live slots carry
+// next-step values that differ from their current ones (an edit left with
+// Cancel); dead slots hold values that must not matter.
+WorldState RandomWorld(std::uint64_t seed, bool annihilation, double live = 0.85) {
   RandomReals rnd(seed);
   WorldState w;
   w.PondonCount = MaxPondons;
   w.TimeStep = rnd.Uniform(0.0005L, 0.002L);
   w.AnnOn = annihilation ? 1 : 0;
   w.AnnDistance = 0.25L;
+  bool twin[MaxPondons + 1] = {};
   for (int i = 1; i <= MaxPondons; ++i) {
-    w.Present[i] = rnd.Chance(0.85) ? 1 : 0;
+    w.Present[i] = rnd.Chance(live) ? 1 : 0;
     w.ParamA[i] = rnd.Uniform(-0.6L, 0.6L);
     w.ParamB[i] = rnd.Uniform(0.05L, 1.5L);
-    if (i % 2 == 0 && rnd.Chance(0.3)) {  // a twin of the odd slot before it
-      w.ParamA[i] = w.ParamA[i - 1];
-      w.ParamB[i] = w.ParamB[i - 1];
-    }
     w.PosX[i] = rnd.Uniform(-2.5L, 2.5L);
     w.PosY[i] = rnd.Uniform(-2.5L, 2.5L);
     w.PosZ[i] = rnd.Uniform(-2.5L, 2.5L);
     w.VelV[i] = rnd.Uniform(-0.3L, 0.3L);
     w.VelU[i] = rnd.Uniform(-0.3L, 0.3L);
     w.VelW[i] = rnd.Uniform(-0.3L, 0.3L);
-    if (w.ParamB[i] == w.ParamB[i - 1] && i % 2 == 0) {
-      // Starts beside its twin, moving towards it.
+    if (i % 2 == 0 && rnd.Chance(0.3)) {
+      // A twin of the odd slot before it, beside it and moving towards it.
+      twin[i] = twin[i - 1] = true;
+      w.Present[i] = w.Present[i - 1] = 1;
+      w.ParamA[i] = w.ParamA[i - 1];
+      w.ParamB[i] = w.ParamB[i - 1];
       w.PosX[i] = w.PosX[i - 1] + 0.3L;
       w.PosY[i] = w.PosY[i - 1] + 0.01L;
       w.PosZ[i] = w.PosZ[i - 1] - 0.01L;
       w.VelV[i] = -0.4L;
       w.VelV[i - 1] = 0.4L;
     }
-    w.FigX[i] = w.PosX[i];
-    w.FigY[i] = w.PosY[i];
-    w.FigZ[i] = w.PosZ[i];
   }
+  SyncAllSlotCopies(w);
   for (int i = 1; i <= MaxPondons; ++i) {
     if (w.Present[i] == 0 && i % 3 == 0) w.PosX[i] = w.PosY[i] = w.PosZ[i] = 0;
-    w.NewX[i] = w.PosX[i];
-    w.NewY[i] = w.PosY[i];
-    w.NewZ[i] = w.PosZ[i];
-    w.NewV[i] = w.VelV[i];
-    w.NewU[i] = w.VelU[i];
-    w.NewW[i] = w.VelW[i];
-    if (i % 7 == 3) {
+    if (i % 7 == 3 && !twin[i]) {
       w.NewX[i] += 0.125L;
       w.NewW[i] -= 0.0625L;
     }
@@ -92,8 +94,14 @@ WorldState RandomWorld(std::uint64_t seed, bool annihilation) {
   return w;
 }
 
-// One step both ways. nullopt when it went through, else the error message;
-// the caller compares the worlds.
+int LiveCount(const WorldState& w) {
+  int live = 0;
+  for (int i = 1; i <= MaxPondons; ++i) live += w.Present[i] != 0;
+  return live;
+}
+
+// One step. nullopt when it went through, else the error message; the
+// caller compares the worlds.
 template <typename Step>
 std::optional<std::string> StepOrError(WorldState& w, Formula f, Step step) {
   try {
@@ -104,69 +112,162 @@ std::optional<std::string> StepOrError(WorldState& w, Formula f, Step step) {
   return std::nullopt;
 }
 
-struct RandomCase {
+// The step the programs run on N threads, every step on all N whatever the
+// number of live pondons; N = 1 is the one-thread AdvanceStep.
+class ThreadedStep {
+ public:
+  explicit ThreadedStep(int n) : n_(n), threads_(n, ThreadUse::Always) {}
+  int N() const { return n_; }
+  void operator()(WorldState& w, Formula f) {
+    if (n_ == 1) {
+      AdvanceStep(w, f);
+    } else {
+      AdvanceStep(w, f, threads_);
+    }
+  }
+  // The fast first half alone, on a copy: whether it took its own path.
+  bool FastPathTaken(const WorldState& w, Formula f) {
+    WorldState probe = w;
+    return n_ == 1 ? TryComputeNextFast(probe, f) : TryComputeNextFast(probe, f, threads_);
+  }
+
+ private:
+  int n_;
+  StepThreads threads_;
+};
+
+constexpr int ThreadCounts[] = {1, 2, 3, 4, 8};
+
+// What a run of the reference and of the threaded steps in lockstep came to.
+struct RunOutcome {
+  int Steps = 0;                      // completed steps
+  std::optional<std::string> Error;   // the error that ended the run
+  int FirstAnnihilation = -1;         // step after which the live count first fell
+};
+
+// Runs `start` for up to `steps` steps with the reference step and with
+// the fast step on every thread count, comparing every array after every
+// step and the error that ends the run, if any. Checks now and then that
+// the fast path did its own work rather than falling back.
+RunOutcome RunInLockstep(const WorldState& start, Formula f, int steps) {
+  std::deque<ThreadedStep> kinds;
+  for (int n : ThreadCounts) kinds.emplace_back(n);
+  WorldState ref = start;
+  std::vector<WorldState> fast(kinds.size(), start);
+  RunOutcome out;
+  for (; out.Steps < steps; ++out.Steps) {
+    const bool probe = out.Steps % 10 == 0;
+    const int liveBefore = LiveCount(ref);
+    const auto refError = StepOrError(ref, f, AdvanceStepReference);
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+      const bool fastPath = probe && !refError && kinds[k].FastPathTaken(fast[k], f);
+      const auto error = StepOrError(fast[k], f, [&](WorldState& w, Formula g) { kinds[k](w, g); });
+      EXPECT_EQ(error, refError) << kinds[k].N() << " threads, step " << out.Steps;
+      const std::string diff = FirstDifference(fast[k], ref);
+      EXPECT_EQ(diff, "") << kinds[k].N() << " threads, step " << out.Steps;
+      if (error != refError || !diff.empty()) return out;
+      if (probe && !refError) {
+        EXPECT_TRUE(fastPath) << kinds[k].N() << " threads fell back at step " << out.Steps;
+      }
+    }
+    if (refError) {
+      out.Error = refError;
+      return out;
+    }
+    if (out.FirstAnnihilation < 0 && LiveCount(ref) < liveBefore) out.FirstAnnihilation = out.Steps;
+  }
+  return out;
+}
+
+struct RunCase {
   Formula formula;
   bool annihilation;
 };
 
-void PrintTo(const RandomCase& c, std::ostream* os) {
+void PrintTo(const RunCase& c, std::ostream* os) {
   *os << Name(c.formula) << (c.annihilation ? " with annihilation" : " without annihilation");
 }
 
-class FastStepRandomWorlds : public testing::TestWithParam<RandomCase> {};
+class FastStepThreads : public testing::TestWithParam<RunCase> {};
 
-TEST_P(FastStepRandomWorlds, SameBitsAsTheStraightforwardStepOverManySteps) {
-  const RandomCase c = GetParam();
-  constexpr int Steps = 250;
-  for (std::uint64_t seed : {11u}) {
-    WorldState fast = RandomWorld(seed * 10 + static_cast<int>(c.formula), c.annihilation);
-    WorldState ref = fast;
-    int step = 0;
-    for (; step < Steps; ++step) {
-      // The fast first half on its own must take its own path whenever the
-      // straightforward step succeeds, so that the comparison below is
-      // really between the two evaluations.
-      WorldState probe = fast;
-      const bool fastPath = TryComputeNextFast(probe, c.formula);
-      const auto refError = StepOrError(ref, c.formula, AdvanceStepReference);
-      const auto fastError = StepOrError(fast, c.formula, AdvanceStep);
-      ASSERT_EQ(refError, fastError) << Name(c.formula) << " seed " << seed << " step " << step;
-      ASSERT_EQ(FirstDifference(fast, ref), "")
-          << Name(c.formula) << " seed " << seed << " step " << step;
-      if (refError) {
-        EXPECT_FALSE(fastPath);
-        break;
-      }
-      ASSERT_TRUE(fastPath) << "step " << step;
-    }
-    // The worlds must move for hundreds of steps, or the comparison is idle.
-    EXPECT_GE(step, 100) << Name(c.formula) << " seed " << seed;
-    if (c.annihilation) {
-      int live = 0;
-      for (int i = 1; i <= MaxPondons; ++i) live += fast.Present[i];
-      const WorldState start = RandomWorld(seed * 10 + static_cast<int>(c.formula), true);
-      int liveAtStart = 0;
-      for (int i = 1; i <= MaxPondons; ++i) liveAtStart += start.Present[i];
-      EXPECT_LT(live, liveAtStart) << "no pair annihilated; the case tests nothing";
-    }
+// A thousand steps of about 24 live pondons (a few hundred pairs, so that
+// the blocks of 8 threads break rows in many places).
+TEST_P(FastStepThreads, SameBitsAsTheReferenceAfterEveryStepOfALongRun) {
+  const RunCase c = GetParam();
+  const WorldState start = RandomWorld(17 + static_cast<int>(c.formula), c.annihilation, 0.4);
+  const RunOutcome out = RunInLockstep(start, c.formula, 1000);
+  EXPECT_EQ(out.Steps, 1000) << "the run ended early: " << out.Error.value_or("a difference");
+  if (c.annihilation) {
+    EXPECT_GT(out.FirstAnnihilation, 10) << "no pondons annihilated in mid-run";
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    AllFormulas, FastStepRandomWorlds,
-    testing::Values(RandomCase{Formula::E, false}, RandomCase{Formula::E, true},
-                    RandomCase{Formula::P, false}, RandomCase{Formula::P, true},
-                    RandomCase{Formula::SE, false}, RandomCase{Formula::SE, true},
-                    RandomCase{Formula::SP, false}, RandomCase{Formula::SP, true},
-                    RandomCase{Formula::Zero, false}, RandomCase{Formula::Zero, true}),
-    [](const testing::TestParamInfo<RandomCase>& info) {
+    AllFormulas, FastStepThreads,
+    testing::Values(RunCase{Formula::E, false}, RunCase{Formula::E, true},
+                    RunCase{Formula::P, false}, RunCase{Formula::P, true},
+                    RunCase{Formula::SE, false}, RunCase{Formula::SE, true},
+                    RunCase{Formula::SP, false}, RunCase{Formula::SP, true},
+                    RunCase{Formula::Zero, false}, RunCase{Formula::Zero, true}),
+    [](const testing::TestParamInfo<RunCase>& info) {
       return std::string(Name(info.param.formula)) + (info.param.annihilation ? "_Ann" : "_NoAnn");
     });
+
+// A run that fails in its middle: one more pondon, far out and closing in,
+// whose factor grows beyond the range of extended reals once it is near
+// enough (its A is so small that until then it hardly acts on the others).
+// Under Zero it moves so fast that its squared distance overflows.
+struct MidRunFailure {
+  Formula formula;
+  Real B, X, V;  // the far pondon's B, start and velocity along x
+  const char* message;
+};
+
+const MidRunFailure MidRunFailures[] = {
+    {Formula::E, -40000, 8, -2, "Floating point overflow"},
+    {Formula::P, 40000, 12, -4, "Floating point overflow"},
+    {Formula::SE, -40000, 12, -4, "Floating point overflow"},
+    {Formula::SP, 40000, 16, -4, "Floating point overflow"},
+    {Formula::Zero, 1, 0, 1.1e2466L / (300 * 0.002L), "Floating point overflow"},
+};
+
+TEST(FastStepThreads, ErrorInMidRunComesAtTheSameStepWithTheSameMessageAndState) {
+  for (const MidRunFailure& c : MidRunFailures) {
+    SCOPED_TRACE(Name(c.formula));
+    WorldState start = RandomWorld(29, true, 0.4);
+    start.TimeStep = 0.002L;
+    const int far = MaxPondons;
+    start.Present[far] = 1;
+    start.ParamA[far] = 1e-4935L;
+    start.ParamB[far] = c.B;
+    start.PosX[far] = c.X;
+    start.PosY[far] = start.PosZ[far] = 0;
+    start.VelV[far] = c.V;
+    start.VelU[far] = start.VelW[far] = 0;
+    SyncSlotCopies(start, far);
+    const RunOutcome out = RunInLockstep(start, c.formula, 1000);
+    EXPECT_EQ(out.Error.value_or("no error"), c.message);
+    EXPECT_GT(out.Steps, 50) << "the error should come in mid-run";
+  }
+}
+
+// Worlds with fewer live pondons than threads, and none or one at all.
+TEST(FastStepThreads, FewLivePondons) {
+  for (int live : {0, 1, 2, 3, 7}) {
+    WorldState start = RandomWorld(5, false);
+    for (int i = 1; i <= MaxPondons; ++i) start.Present[i] = 0;
+    for (int i = 1, placed = 0; placed < live; i += 7, ++placed) start.Present[i] = 1;
+    for (Formula f : AllFormulas) {
+      SCOPED_TRACE(std::string(Name(f)) + ", live " + std::to_string(live));
+      EXPECT_EQ(RunInLockstep(start, f, 20).Steps, 20);
+    }
+  }
+}
 
 // 48 pondons on a 4 x 3 x 4 lattice: most pairs share a coordinate exactly,
 // so many displacements are exactly zero (and their negations -0). The first
 // steps are where that holds; the fast step must still give the same bits.
-TEST(FastStep, SameBitsWhenManyDisplacementsAreExactlyZero) {
+TEST(FastStepThreads, SameBitsWhenManyDisplacementsAreExactlyZero) {
   WorldState lattice;
   lattice.PondonCount = MaxPondons;
   lattice.TimeStep = 0.001L;
@@ -177,26 +278,21 @@ TEST(FastStep, SameBitsWhenManyDisplacementsAreExactlyZero) {
         lattice.Present[slot] = 1;
         lattice.ParamA[slot] = 0.25L + slot / 64.0L;
         lattice.ParamB[slot] = 0.5L + (slot % 5) / 8.0L;
-        lattice.PosX[slot] = lattice.NewX[slot] = lattice.FigX[slot] = x;
-        lattice.PosY[slot] = lattice.NewY[slot] = lattice.FigY[slot] = y;
-        lattice.PosZ[slot] = lattice.NewZ[slot] = lattice.FigZ[slot] = z;
+        lattice.PosX[slot] = x;
+        lattice.PosY[slot] = y;
+        lattice.PosZ[slot] = z;
       }
+  SyncAllSlotCopies(lattice);
   for (Formula f : AllFormulas) {
-    WorldState fast = lattice;
-    WorldState ref = lattice;
-    for (int step = 0; step < 5; ++step) {
-      WorldState probe = fast;
-      ASSERT_TRUE(TryComputeNextFast(probe, f)) << Name(f) << " step " << step;
-      ASSERT_EQ(StepOrError(ref, f, AdvanceStepReference), std::nullopt) << Name(f);
-      ASSERT_EQ(StepOrError(fast, f, AdvanceStep), std::nullopt) << Name(f);
-      ASSERT_EQ(FirstDifference(fast, ref), "") << Name(f) << " step " << step;
-    }
+    SCOPED_TRACE(Name(f));
+    EXPECT_EQ(RunInLockstep(lattice, f, 5).Steps, 5);
   }
 }
 
-// Worlds whose step fails: the fast step must raise the straightforward
-// step's error and leave the same state (current arrays as before, next-step
-// arrays equal to them).
+// Worlds whose first step fails: every thread count must raise the
+// reference step's error and leave the same state (current arrays as
+// before, next-step arrays equal to them), and the fast first half alone
+// must report the failure and change nothing.
 struct FailingWorld {
   const char* name;
   void (*make)(WorldState&);
@@ -211,18 +307,6 @@ void TwoLive(WorldState& w, int i, int j) {
   w.PosX[i] = 0.25L;
   w.PosX[j] = -0.5L;
   w.PosY[j] = 0.125L;
-}
-
-void SyncNext(WorldState& w) {
-  w.NewX = w.PosX;
-  w.NewY = w.PosY;
-  w.NewZ = w.PosZ;
-  w.NewV = w.VelV;
-  w.NewU = w.VelU;
-  w.NewW = w.VelW;
-  // A Cancel-edited slot: its next-step values differ and must come back
-  // equal to the current ones after the failure.
-  w.NewV[3] = 7;
 }
 
 const FailingWorld FailingWorlds[] = {
@@ -262,31 +346,136 @@ const FailingWorld FailingWorlds[] = {
      }},
 };
 
-TEST(FastStep, FailingStepGivesTheSameErrorAndState) {
+// Many live pondons around the failing pair, so that the failure lands on
+// some thread's block or slots other than the caller's.
+void AddBystanders(WorldState& w) {
+  RandomReals rnd(3);
+  for (int i = 21; i <= MaxPondons; ++i) {
+    w.Present[i] = 1;
+    w.ParamA[i] = rnd.Uniform(-0.6L, 0.6L);
+    w.ParamB[i] = rnd.Uniform(0.05L, 1.5L);
+    w.PosX[i] = rnd.Uniform(3, 6);
+    w.PosY[i] = rnd.Uniform(3, 6);
+    w.PosZ[i] = rnd.Uniform(3, 6);
+  }
+}
+
+TEST(FastStepThreads, FailingStepGivesTheSameErrorAndState) {
+  std::deque<ThreadedStep> kinds;
+  for (int n : ThreadCounts) kinds.emplace_back(n);
   for (const FailingWorld& c : FailingWorlds) {
-    bool failedSomewhere = false;
-    for (Formula f : AllFormulas) {
-      WorldState start;
-      c.make(start);
-      SyncNext(start);
-      WorldState fast = start;
-      WorldState ref = start;
-      const auto refError = StepOrError(ref, f, AdvanceStepReference);
-      const auto fastError = StepOrError(fast, f, AdvanceStep);
-      EXPECT_EQ(fastError, refError) << c.name << " under " << Name(f);
-      EXPECT_EQ(FirstDifference(fast, ref), "") << c.name << " under " << Name(f);
-      if (!refError) continue;  // this world fails under other formulas only
-      failedSomewhere = true;
-      // Current arrays as before the step, next-step arrays equal to them.
-      WorldState expected = start;
-      RestoreNextStepArrays(expected);
-      EXPECT_EQ(FirstDifference(fast, expected), "") << c.name << " under " << Name(f);
-      // The fast first half alone reports the failure and changes nothing.
-      WorldState probe = start;
-      EXPECT_FALSE(TryComputeNextFast(probe, f)) << c.name << " under " << Name(f);
-      EXPECT_EQ(FirstDifference(probe, start), "") << c.name << " under " << Name(f);
+    for (bool crowd : {false, true}) {
+      bool failedSomewhere = false;
+      for (Formula f : AllFormulas) {
+        SCOPED_TRACE(std::string(c.name) + (crowd ? " among many" : "") + " under " + Name(f));
+        WorldState start;
+        c.make(start);
+        if (crowd) AddBystanders(start);
+        SyncAllSlotCopies(start);
+        start.NewV[3] = 7;  // Cancel-edited: must come back equal to VelV after a failure
+        WorldState ref = start;
+        const auto refError = StepOrError(ref, f, AdvanceStepReference);
+        failedSomewhere = failedSomewhere || refError.has_value();
+        for (ThreadedStep& kind : kinds) {
+          SCOPED_TRACE(std::to_string(kind.N()) + " threads");
+          WorldState fast = start;
+          EXPECT_EQ(StepOrError(fast, f, [&](WorldState& w, Formula g) { kind(w, g); }), refError);
+          EXPECT_EQ(FirstDifference(fast, ref), "");
+          if (!refError) continue;  // this world fails under other formulas only
+          WorldState expected = start;
+          RestoreNextStepArrays(expected);
+          EXPECT_EQ(FirstDifference(fast, expected), "");
+          WorldState probe = start;
+          EXPECT_FALSE(kind.FastPathTaken(probe, f));
+          EXPECT_EQ(FirstDifference(probe, start), "");
+        }
+      }
+      EXPECT_TRUE(failedSomewhere) << c.name << " fails under no formula and tests nothing";
     }
-    EXPECT_TRUE(failedSomewhere) << c.name << " fails under no formula and tests nothing";
+  }
+}
+
+// The workers take the caller's rounding for the step: under rounding
+// downwards the threaded step gives the one-thread step's bits, which are
+// not those of rounding to nearest.
+TEST(FastStepThreads, WorkersRoundAsTheCallerDoes) {
+  const WorldState start = RandomWorld(41, false);
+  StepThreads threads(4, ThreadUse::Always);
+  for (Formula f : {Formula::E, Formula::SP}) {
+    SCOPED_TRACE(Name(f));
+    WorldState nearest = start, one = start, many = start;
+    ASSERT_TRUE(TryComputeNextFast(nearest, f));
+    ASSERT_EQ(std::fesetround(FE_DOWNWARD), 0);
+    const bool oneFast = TryComputeNextFast(one, f);
+    const bool manyFast = TryComputeNextFast(many, f, threads);
+    std::fesetround(FE_TONEAREST);
+    ASSERT_TRUE(oneFast && manyFast);
+    EXPECT_EQ(FirstDifference(many, one), "");
+    EXPECT_NE(FirstDifference(one, nearest), "") << "rounding downwards changed nothing";
+  }
+}
+
+// ---------------------------------------------------------------------------
+// sincosl
+
+// r·D for distances up to beyond any world's (D = 2.25), densely, then
+// magnitudes up to the largest real, and the special values.
+std::vector<Real> TrigArguments() {
+  std::vector<Real> args = {0.0L,          -0.0L,     LDBL_TRUE_MIN, LDBL_MIN, 1e-4000L,
+                            1e-300L,       1e-20L,    0x1p-32L,      0x1p63L,  0x1p64L,
+                            0x1p64L + 0x1p12L, 1e19L, 1e30L,         1e300L,   1e4000L,
+                            LDBL_MAX,      HUGE_VALL, -HUGE_VALL,    NAN,      -NAN,
+                            -1.0L,         -45.0L};
+  const Real quarterPi = 0.785398163397448309615660845819875721L;
+  for (int k = 1; k <= 64; ++k) {
+    const Real edge = k * quarterPi;  // where the argument reduction changes quadrant
+    args.push_back(nextafterl(edge, 0));
+    args.push_back(edge);
+    args.push_back(nextafterl(edge, 100));
+  }
+  RandomReals rnd(7);
+  for (int k = 0; k < 40000; ++k) args.push_back(rnd.Uniform(0, 45));
+  for (int k = 0; k < 4000; ++k) args.push_back(expl(rnd.Uniform(-40, 11355)));
+  return args;
+}
+
+Real (*volatile SinCall)(Real) = sinl;
+Real (*volatile CosCall)(Real) = cosl;
+void (*volatile SinCosCall)(Real, Real*, Real*) = sincosl;
+
+TEST(SinCos, StepUsesSinCosExactlyWhereTheLibraryAgreesWithSinAndCos) {
+  const std::vector<Real> args = TrigArguments();
+  const bool agrees = SinCosAgrees({SinCall, CosCall, SinCosCall}, args);
+  EXPECT_EQ(StepUsesSinCos(), agrees);
+  if (!agrees) std::printf("this C library's sincosl differs from sinl and cosl: not used\n");
+}
+
+// A sincosl that differs from sinl and cosl in one way at one argument must
+// be caught: in the last bit of either value, or in a flag.
+Real Odd = 3.5L;
+void SinCosWrongInLastBitOfSine(Real x, Real* s, Real* c) {
+  sincosl(x, s, c);
+  if (x == Odd) *s = nextafterl(*s, 2);
+}
+void SinCosWrongInLastBitOfCosine(Real x, Real* s, Real* c) {
+  sincosl(x, s, c);
+  if (x == Odd) *c = nextafterl(*c, 2);
+}
+void SinCosWithAnExtraFlag(Real x, Real* s, Real* c) {
+  sincosl(x, s, c);
+  if (x == Odd) std::feraiseexcept(FE_UNDERFLOW);
+}
+void SinCosMissingAFlag(Real x, Real* s, Real* c) {
+  sincosl(x, s, c);
+  if (std::isinf(x)) std::feclearexcept(FE_INVALID);
+}
+
+TEST(SinCos, DisagreementsAreFound) {
+  const std::vector<Real> args = {0.5L, 1.0L, Odd, 10.0L, HUGE_VALL};
+  ASSERT_TRUE(SinCosAgrees({SinCall, CosCall, SinCosCall}, args)) << "this library disagrees";
+  for (auto wrong : {SinCosWrongInLastBitOfSine, SinCosWrongInLastBitOfCosine,
+                     SinCosWithAnExtraFlag, SinCosMissingAFlag}) {
+    EXPECT_FALSE(SinCosAgrees({SinCall, CosCall, wrong}, args));
   }
 }
 

@@ -15,6 +15,7 @@
 #include "core/errors.h"
 #include "core/interaction.h"
 #include "core/real.h"
+#include "core/step_threads.h"
 #include "core/time_step.h"
 #include "core/world_state.h"
 #include "support/same_bits.h"
@@ -45,7 +46,8 @@ void ExpectSameSimulation(const WorldState& a, const WorldState& b) {
   EXPECT_EQ(a.Present, b.Present);
 }
 
-// The step the programs run and the straightforward one obey the same facts.
+// The step the programs run, on one thread and on several, and the
+// straightforward one obey the same facts.
 struct StepKind {
   const char* name;
   void (*run)(WorldState&, Formula);
@@ -58,8 +60,15 @@ class Step : public ::testing::TestWithParam<StepKind> {
   static void Run(WorldState& w, Formula f) { GetParam().run(w, f); }
 };
 
-INSTANTIATE_TEST_SUITE_P(BothSteps, Step,
+// The program's step on three threads, every step on all three.
+void ThreadedStep(WorldState& w, Formula f) {
+  static StepThreads threads(3, ThreadUse::Always);
+  AdvanceStep(w, f, threads);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllSteps, Step,
                          ::testing::Values(StepKind{"Program", AdvanceStep},
+                                           StepKind{"ProgramOnThreads", ThreadedStep},
                                            StepKind{"Reference", AdvanceStepReference}),
                          [](const ::testing::TestParamInfo<StepKind>& info) { return std::string(info.param.name); });
 
