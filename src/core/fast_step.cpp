@@ -1,7 +1,6 @@
 #include "core/fast_step.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
@@ -41,32 +40,63 @@ struct LiveSlots {
   int Pairs() const { return N * (N - 1) / 2; }
 };
 
-// One value per unordered pair of live slots. Lo is the lower packed index of
-// a pair, Hi the higher; FLo multiplies the term on Lo (it uses Hi's B), FHi
-// the term on Hi. VX, VY and VZ hold, for Lo, the part of the term that comes
-// before A: d·(1/(r²)^1.5) (E, P), g·((1/q²)·(d·(1/(r²)^1))) (SE) or
-// (q − g·(ln r·r))·((1/q²)·(d·(1/(r²)^1))) (SP). Hi's d is Lo's negated, and a
-// negation passes exactly through every product, so Hi's part is −V.
+// What the slots' sums take from a pair, kept together so that a sum reading
+// down a column of pairs touches one or two cache lines per pair. Lo is the
+// lower packed index of a pair, Hi the higher; FLo multiplies the term on Lo
+// (it uses Hi's B), FHi the term on Hi. VX, VY and VZ hold, for Lo, the part
+// of the term that comes before A: d·(1/(r²)^1.5) (E, P),
+// g·((1/q²)·(d·(1/(r²)^1))) (SE) or (q − g·(ln r·r))·((1/q²)·(d·(1/(r²)^1)))
+// (SP). Hi's d is Lo's negated, and a negation passes exactly through every
+// product, so Hi's part is −V.
+struct PairTerm {
+  Real VX, VY, VZ;
+  Real FLo;          // the exponent of Lo's factor, then the factor
+  Real FHi;
+  Real OneMinusLnR;  // 1 − ln r (P)
+};
+
+// Every value of every unordered pair of live slots.
 struct PairValues {
-  Real K[MaxPairs];    // r², then the exponent of (r²)^1.5 or (r²)^1, then 1 over the power
-  Real R[MaxPairs];    // r (P, SE, SP)
-  Real Q[MaxPairs];    // r·D, then its sine, then q (SE, SP)
-  Real KQ[MaxPairs];   // q, then 2·ln q, then 1/q² (SE, SP)
-  Real S[MaxPairs];    // 1 − ln r (P); cos(r·D), then g, then the factor of w (SE, SP)
-  Real FLo[MaxPairs];  // the exponent of Lo's factor, then the factor
-  Real FHi[MaxPairs];
-  Real VX[MaxPairs];
-  Real VY[MaxPairs];
-  Real VZ[MaxPairs];
+  Real K[MaxPairs];   // r², then the exponent of (r²)^1.5 or (r²)^1, then 1 over the power
+  Real R[MaxPairs];   // r (P, SE, SP)
+  Real Q[MaxPairs];   // r·D, then q (SP)
+  Real KQ[MaxPairs];  // sin(r·D), then q, then 2·ln q, then 1/q² (SE, SP)
+  Real S[MaxPairs];   // cos(r·D), then g, then the factor of w (SE, SP)
+  PairTerm T[MaxPairs];
 };
 
 // A slot's new velocity and position along the three axes (y and z from
-// slot 6 on), held back until the whole step is known to be sound.
-struct NextValues {
-  Real V[MaxPondons], X[MaxPondons];
-  Real U[MaxPondons], Y[MaxPondons];
-  Real W[MaxPondons], Z[MaxPondons];
+// slot 6 on), held back until the whole step is known to be sound. One cache
+// line or two of its own per slot: the slots of two threads meet in no line.
+struct alignas(64) SlotNext {
+  Real V, X, U, Y, W, Z;
 };
+
+struct NextValues {
+  SlotNext Slot[MaxPondons];  // by packed index
+};
+
+// The law's pair term from the part before A (v, with the sign of this end's
+// d), the other slot's A and B, the factor f that depends on them
+// (e^(-B/r), r^(B/r), e^(-B/q) or r^(B/q)) and, under P, s = 1 - ln r.
+template <Formula F>
+inline Real Term(Real v, Real A, Real B, Real f, Real s) {
+  const Real t = (v * A) * B;
+  if constexpr (F == Formula::P) {
+    return s * (f * t);
+  } else {
+    return f * t;
+  }
+}
+
+template <Formula F>
+inline void Add(Real& sum, Real term) {
+  if constexpr (F == Formula::E || F == Formula::SE) {
+    sum = sum - term;
+  } else {
+    sum = term + sum;
+  }
+}
 
 LiveSlots PackLiveSlots(const WorldState& w) {
   LiveSlots l;
@@ -152,17 +182,25 @@ bool StepUsesSinCos() {
 
 namespace {
 
-// Calls row(a, b, p, rowEnd) for each row's share of the pairs begin..end-1:
-// the row's pairs run from (a, b), number p, to number rowEnd - 1. The row's
-// own values can so be loaded once per row.
+// A thread's share of the pairs: pieces of rows, each the pairs (A, b) for b
+// in BBegin .. BEnd - 1, numbered RowStart[A] + b.
+struct PairShare {
+  struct Piece {
+    int A, BBegin, BEnd;
+  };
+  int Count = 0;
+  Piece Pieces[MaxPondons];
+};
+
+// Calls row(a, b, p, rowEnd) for each piece of the share: the piece's pairs
+// run from (a, b), number p, to number rowEnd - 1. A row's own values can so
+// be loaded once per piece.
 template <typename Row>
-inline void ForRows(const LiveSlots& l, int begin, int end, Row row) {
-  int a = 0;
-  while (l.RowStart[a] + l.N <= begin) ++a;
-  for (int p = begin; p < end; ++a) {
-    const int rowEnd = std::min(end, l.RowStart[a] + l.N);
-    row(a, p - l.RowStart[a], p, rowEnd);
-    p = rowEnd;
+inline void ForRows(const LiveSlots& l, const PairShare& share, Row row) {
+  for (int k = 0; k < share.Count; ++k) {
+    const PairShare::Piece& piece = share.Pieces[k];
+    const int start = l.RowStart[piece.A];
+    row(piece.A, piece.BBegin, start + piece.BBegin, start + piece.BEnd);
   }
 }
 
@@ -174,8 +212,8 @@ inline Real SquaredDistance(Real dx, Real dy, Real dz) { return (dx * dx + dy * 
 // the exponents −B/r (E) or B/r (P, times ln r later) of both ends, or r·D
 // (SE, SP). Under Zero only r, for the flags its square root may raise.
 template <Formula F>
-void Distances(const LiveSlots& l, PairValues& v, int begin, int end) {
-  ForRows(l, begin, end, [&](int a, int b, int p, int rowEnd) {
+void Distances(const LiveSlots& l, PairValues& v, const PairShare& share) {
+  ForRows(l, share, [&](int a, int b, int p, int rowEnd) {
     const Real xa = l.X[a], ya = l.Y[a], za = l.Z[a];
     const Real ownE = l.NegB[a], ownP = l.B[a];
     for (; p < rowEnd; ++p, ++b) {
@@ -183,12 +221,12 @@ void Distances(const LiveSlots& l, PairValues& v, int begin, int end) {
       const Real r = sqrtl(r2);
       v.K[p] = r2;
       if constexpr (F == Formula::E) {
-        v.FLo[p] = l.NegB[b] / r;
-        v.FHi[p] = ownE / r;
+        v.T[p].FLo = l.NegB[b] / r;
+        v.T[p].FHi = ownE / r;
       } else if constexpr (F == Formula::P) {
         v.R[p] = r;
-        v.FLo[p] = l.B[b] / r;
-        v.FHi[p] = ownP / r;
+        v.T[p].FLo = l.B[b] / r;
+        v.T[p].FHi = ownP / r;
       } else {
         v.R[p] = r;
         v.Q[p] = r * ParamD;
@@ -197,63 +235,65 @@ void Distances(const LiveSlots& l, PairValues& v, int begin, int end) {
   });
 }
 
-// One kind of call after another over the block, with its arguments already
-// in memory, so that consecutive calls do not wait for each other.
+// One kind of call after another over the share, with its arguments
+// already in memory, so that consecutive calls do not wait for each other.
 template <typename Fn>
-inline void ForPairs(int begin, int end, Fn fn) {
-  for (int p = begin; p < end; ++p) fn(p);
+inline void ForPairs(const LiveSlots& l, const PairShare& share, Fn fn) {
+  ForRows(l, share, [&](int, int, int p, int rowEnd) {
+    for (; p < rowEnd; ++p) fn(p);
+  });
 }
 
-// sin(r·D) into Q and cos(r·D) into S.
-void SinesAndCosines(PairValues& v, int begin, int end, bool sinCos) {
+// sin(r·D) into KQ and cos(r·D) into S.
+void SinesAndCosines(const LiveSlots& l, PairValues& v, const PairShare& share, bool sinCos) {
   if (sinCos) {
-    ForPairs(begin, end, [&](int p) { sincosl(v.Q[p], &v.Q[p], &v.S[p]); });
+    ForPairs(l, share, [&](int p) { sincosl(v.Q[p], &v.KQ[p], &v.S[p]); });
   } else {
-    ForPairs(begin, end, [&](int p) { v.S[p] = cosl(v.Q[p]); });
-    ForPairs(begin, end, [&](int p) { v.Q[p] = sinl(v.Q[p]); });
+    ForPairs(l, share, [&](int p) { v.S[p] = cosl(v.Q[p]); });
+    ForPairs(l, share, [&](int p) { v.KQ[p] = sinl(v.Q[p]); });
   }
 }
 
-// q = (sin(r·D)·C) + r into Q and KQ, g = (cos(r·D)·(C·D)) + 1 into S; under
-// SE also the exponents −B/q of both ends.
+// q = (sin(r·D)·C) + r into KQ (and Q under SP), g = (cos(r·D)·(C·D)) + 1
+// into S; under SE also the exponents −B/q of both ends.
 template <Formula F>
-void QAndG(const LiveSlots& l, PairValues& v, int begin, int end) {
+void QAndG(const LiveSlots& l, PairValues& v, const PairShare& share) {
   const Real C = ParamC;
   const Real CD = ParamC * ParamD;
-  ForRows(l, begin, end, [&](int a, int b, int p, int rowEnd) {
+  ForRows(l, share, [&](int a, int b, int p, int rowEnd) {
     const Real own = l.NegB[a];
     for (; p < rowEnd; ++p, ++b) {
-      const Real q = (v.Q[p] * C) + v.R[p];
-      v.Q[p] = q;
+      const Real q = (v.KQ[p] * C) + v.R[p];
+      if constexpr (F == Formula::SP) v.Q[p] = q;
       v.KQ[p] = q;
       v.S[p] = (v.S[p] * CD) + 1;
       if constexpr (F == Formula::SE) {
-        v.FLo[p] = l.NegB[b] / q;
-        v.FHi[p] = own / q;
+        v.T[p].FLo = l.NegB[b] / q;
+        v.T[p].FHi = own / q;
       }
     }
   });
 }
 
 // Under P: ln r, once for 1 − ln r and for both ends' Power(r, B/r).
-void LogOfRForP(PairValues& v, int begin, int end) {
-  ForPairs(begin, end, [&](int p) {
+void LogOfRForP(const LiveSlots& l, PairValues& v, const PairShare& share) {
+  ForPairs(l, share, [&](int p) {
     const Real lnR = logl(v.R[p]);
-    v.S[p] = 1 - lnR;
-    v.FLo[p] = v.FLo[p] * lnR;
-    v.FHi[p] = v.FHi[p] * lnR;
+    v.T[p].OneMinusLnR = 1 - lnR;
+    v.T[p].FLo = v.T[p].FLo * lnR;
+    v.T[p].FHi = v.T[p].FHi * lnR;
   });
 }
 
 // Under SP: ln r, once for both ends' Power(r, B/q) and for
 // q − g·(ln r·r).
-void LogOfRForSP(const LiveSlots& l, PairValues& v, int begin, int end) {
-  ForRows(l, begin, end, [&](int a, int b, int p, int rowEnd) {
+void LogOfRForSP(const LiveSlots& l, PairValues& v, const PairShare& share) {
+  ForRows(l, share, [&](int a, int b, int p, int rowEnd) {
     for (; p < rowEnd; ++p, ++b) {
       const Real lnR = logl(v.R[p]);
       const Real q = v.Q[p];
-      v.FLo[p] = (l.B[b] / q) * lnR;
-      v.FHi[p] = (l.B[a] / q) * lnR;
+      v.T[p].FLo = (l.B[b] / q) * lnR;
+      v.T[p].FHi = (l.B[a] / q) * lnR;
       v.S[p] = q - v.S[p] * (lnR * v.R[p]);
     }
   });
@@ -262,62 +302,63 @@ void LogOfRForSP(const LiveSlots& l, PairValues& v, int begin, int end) {
 // Power(x, y) is e^(y·ln x): the logarithms with their y, then the
 // exponentials, 1 over the powers of the denominator, and the factors.
 template <Formula F>
-void Powers(PairValues& v, int begin, int end) {
+void Powers(const LiveSlots& l, PairValues& v, const PairShare& share) {
   constexpr bool Sine = F == Formula::SE || F == Formula::SP;
   if constexpr (Sine) {
-    ForPairs(begin, end, [&](int p) { v.KQ[p] = 2 * logl(v.KQ[p]); });
-    ForPairs(begin, end, [&](int p) { v.K[p] = logl(v.K[p]); });  // times 1, exactly
+    ForPairs(l, share, [&](int p) { v.KQ[p] = 2 * logl(v.KQ[p]); });
+    ForPairs(l, share, [&](int p) { v.K[p] = logl(v.K[p]); });  // times 1, exactly
   } else {
-    ForPairs(begin, end, [&](int p) { v.K[p] = 1.5L * logl(v.K[p]); });
+    ForPairs(l, share, [&](int p) { v.K[p] = 1.5L * logl(v.K[p]); });
   }
-  ForPairs(begin, end, [&](int p) { v.K[p] = 1 / expl(v.K[p]); });  // 1/(r²)^1.5 or 1/(r²)^1
-  if constexpr (Sine) ForPairs(begin, end, [&](int p) { v.KQ[p] = 1 / expl(v.KQ[p]); });  // 1/q²
-  ForPairs(begin, end, [&](int p) { v.FLo[p] = expl(v.FLo[p]); });
-  ForPairs(begin, end, [&](int p) { v.FHi[p] = expl(v.FHi[p]); });
+  ForPairs(l, share, [&](int p) { v.K[p] = 1 / expl(v.K[p]); });  // 1/(r²)^1.5 or 1/(r²)^1
+  if constexpr (Sine) ForPairs(l, share, [&](int p) { v.KQ[p] = 1 / expl(v.KQ[p]); });  // 1/q²
+  ForPairs(l, share, [&](int p) { v.T[p].FLo = expl(v.T[p].FLo); });
+  ForPairs(l, share, [&](int p) { v.T[p].FHi = expl(v.T[p].FHi); });
 }
 
-// The part of Lo's term before A, along each axis (see PairValues).
+// The part of Lo's term before A, along each axis (see PairTerm).
 template <Formula F>
-void PartsBeforeA(const LiveSlots& l, PairValues& v, int begin, int end) {
+void PartsBeforeA(const LiveSlots& l, PairValues& v, const PairShare& share) {
   constexpr bool Sine = F == Formula::SE || F == Formula::SP;
-  ForRows(l, begin, end, [&](int a, int b, int p, int rowEnd) {
+  ForRows(l, share, [&](int a, int b, int p, int rowEnd) {
     const Real xa = l.X[a], ya = l.Y[a], za = l.Z[a];
     for (; p < rowEnd; ++p, ++b) {
       const Real k = v.K[p];
       const Real ux = (xa - l.X[b]) * k;
       const Real uy = (ya - l.Y[b]) * k;
       const Real uz = (za - l.Z[b]) * k;
+      PairTerm& t = v.T[p];
       if constexpr (Sine) {
         const Real kq = v.KQ[p];
-        const Real s = v.S[p];
-        v.VX[p] = s * (kq * ux);
-        v.VY[p] = s * (kq * uy);
-        v.VZ[p] = s * (kq * uz);
+        const Real g = v.S[p];
+        t.VX = g * (kq * ux);
+        t.VY = g * (kq * uy);
+        t.VZ = g * (kq * uz);
       } else {
-        v.VX[p] = ux;
-        v.VY[p] = uy;
-        v.VZ[p] = uz;
+        t.VX = ux;
+        t.VY = uy;
+        t.VZ = uz;
       }
     }
   });
 }
 
-// Every value of the pairs begin..end-1.
+// Every value of the share's pairs.
 template <Formula F>
-void ComputePairs(const LiveSlots& l, PairValues& v, int begin, int end, bool sinCos) {
-  Distances<F>(l, v, begin, end);
+void ComputePairs(const LiveSlots& l, PairValues& v, const PairShare& share, bool sinCos) {
+  Distances<F>(l, v, share);
   if constexpr (F == Formula::Zero) {
     KeepComputed(v.R);  // computed for its flags only, as the law does
     return;
   } else {
     if constexpr (F == Formula::SE || F == Formula::SP) {
-      SinesAndCosines(v, begin, end, sinCos);
-      QAndG<F>(l, v, begin, end);
+      SinesAndCosines(l, v, share, sinCos);
+      QAndG<F>(l, v, share);
     }
-    if constexpr (F == Formula::P) LogOfRForP(v, begin, end);
-    if constexpr (F == Formula::SP) LogOfRForSP(l, v, begin, end);
-    Powers<F>(v, begin, end);
-    PartsBeforeA<F>(l, v, begin, end);
+    if constexpr (F == Formula::P) LogOfRForP(l, v, share);
+    if constexpr (F == Formula::SP) LogOfRForSP(l, v, share);
+    Powers<F>(l, v, share);
+    PartsBeforeA<F>(l, v, share);
   }
 }
 
@@ -328,28 +369,6 @@ void ComputePairs(const LiveSlots& l, PairValues& v, int begin, int end, bool si
 
 namespace {
 
-// The law's pair term from the part before A (v, with the sign of this end's
-// d), the other slot's A and B, the factor f that depends on them
-// (e^(-B/r), r^(B/r), e^(-B/q) or r^(B/q)) and, under P, s = 1 - ln r.
-template <Formula F>
-inline Real Term(Real v, Real A, Real B, Real f, Real s) {
-  const Real t = (v * A) * B;
-  if constexpr (F == Formula::P) {
-    return s * (f * t);
-  } else {
-    return f * t;
-  }
-}
-
-template <Formula F>
-inline void Add(Real& sum, Real term) {
-  if constexpr (F == Formula::E || F == Formula::SE) {
-    sum = sum - term;
-  } else {
-    sum = term + sum;
-  }
-}
-
 struct SlotSums {
   Real X = 0, Y = 0, Z = 0;
 };
@@ -357,15 +376,15 @@ struct SlotSums {
 // Slot a's sum along x over the other live slots in ascending order.
 template <Formula F>
 Real SumAlongX(const LiveSlots& l, const PairValues& v, int a) {
-  auto s = [&](int p) { return F == Formula::P ? v.S[p] : 0; };
+  auto s = [&](int p) { return F == Formula::P ? v.T[p].OneMinusLnR : 0; };
   // Below a, a is the higher slot of the pair (b, a); above a, the lower one.
   Real sx = 0;
   for (int b = 0; b < a; ++b) {
     const int p = l.RowStart[b] + a;
-    Add<F>(sx, Term<F>(-v.VX[p], l.A[b], l.B[b], v.FHi[p], s(p)));
+    Add<F>(sx, Term<F>(-v.T[p].VX, l.A[b], l.B[b], v.T[p].FHi, s(p)));
   }
   for (int b = a + 1, p = l.RowStart[a] + b; b < l.N; ++b, ++p) {
-    Add<F>(sx, Term<F>(v.VX[p], l.A[b], l.B[b], v.FLo[p], s(p)));
+    Add<F>(sx, Term<F>(v.T[p].VX, l.A[b], l.B[b], v.T[p].FLo, s(p)));
   }
   return sx;
 }
@@ -373,20 +392,22 @@ Real SumAlongX(const LiveSlots& l, const PairValues& v, int a) {
 // Slot a's sums along the three axes, in the same order.
 template <Formula F>
 SlotSums SumAlongXYZ(const LiveSlots& l, const PairValues& v, int a) {
-  auto s = [&](int p) { return F == Formula::P ? v.S[p] : 0; };
+  auto s = [&](int p) { return F == Formula::P ? v.T[p].OneMinusLnR : 0; };
   SlotSums sum;
   for (int b = 0; b < a; ++b) {
     const int p = l.RowStart[b] + a;
-    const Real A = l.A[b], B = l.B[b], f = v.FHi[p];
-    Add<F>(sum.X, Term<F>(-v.VX[p], A, B, f, s(p)));
-    Add<F>(sum.Y, Term<F>(-v.VY[p], A, B, f, s(p)));
-    Add<F>(sum.Z, Term<F>(-v.VZ[p], A, B, f, s(p)));
+    const PairTerm& t = v.T[p];
+    const Real A = l.A[b], B = l.B[b], f = t.FHi;
+    Add<F>(sum.X, Term<F>(-t.VX, A, B, f, s(p)));
+    Add<F>(sum.Y, Term<F>(-t.VY, A, B, f, s(p)));
+    Add<F>(sum.Z, Term<F>(-t.VZ, A, B, f, s(p)));
   }
   for (int b = a + 1, p = l.RowStart[a] + b; b < l.N; ++b, ++p) {
-    const Real A = l.A[b], B = l.B[b], f = v.FLo[p];
-    Add<F>(sum.X, Term<F>(v.VX[p], A, B, f, s(p)));
-    Add<F>(sum.Y, Term<F>(v.VY[p], A, B, f, s(p)));
-    Add<F>(sum.Z, Term<F>(v.VZ[p], A, B, f, s(p)));
+    const PairTerm& t = v.T[p];
+    const Real A = l.A[b], B = l.B[b], f = t.FLo;
+    Add<F>(sum.X, Term<F>(t.VX, A, B, f, s(p)));
+    Add<F>(sum.Y, Term<F>(t.VY, A, B, f, s(p)));
+    Add<F>(sum.Z, Term<F>(t.VZ, A, B, f, s(p)));
   }
   return sum;
 }
@@ -416,10 +437,10 @@ bool AdvanceSlot(const WorldState& w, const LiveSlots& l, const PairValues& v, i
       sum.X = SumAlongX<F>(l, v, a);
     }
   }
-  bool sound = Advance(sum.X, dt, w.NewV[i], w.NewX[i], n.V[a], n.X[a]);
+  bool sound = Advance(sum.X, dt, w.NewV[i], w.NewX[i], n.Slot[a].V, n.Slot[a].X);
   if (yz) {
-    sound = Advance(sum.Y, dt, w.NewU[i], w.NewY[i], n.U[a], n.Y[a]) && sound;
-    sound = Advance(sum.Z, dt, w.NewW[i], w.NewZ[i], n.W[a], n.Z[a]) && sound;
+    sound = Advance(sum.Y, dt, w.NewU[i], w.NewY[i], n.Slot[a].U, n.Slot[a].Y) && sound;
+    sound = Advance(sum.Z, dt, w.NewW[i], w.NewZ[i], n.Slot[a].W, n.Slot[a].Z) && sound;
   }
   return sound;
 }
@@ -431,20 +452,59 @@ bool AdvanceSlot(const WorldState& w, const LiveSlots& l, const PairValues& v, i
 
 namespace {
 
-// One step's work, run by each of its threads: first the pairs, handed out
-// in blocks, then, once every pair is done, the slots, one at a time. Every
-// value is computed by exactly one thread in the same way, whatever the
-// number of threads. Each thread tests its own floating-point flags.
+// One step's work, run by each of its threads: first a share of the pairs,
+// then, once every pair is done, a share of the slots. Every value is
+// computed by exactly one thread in the same way, whatever the number of
+// threads. The shares are fixed beforehand, so that the threads need not
+// meet over a counter: on some machines a cache line takes a few hundred
+// nanoseconds from one core to another. For the same reason a thread sums
+// mostly the slots whose rows of pairs it computed: rows and slots are
+// shared out in the order 0, N-1, 1, N-2, ..., where each two rows together
+// hold N-1 pairs. Each thread tests its own floating-point flags.
 struct StepWork {
+  static constexpr int MaxThreads = SpinBarrier::MaxParties;
+
   StepWork(const WorldState& world, const LiveSlots& live, PairValues& pairs, NextValues& next,
            Formula formula, int threads)
-      : W(world), L(live), V(pairs), Next(next), F(formula), Threads(threads), Barrier(threads) {
+      : W(world), L(live), V(pairs), Next(next), F(formula),
+        Threads(std::clamp(threads, 1, MaxThreads)), Barrier(Threads) {
+    for (int k = 0; k < L.N; ++k) {
+      Order[k] = Threads == 1 ? k : k % 2 == 0 ? k / 2 : L.N - 1 - k / 2;
+    }
+    ShareOutSlots();
+    if (Threads > 1) std::fegetenv(&Env);
+  }
+
+  // Slots 1 to 5 have one sum each, the others three: about half the work.
+  int Weight(int a) const { return L.Slot[a] < FirstSlotWithYZ ? 1 : 2; }
+
+  void ShareOutSlots() {
+    int total = 0;
+    for (int a = 0; a < L.N; ++a) total += Weight(a);
+    int k = 0, done = 0;
+    for (int t = 0; t < Threads; ++t) {
+      SlotBegin[t] = k;
+      while (k < L.N && done * Threads < total * (t + 1)) done += Weight(Order[k++]);
+    }
+    SlotBegin[Threads] = L.N;
+    // Each thread's slots in ascending order: a slot's column of pairs then
+    // lies beside the previous slot's, in lines already at hand.
+    for (int k = 0; k < L.N; ++k) Slots[k] = Order[k];
+    for (int t = 0; t < Threads; ++t) std::sort(Slots + SlotBegin[t], Slots + SlotBegin[t + 1]);
+  }
+
+  // Thread t's pairs: its equal part of the rows taken in Order.
+  PairShare ShareOfPairs(int t) const {
     const int count = L.Pairs();
-    // One block for one thread; else a few per thread, for the threads the
-    // system delays.
-    BlockSize = threads == 1 ? std::max(count, 1) : std::max(16, count / (4 * threads) + 1);
-    Blocks = (count + BlockSize - 1) / BlockSize;
-    if (threads > 1) std::fegetenv(&Env);
+    const int lo = count * t / Threads, hi = count * (t + 1) / Threads;
+    PairShare share;
+    for (int k = 0, at = 0; k < L.N && at < hi; ++k) {
+      const int a = Order[k], length = L.N - 1 - a;
+      const int from = std::max(lo, at), to = std::min(hi, at + length);
+      if (from < to) share.Pieces[share.Count++] = {a, a + 1 + from - at, a + 1 + to - at};
+      at += length;
+    }
+    return share;
   }
 
   void operator()(int thread) {
@@ -461,22 +521,30 @@ struct StepWork {
   void Run(int thread) {
     if (thread != 0) std::fesetenv(&Env);
     ClearArithmeticFlags();
-    const int count = L.Pairs();
-    for (int block; (block = NextBlock.fetch_add(1, std::memory_order_relaxed)) < Blocks;) {
-      const int begin = block * BlockSize;
-      ComputePairs<F>(L, V, begin, std::min(count, begin + BlockSize), SinCos);
-    }
-    Barrier.ArriveAndWait();
+    const PairShare pairs = ShareOfPairs(thread);
+    if (pairs.Count > 0) ComputePairs<F>(L, V, pairs, SinCos);
+    if (Threads > 1) Barrier.ArriveAndWait(thread);
+
     bool sound = true;
-    for (int a; (a = NextSlot.fetch_add(1, std::memory_order_relaxed)) < L.N;) {
-      sound = AdvanceSlot<F>(W, L, V, a, Next) && sound;
+    for (int k = SlotBegin[thread]; k < SlotBegin[thread + 1]; ++k) {
+      sound = AdvanceSlot<F>(W, L, V, Slots[k], Next) && sound;
     }
+
     // Every value fed `sound` or was stored for the others, so all of them
     // were computed before the flags are read.
     KeepComputed(V);
-    if (!sound || std::fetestexcept(CountedFlags) != 0) {
-      Failed.store(true, std::memory_order_relaxed);
-    }
+    Failed[thread].Raised = !sound || std::fetestexcept(CountedFlags) != 0;
+  }
+
+
+
+
+
+
+  bool AnyFailed() const {
+    for (int t = 0; t < Threads; ++t)
+      if (Failed[t].Raised) return true;
+    return false;
   }
 
   const WorldState& W;
@@ -486,25 +554,27 @@ struct StepWork {
   const Formula F;
   const int Threads;
   const bool SinCos = StepUsesSinCos();
-  int BlockSize = 1;
-  int Blocks = 0;
+  int Order[MaxPondons];          // rows and slots in the order they are shared out
+  int Slots[MaxPondons];          // the same slots, in ascending order within each thread's share
+  int SlotBegin[MaxThreads + 1];  // thread t sums slots Slots[SlotBegin[t] .. SlotBegin[t + 1] - 1]
   std::fenv_t Env{};  // the caller's, for the workers
-  std::atomic<int> NextBlock{0};
-  std::atomic<int> NextSlot{0};
-  std::atomic<bool> Failed{false};
+  struct alignas(64) Outcome {
+    bool Raised = false;  // a flag raised or a value not finite on this thread
+  };
+  Outcome Failed[MaxThreads];
   SpinBarrier Barrier;
 };
 
 void Commit(const LiveSlots& l, const NextValues& n, WorldState& w) {
   for (int a = 0; a < l.N; ++a) {
     const int i = l.Slot[a];
-    w.NewV[i] = n.V[a];
-    w.NewX[i] = n.X[a];
+    w.NewV[i] = n.Slot[a].V;
+    w.NewX[i] = n.Slot[a].X;
     if (i >= FirstSlotWithYZ) {
-      w.NewU[i] = n.U[a];
-      w.NewY[i] = n.Y[a];
-      w.NewW[i] = n.W[a];
-      w.NewZ[i] = n.Z[a];
+      w.NewU[i] = n.Slot[a].U;
+      w.NewY[i] = n.Slot[a].Y;
+      w.NewW[i] = n.Slot[a].W;
+      w.NewZ[i] = n.Slot[a].Z;
     }
   }
 }
@@ -513,13 +583,13 @@ void Commit(const LiveSlots& l, const NextValues& n, WorldState& w) {
 bool ComputeNext(WorldState& w, Formula f, const LiveSlots& l, WorkerPool* pool, int threads) {
   PairValues v;
   NextValues n;
-  StepWork work(w, l, v, n, f, pool == nullptr ? 1 : threads);
+  StepWork work(w, l, v, n, f, pool == nullptr ? 1 : std::min(threads, pool->Size()));
   if (work.Threads == 1) {
     work(0);
   } else {
     pool->Run(work.Threads, work);
   }
-  if (work.Failed.load(std::memory_order_relaxed)) return false;
+  if (work.AnyFailed()) return false;
   Commit(l, n, w);
   return true;
 }

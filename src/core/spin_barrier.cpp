@@ -5,7 +5,7 @@
 namespace corvanta {
 
 void PauseBriefly(unsigned tries) {
-  if (tries % 4096 == 0) {
+  if (tries % 64 == 0) {
     std::this_thread::yield();
     return;
   }
@@ -14,15 +14,21 @@ void PauseBriefly(unsigned tries) {
 #endif
 }
 
-void SpinBarrier::ArriveAndWait() {
-  // Read before arriving: the round cannot end without this party.
-  const unsigned round = round_.load(std::memory_order_relaxed);
-  if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == parties_) {
-    arrived_.store(0, std::memory_order_relaxed);
-    round_.store(round + 1, std::memory_order_release);
+void SpinBarrier::ArriveAndWait(int party) {
+  std::atomic<unsigned>& mine = arrivals_[party].Round;
+  // Only this party writes its own line, so it reads back its own count.
+  const unsigned round = mine.load(std::memory_order_relaxed) + 1;
+  if (party != 0) {
+    mine.store(round, std::memory_order_release);
+    SpinUntil([&] { return released_.load(std::memory_order_acquire) == round; });
     return;
   }
-  SpinUntil([&] { return round_.load(std::memory_order_acquire) != round; });
+  mine.store(round, std::memory_order_relaxed);
+  for (int p = 1; p < parties_; ++p) {
+    const std::atomic<unsigned>& theirs = arrivals_[p].Round;
+    SpinUntil([&] { return theirs.load(std::memory_order_acquire) == round; });
+  }
+  released_.store(round, std::memory_order_release);
 }
 
 }  // namespace corvanta

@@ -23,6 +23,7 @@ int ThreadsOf(std::uint64_t word) { return static_cast<int>(word & ThreadsMask);
 
 WorkerPool::WorkerPool(int size) {
   const int workers = (size < 1 ? 1 : size > MaxThreads ? MaxThreads : size) - 1;
+  finished_ = std::make_unique<Finished[]>(static_cast<std::size_t>(workers) + 1);
   workers_.reserve(static_cast<std::size_t>(workers));
   for (int t = 1; t <= workers; ++t) workers_.emplace_back([this, t] { Work(t); });
 }
@@ -42,13 +43,15 @@ void WorkerPool::RunErased(int threads, void* job, Call call) {
   }
   job_ = job;
   call_ = call;
-  finished_.store(0, std::memory_order_relaxed);
-  const std::uint64_t word = jobWord_.load(std::memory_order_relaxed);
-  jobWord_.store((word & ~ThreadsMask) + OneJob + static_cast<std::uint64_t>(threads),
-                 std::memory_order_release);
+  const std::uint64_t word = (jobWord_.load(std::memory_order_relaxed) & ~ThreadsMask) + OneJob +
+                             static_cast<std::uint64_t>(threads);
+  jobWord_.store(word, std::memory_order_release);
   jobWord_.notify_all();
   call(job, 0);
-  SpinUntil([&] { return finished_.load(std::memory_order_acquire) == threads - 1; });
+  for (int t = 1; t < threads; ++t) {
+    const std::atomic<std::uint64_t>& done = finished_[static_cast<std::size_t>(t)].Job;
+    SpinUntil([&] { return done.load(std::memory_order_acquire) == word; });
+  }
 }
 
 std::uint64_t WorkerPool::AwaitJob(std::uint64_t seen) {
@@ -75,7 +78,7 @@ void WorkerPool::Work(int thread) {
     if (threads == 0) return;
     if (thread >= threads) continue;
     call_(job_, thread);
-    finished_.fetch_add(1, std::memory_order_release);
+    finished_[static_cast<std::size_t>(thread)].Job.store(seen, std::memory_order_release);
   }
 }
 

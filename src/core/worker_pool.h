@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -40,14 +41,20 @@ class WorkerPool {
   // The next job's word once it differs from seen: spins, then sleeps.
   std::uint64_t AwaitJob(std::uint64_t seen);
 
+  // Each worker's word of the last job it finished, in a cache line of its
+  // own: the caller gathers them without the workers queuing for one line.
+  struct alignas(64) Finished {
+    std::atomic<std::uint64_t> Job{0};
+  };
+
   // The job in hand; written by the caller only while no worker runs one.
   void* job_ = nullptr;
   Call call_ = nullptr;
   // One word per job: a count that grows by one per job, times 256, plus the
   // job's number of threads (0 tells the workers to stop). One word, so that
   // a worker always reads a job's count and its threads together.
-  std::atomic<std::uint64_t> jobWord_{0};
-  std::atomic<int> finished_{0};  // workers done with the job in hand
+  alignas(64) std::atomic<std::uint64_t> jobWord_{0};
+  std::unique_ptr<Finished[]> finished_;  // one per thread; 0 (the caller's) unused
   std::vector<std::thread> workers_;
 };
 

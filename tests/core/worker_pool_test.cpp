@@ -82,10 +82,10 @@ TEST(SpinBarrier, NoPartyPassesBeforeAllHaveArrived) {
   auto work = [&](int t) {
     for (int round = 1; round <= Rounds; ++round) {
       cell[static_cast<std::size_t>(t)] = round;
-      barrier.ArriveAndWait();
+      barrier.ArriveAndWait(t);
       for (int other = 0; other < Parties; ++other)
         if (cell[static_cast<std::size_t>(other)] != round) ++stale[static_cast<std::size_t>(t)];
-      barrier.ArriveAndWait();  // nobody writes the next round before all have read
+      barrier.ArriveAndWait(t);  // nobody writes the next round before all have read
     }
   };
   pool.Run(Parties, work);
