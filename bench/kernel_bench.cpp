@@ -1,54 +1,94 @@
-// Steps per second with 48 live pondons, for each formula: the fast step, the
-// straightforward step, and the transcendental calls alone that the fast
-// step cannot avoid (its lower bound: one square root and the pair's own
-// logarithms, powers, sines and cosines per unordered pair, one exponential
-// or power per ordered pair).
+// The step's speed, printed as tables at the end of one run:
+//  - one thread, 48 live pondons: the fast step against the transcendental
+//    calls it cannot avoid, called alone on ready arguments, each kind in its
+//    own loop over all pairs with its results stored (for E one sqrtl, one
+//    logl and three expl per unordered pair);
+//  - 48 live: the speed-up of 2, 4 and 8 threads over one;
+//  - the step time for 8, 16, 32 and 48 live pondons on 1, 2, 4 and 8 threads;
+//  - below 16 live: one thread against all 8, where the pool's threshold
+//    (StepThreads::Threshold) is to lie, and the pool's own choice.
+// Every figure is the median of interleaved repetitions (the order of all
+// runs is shuffled, so a busy spell of a shared machine spreads over all of
+// them); the spread of the repetitions is printed as the noise.
 //
 // The time step is 0, so every iteration works on the same positions.
+// Options of Google Benchmark apply; --benchmark_filter=Step/E/ runs a part.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "bench_world.h"
+#include "core/fast_step.h"
 #include "core/formula.h"
 #include "core/interaction.h"
+#include "core/step_threads.h"
 #include "core/time_step.h"
 #include "core/world_state.h"
 
 namespace corvanta {
 namespace {
 
-WorldState FullWorld() {
+constexpr int Repetitions = 7;
+constexpr double MinSeconds = 0.05;
+const Formula Laws[] = {Formula::E, Formula::P, Formula::SE, Formula::SP};
+const int ThreadCounts[] = {1, 2, 4, 8};
+const int LiveCounts[] = {8, 16, 32, 48};
+const int SmallLiveCounts[] = {4, 6, 8, 10, 12, 14, 16};
+
+// The benchmarks' 48 pondons with `live` of them live, spread over the slots.
+WorldState BenchWorld(int live) {
   WorldState w;
   PutBenchPondons(w);
   w.TimeStep = 0;
+  for (int i = 1; i <= MaxPondons; ++i) w.Present[i] = 0;
+  for (int k = 0; k < live; ++k) w.Present[k * MaxPondons / live + 1] = 1;
   return w;
 }
 
-const Formula Formulas[] = {Formula::E, Formula::P, Formula::SE, Formula::SP, Formula::Zero};
-const char* const FormulaNames[] = {"E", "P", "SE", "SP", "Zero"};
-
-template <void (*Step)(WorldState&, Formula)>
-void BM_Step(benchmark::State& state) {
-  const Formula f = Formulas[state.range(0)];
-  WorldState w = FullWorld();
-  for (auto _ : state) {
-    Step(w, f);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations());  // steps
-  state.SetLabel(FormulaNames[state.range(0)]);
+// One pool per number of threads, made once; 1 is the one-thread step.
+StepThreads& Threads(int n, ThreadUse use) {
+  static std::map<std::pair<int, ThreadUse>, std::unique_ptr<StepThreads>> pools;
+  auto& pool = pools[{n, use}];
+  if (!pool) pool = std::make_unique<StepThreads>(n, use);
+  return *pool;
 }
 
-void BM_FastStep(benchmark::State& state) { BM_Step<AdvanceStep>(state); }
-void BM_ReferenceStep(benchmark::State& state) { BM_Step<AdvanceStepReference>(state); }
+void Step(benchmark::State& state, Formula f, int threads, int live, ThreadUse use) {
+  WorldState w = BenchWorld(live);
+  if (threads == 1 && use == ThreadUse::Always) {
+    for (auto _ : state) {
+      AdvanceStep(w, f);
+      benchmark::ClobberMemory();
+    }
+  } else {
+    StepThreads& pool = Threads(threads, use);
+    for (auto _ : state) {
+      AdvanceStep(w, f, pool);
+      benchmark::ClobberMemory();
+    }
+  }
+}
+
+void ReferenceStep(benchmark::State& state, Formula f) {
+  WorldState w = BenchWorld(MaxPondons);
+  for (auto _ : state) {
+    AdvanceStepReference(w, f);
+    benchmark::ClobberMemory();
+  }
+}
 
 // The arguments of every transcendental call of one fast step, by function.
 struct Calls {
-  std::vector<Real> Sqrt, Log, Exp, Sin, Cos;
+  std::vector<Real> Sqrt, Log, Exp, Sin, Cos, SinCos;
 };
 
 Calls CallsOfOneStep(const WorldState& w, Formula f) {
@@ -56,6 +96,7 @@ Calls CallsOfOneStep(const WorldState& w, Formula f) {
   const Real C = ParamC, D = ParamD;
   for (int i = 1; i <= MaxPondons; ++i) {
     for (int j = i + 1; j <= MaxPondons; ++j) {
+      if (w.Present[i] == 0 || w.Present[j] == 0) continue;
       const Real dx = w.PosX[i] - w.PosX[j];
       const Real dy = w.PosY[i] - w.PosY[j];
       const Real dz = w.PosZ[i] - w.PosZ[j];
@@ -75,8 +116,12 @@ Calls CallsOfOneStep(const WorldState& w, Formula f) {
         case Formula::SE:
         case Formula::SP: {
           const Real q = (sinl(r * D) * C) + r;
-          c.Sin.push_back(r * D);
-          c.Cos.push_back(r * D);
+          if (StepUsesSinCos()) {
+            c.SinCos.push_back(r * D);
+          } else {
+            c.Sin.push_back(r * D);
+            c.Cos.push_back(r * D);
+          }
           c.Log.insert(c.Log.end(), {r2, q});
           c.Exp.insert(c.Exp.end(), {logl(r2), 2 * logl(q)});
           if (f == Formula::SE) {
@@ -95,30 +140,206 @@ Calls CallsOfOneStep(const WorldState& w, Formula f) {
   return c;
 }
 
-void BM_TranscendentalFloor(benchmark::State& state) {
-  const Calls c = CallsOfOneStep(FullWorld(), Formulas[state.range(0)]);
+// The calls alone: each kind in its own loop over ready arguments, each
+// result stored, as a kernel that does nothing else would.
+void CallsAlone(benchmark::State& state, Formula f) {
+  const Calls c = CallsOfOneStep(BenchWorld(MaxPondons), f);
+  std::vector<Real> out(3 * c.Exp.size() + c.Sqrt.size() + 8);
+  Real* o = out.data();
   for (auto _ : state) {
-    Real sum = 0;
-    for (Real x : c.Sqrt) sum += sqrtl(x);
-    for (Real x : c.Log) sum += logl(x);
-    for (Real x : c.Exp) sum += expl(x);
-    for (Real x : c.Sin) sum += sinl(x);
-    for (Real x : c.Cos) sum += cosl(x);
-    benchmark::DoNotOptimize(sum);
+    for (std::size_t k = 0; k < c.Sqrt.size(); ++k) o[k] = sqrtl(c.Sqrt[k]);
+    for (std::size_t k = 0; k < c.Log.size(); ++k) o[k] = logl(c.Log[k]);
+    for (std::size_t k = 0; k < c.Exp.size(); ++k) o[k] = expl(c.Exp[k]);
+    for (std::size_t k = 0; k < c.SinCos.size(); ++k) sincosl(c.SinCos[k], &o[2 * k], &o[2 * k + 1]);
+    for (std::size_t k = 0; k < c.Sin.size(); ++k) o[k] = sinl(c.Sin[k]);
+    for (std::size_t k = 0; k < c.Cos.size(); ++k) o[k] = cosl(c.Cos[k]);
+    benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations());  // steps' worth of calls
-  state.SetLabel(FormulaNames[state.range(0)]);
 }
 
-// The machine may be shared: with --benchmark_repetitions, the fastest
-// repetition is the one least disturbed.
-double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+// ---------------------------------------------------------------------------
+// registry and summary
 
-BENCHMARK(BM_FastStep)->DenseRange(0, 4)->ComputeStatistics("min", Fastest);
-BENCHMARK(BM_ReferenceStep)->DenseRange(0, 4)->ComputeStatistics("min", Fastest);
-BENCHMARK(BM_TranscendentalFloor)->DenseRange(0, 4)->ComputeStatistics("min", Fastest);
+enum class Kind { Step, Chosen, Reference, Calls };
+
+struct Config {
+  Kind What;
+  Formula Law;
+  int Threads = 1;
+  int Live = MaxPondons;
+};
+
+std::map<std::string, Config> configs;       // by benchmark name
+std::map<std::string, std::vector<double>> seconds;  // per step, one per repetition
+
+void Register(const std::string& name, Config c, std::function<void(benchmark::State&)> fn) {
+  configs[name] = c;
+  benchmark::RegisterBenchmark(name.c_str(), [fn](benchmark::State& s) { fn(s); })
+      ->Repetitions(Repetitions)
+      ->MinTime(MinSeconds)
+      ->MinWarmUpTime(0.02)
+      ->Unit(benchmark::kMicrosecond);
+}
+
+std::string StepName(Formula f, int threads, int live) {
+  return std::string("Step/") + FormulaName(f) + "/threads:" + std::to_string(threads) +
+         "/live:" + std::to_string(live);
+}
+
+void RegisterAll() {
+  for (Formula f : Laws) {
+    for (int live : LiveCounts)
+      for (int t : ThreadCounts)
+        Register(StepName(f, t, live), {Kind::Step, f, t, live},
+                 [=](benchmark::State& s) { Step(s, f, t, live, ThreadUse::Always); });
+    for (int live : SmallLiveCounts) {
+      if (live != 8 && live != 16) {
+        for (int t : {1, 8})
+          Register(StepName(f, t, live), {Kind::Step, f, t, live},
+                   [=](benchmark::State& s) { Step(s, f, t, live, ThreadUse::Always); });
+      }
+      Register(std::string("Chosen/") + FormulaName(f) + "/live:" + std::to_string(live),
+               {Kind::Chosen, f, 8, live},
+               [=](benchmark::State& s) { Step(s, f, 8, live, ThreadUse::WherePays); });
+    }
+  }
+  Register(StepName(Formula::Zero, 1, MaxPondons), {Kind::Step, Formula::Zero, 1, MaxPondons},
+           [](benchmark::State& s) { Step(s, Formula::Zero, 1, MaxPondons, ThreadUse::Always); });
+  for (Formula f : AllFormulas) {
+    Register(std::string("Reference/") + FormulaName(f), {Kind::Reference, f},
+             [=](benchmark::State& s) { ReferenceStep(s, f); });
+    Register(std::string("CallsAlone/") + FormulaName(f), {Kind::Calls, f},
+             [=](benchmark::State& s) { CallsAlone(s, f); });
+  }
+}
+
+// Keeps the time per step of every repetition as the runs are reported.
+class CollectingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+      seconds[run.run_name.function_name].push_back(run.real_accumulated_time /
+                                              static_cast<double>(run.iterations));
+    }
+    // On the console, only each benchmark's median.
+    std::vector<Run> medians;
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") medians.push_back(run);
+    if (!medians.empty()) ConsoleReporter::ReportRuns(medians);
+  }
+};
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return NAN;
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// (largest - smallest) / median of a benchmark's repetitions.
+double Spread(const std::vector<double>& v) {
+  if (v.size() < 2) return NAN;
+  const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+  return (*hi - *lo) / Median(v);
+}
+
+double Micro(const std::string& name) { return 1e6 * Median(seconds[name]); }
+
+void PrintOneThread() {
+  std::printf("\nOne thread, 48 live: the step against the calls alone (targets: E, P <= 1.15; "
+              "SE, SP <= 1.10)\n");
+  std::printf("  law   step us   calls us   ratio   reference us   sincosl\n");
+  for (Formula f : AllFormulas) {
+    const double step = Micro(StepName(f, 1, MaxPondons));
+    const double calls = Micro(std::string("CallsAlone/") + FormulaName(f));
+    const double ref = Micro(std::string("Reference/") + FormulaName(f));
+    std::printf("  %-4s %8.1f %10.1f %7.3f %14.1f   %s\n", FormulaName(f), step, calls, step / calls,
+                ref, (f == Formula::SE || f == Formula::SP) ? (StepUsesSinCos() ? "yes" : "no") : "");
+  }
+}
+
+void PrintSpeedUps() {
+  std::printf("\n48 live: speed-up over one thread (targets: 2 threads >= 1.6; 8 threads >= 2.5 "
+              "under E and P, >= 3.5 under SE and SP)\n");
+  std::printf("  law   2 threads   4 threads   8 threads\n");
+  for (Formula f : Laws) {
+    const double one = Micro(StepName(f, 1, MaxPondons));
+    std::printf("  %-4s", FormulaName(f));
+    for (int t : {2, 4, 8}) std::printf(" %11.2f", one / Micro(StepName(f, t, MaxPondons)));
+    std::printf("\n");
+  }
+}
+
+void PrintLiveTable() {
+  std::printf("\nStep time in microseconds by live pondons and threads\n");
+  std::printf("  law   live   1 thread   2 threads   4 threads   8 threads\n");
+  for (Formula f : Laws)
+    for (int live : LiveCounts) {
+      std::printf("  %-4s %5d", FormulaName(f), live);
+      for (int t : ThreadCounts) std::printf(" %10.1f", Micro(StepName(f, t, live)));
+      std::printf("\n");
+    }
+}
+
+void PrintThreshold() {
+  std::printf("\nFew live pondons: 1 thread against 8, and the pool's choice (threads from "
+              "StepThreads::Threshold live pondons on)\n");
+  std::printf("  law   live   1 thread us   8 threads us   chosen us   threshold\n");
+  for (Formula f : Laws)
+    for (int live : SmallLiveCounts) {
+      std::printf("  %-4s %5d %13.1f %14.1f %11.1f   %d\n", FormulaName(f), live,
+                  Micro(StepName(f, 1, live)), Micro(StepName(f, 8, live)),
+                  Micro(std::string("Chosen/") + FormulaName(f) + "/live:" + std::to_string(live)),
+                  StepThreads::Threshold(f));
+    }
+}
+
+void PrintNoise() {
+  std::vector<double> spreads;
+  for (const auto& [name, v] : seconds) {
+    const double s = Spread(v);
+    if (!std::isnan(s)) spreads.push_back(s);
+  }
+  if (spreads.empty()) return;
+  std::sort(spreads.begin(), spreads.end());
+  std::printf("\nNoise: spread (largest - smallest) / median of the %d repetitions of each "
+              "benchmark: median %.1f%%, 90th percentile %.1f%%, largest %.1f%%\n",
+              Repetitions, 100 * Median(spreads), 100 * spreads[spreads.size() * 9 / 10],
+              100 * spreads.back());
+}
+
+bool Measured(const std::string& name) { return !seconds[name].empty(); }
+
+void PrintSummary() {
+  if (Measured(StepName(Formula::E, 1, MaxPondons)) && Measured("CallsAlone/E")) PrintOneThread();
+  if (Measured(StepName(Formula::SP, 8, MaxPondons))) PrintSpeedUps();
+  if (Measured(StepName(Formula::SP, 8, 8))) PrintLiveTable();
+  if (Measured("Chosen/SP/live:16")) PrintThreshold();
+  PrintNoise();
+}
+
+bool HasFlag(int argc, char** argv, const char* flag) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0) return true;
+  return false;
+}
 
 }  // namespace
 }  // namespace corvanta
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  if (!corvanta::HasFlag(argc, argv, "--benchmark_enable_random_interleaving"))
+    args.push_back(interleave);
+  int n = static_cast<int>(args.size());
+  benchmark::Initialize(&n, args.data());
+  if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+  corvanta::RegisterAll();
+  corvanta::CollectingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  corvanta::PrintSummary();
+  return 0;
+}
