@@ -22,7 +22,6 @@
 #include <cstring>
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,27 +53,28 @@ WorldState BenchWorld(int live) {
   return w;
 }
 
-// One pool per number of threads, made once; 1 is the one-thread step.
-StepThreads& Threads(int n, ThreadUse use) {
-  static std::map<std::pair<int, ThreadUse>, std::unique_ptr<StepThreads>> pools;
-  auto& pool = pools[{n, use}];
-  if (!pool) pool = std::make_unique<StepThreads>(n, use);
-  return *pool;
+// The one pool, of 8 threads, as a program holds it.
+StepThreads& Pool() {
+  static StepThreads pool(8);
+  return pool;
 }
 
-void Step(benchmark::State& state, Formula f, int threads, int live, ThreadUse use) {
+// A step on exactly `threads` threads (1: the one-thread AdvanceStep), or
+// with threads = 0 on those the pool chooses.
+void Step(benchmark::State& state, Formula f, int threads, int live) {
   WorldState w = BenchWorld(live);
-  if (threads == 1 && use == ThreadUse::Always) {
+  if (threads == 1) {
     for (auto _ : state) {
       AdvanceStep(w, f);
       benchmark::ClobberMemory();
     }
-  } else {
-    StepThreads& pool = Threads(threads, use);
-    for (auto _ : state) {
-      AdvanceStep(w, f, pool);
-      benchmark::ClobberMemory();
-    }
+    return;
+  }
+  StepThreads& pool = Pool();
+  pool.UseThreads(threads);
+  for (auto _ : state) {
+    AdvanceStep(w, f, pool);
+    benchmark::ClobberMemory();
   }
 }
 
@@ -191,20 +191,20 @@ void RegisterAll() {
     for (int live : LiveCounts)
       for (int t : ThreadCounts)
         Register(StepName(f, t, live), {Kind::Step, f, t, live},
-                 [=](benchmark::State& s) { Step(s, f, t, live, ThreadUse::Always); });
+                 [=](benchmark::State& s) { Step(s, f, t, live); });
     for (int live : SmallLiveCounts) {
       if (live != 8 && live != 16) {
         for (int t : {1, 8})
           Register(StepName(f, t, live), {Kind::Step, f, t, live},
-                   [=](benchmark::State& s) { Step(s, f, t, live, ThreadUse::Always); });
+                   [=](benchmark::State& s) { Step(s, f, t, live); });
       }
       Register(std::string("Chosen/") + FormulaName(f) + "/live:" + std::to_string(live),
                {Kind::Chosen, f, 8, live},
-               [=](benchmark::State& s) { Step(s, f, 8, live, ThreadUse::WherePays); });
+               [=](benchmark::State& s) { Step(s, f, 0, live); });
     }
   }
   Register(StepName(Formula::Zero, 1, MaxPondons), {Kind::Step, Formula::Zero, 1, MaxPondons},
-           [](benchmark::State& s) { Step(s, Formula::Zero, 1, MaxPondons, ThreadUse::Always); });
+           [](benchmark::State& s) { Step(s, Formula::Zero, 1, MaxPondons); });
   for (Formula f : AllFormulas) {
     Register(std::string("Reference/") + FormulaName(f), {Kind::Reference, f},
              [=](benchmark::State& s) { ReferenceStep(s, f); });
@@ -291,7 +291,7 @@ void PrintThreshold() {
       std::printf("  %-4s %5d %13.1f %14.1f %11.1f   %d\n", FormulaName(f), live,
                   Micro(StepName(f, 1, live)), Micro(StepName(f, 8, live)),
                   Micro(std::string("Chosen/") + FormulaName(f) + "/live:" + std::to_string(live)),
-                  StepThreads::Threshold(f));
+                  StepThreads::Threshold(f, Pool().Count()));
     }
 }
 

@@ -5,7 +5,7 @@
 namespace corvanta {
 
 void PauseBriefly(unsigned tries) {
-  if (tries % 64 == 0) {
+  if (tries % 4096 == 0) {
     std::this_thread::yield();
     return;
   }

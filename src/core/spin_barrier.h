@@ -36,8 +36,8 @@ class SpinBarrier {
 };
 
 // One wait of a spin loop: the processor's pause hint, and on every few
-// dozenth try a yield of the core, so that a thread the system put on the
-// same core as the spinning one gets to run.
+// thousandth try (some hundred microseconds) a yield of the core, so that a
+// thread the system put on the same core as the spinning one gets to run.
 void PauseBriefly(unsigned tries);
 
 // Spins until done() (a callable returning bool) holds.

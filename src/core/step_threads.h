@@ -1,20 +1,15 @@
 #pragma once
 // The threads that steps share: a pool made once by whoever runs the steps
 // (the runner, the window's run), and the choice of how many of its threads
-// a step uses. Below a number of live pondons that depends on the formula,
-// one thread is faster than several: handing the work out and waiting at the
-// barrier then cost more than the threads save.
+// a step uses. Handing a step out costs a few microseconds whatever its size
+// (waking the workers, the barrier, the pair values moving between cores),
+// so below a number of live pondons that depends on the formula and on the
+// number of threads, one thread is faster than several.
 
 #include "core/formula.h"
 #include "core/worker_pool.h"
 
 namespace corvanta {
-
-// Whether a step uses threads only where they pay, or always all of them.
-enum class ThreadUse {
-  WherePays,
-  Always,  // for tests and benchmarks of a given number of threads
-};
 
 class StepThreads {
  public:
@@ -23,24 +18,31 @@ class StepThreads {
 
   // count threads in all, the caller's included: count - 1 workers are
   // started here, none for 1.
-  explicit StepThreads(int count, ThreadUse use = ThreadUse::WherePays);
+  explicit StepThreads(int count);
 
   int Count() const { return pool_.Size(); }
 
+  // From now on every step uses exactly n threads (1..Count()), whatever the
+  // number of live pondons, or with n = 0 the threads that pay (as at
+  // first). For tests and benchmarks of a given number of threads.
+  void UseThreads(int n);
+
   // How many threads a step with `live` live pondons under formula f uses:
-  // 1 below the formula's threshold, else Count(); always Count() under
-  // ThreadUse::Always.
+  // 1 below Threshold(f, Count()), else Count(); or as UseThreads set.
   int ThreadsFor(int live, Formula f) const;
 
-  // The fewest live pondons for which a step under f uses more than one
-  // thread. Measured with bench/kernel_bench (see docs/performance.md).
-  static int Threshold(Formula f);
+  // The fewest live pondons for which a step under f on `threads` threads
+  // is faster than on one: where the step's work, spread over the threads,
+  // saves more than handing it out costs. The work per pair and the cost
+  // are measured with bench/kernel_bench (docs/performance.md); the measured
+  // crossing on 8 threads is where this puts it. MaxPondons + 1 for never.
+  static int Threshold(Formula f, int threads);
 
   WorkerPool& Pool() { return pool_; }
 
  private:
   WorkerPool pool_;
-  ThreadUse use_;
+  int forced_ = 0;  // threads of every step, or 0
 };
 
 }  // namespace corvanta

@@ -61,7 +61,9 @@ std::uint64_t WorkerPool::AwaitJob(std::uint64_t seen) {
     const std::uint64_t word = jobWord_.load(std::memory_order_acquire);
     if (word != seen) return word;
     if (tries % 256 == 0 && Clock::now() - start > SpinBeforeSleep) break;
-    PauseBriefly(tries);
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
   }
   for (;;) {
     jobWord_.wait(seen, std::memory_order_acquire);

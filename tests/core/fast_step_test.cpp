@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -112,31 +111,41 @@ std::optional<std::string> StepOrError(WorldState& w, Formula f, Step step) {
   return std::nullopt;
 }
 
-// The step the programs run on N threads, every step on all N whatever the
-// number of live pondons; N = 1 is the one-thread AdvanceStep.
+// The step the programs run on N threads of one pool of 8, every step on
+// all N whatever the number of live pondons; N = 1 is the one-thread
+// AdvanceStep.
 class ThreadedStep {
  public:
-  explicit ThreadedStep(int n) : n_(n), threads_(n, ThreadUse::Always) {}
+  ThreadedStep(int n, StepThreads& pool) : n_(n), pool_(pool) {}
   int N() const { return n_; }
   void operator()(WorldState& w, Formula f) {
     if (n_ == 1) {
       AdvanceStep(w, f);
-    } else {
-      AdvanceStep(w, f, threads_);
+      return;
     }
+    pool_.UseThreads(n_);
+    AdvanceStep(w, f, pool_);
   }
   // The fast first half alone, on a copy: whether it took its own path.
   bool FastPathTaken(const WorldState& w, Formula f) {
     WorldState probe = w;
-    return n_ == 1 ? TryComputeNextFast(probe, f) : TryComputeNextFast(probe, f, threads_);
+    if (n_ == 1) return TryComputeNextFast(probe, f);
+    pool_.UseThreads(n_);
+    return TryComputeNextFast(probe, f, pool_);
   }
 
  private:
   int n_;
-  StepThreads threads_;
+  StepThreads& pool_;
 };
 
 constexpr int ThreadCounts[] = {1, 2, 3, 4, 8};
+
+std::vector<ThreadedStep> StepsOnEveryThreadCount(StepThreads& pool) {
+  std::vector<ThreadedStep> kinds;
+  for (int n : ThreadCounts) kinds.emplace_back(n, pool);
+  return kinds;
+}
 
 // What a run of the reference and of the threaded steps in lockstep came to.
 struct RunOutcome {
@@ -150,8 +159,8 @@ struct RunOutcome {
 // step and the error that ends the run, if any. Checks now and then that
 // the fast path did its own work rather than falling back.
 RunOutcome RunInLockstep(const WorldState& start, Formula f, int steps) {
-  std::deque<ThreadedStep> kinds;
-  for (int n : ThreadCounts) kinds.emplace_back(n);
+  StepThreads pool(8);
+  std::vector<ThreadedStep> kinds = StepsOnEveryThreadCount(pool);
   WorldState ref = start;
   std::vector<WorldState> fast(kinds.size(), start);
   RunOutcome out;
@@ -361,8 +370,8 @@ void AddBystanders(WorldState& w) {
 }
 
 TEST(FastStepThreads, FailingStepGivesTheSameErrorAndState) {
-  std::deque<ThreadedStep> kinds;
-  for (int n : ThreadCounts) kinds.emplace_back(n);
+  StepThreads pool(8);
+  std::vector<ThreadedStep> kinds = StepsOnEveryThreadCount(pool);
   for (const FailingWorld& c : FailingWorlds) {
     for (bool crowd : {false, true}) {
       bool failedSomewhere = false;
@@ -400,7 +409,8 @@ TEST(FastStepThreads, FailingStepGivesTheSameErrorAndState) {
 // not those of rounding to nearest.
 TEST(FastStepThreads, WorkersRoundAsTheCallerDoes) {
   const WorldState start = RandomWorld(41, false);
-  StepThreads threads(4, ThreadUse::Always);
+  StepThreads threads(4);
+  threads.UseThreads(4);
   for (Formula f : {Formula::E, Formula::SP}) {
     SCOPED_TRACE(Name(f));
     WorldState nearest = start, one = start, many = start;

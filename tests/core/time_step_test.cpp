@@ -62,7 +62,8 @@ class Step : public ::testing::TestWithParam<StepKind> {
 
 // The program's step on three threads, every step on all three.
 void ThreadedStep(WorldState& w, Formula f) {
-  static StepThreads threads(3, ThreadUse::Always);
+  static StepThreads threads(3);
+  threads.UseThreads(3);
   AdvanceStep(w, f, threads);
 }
 

@@ -1,7 +1,7 @@
 // The threads that steps share: every job runs once on each of the threads
 // asked for and on no other, job after job, with the caller as thread 0; the
 // barrier holds every party until all have arrived; the pool's choice of
-// threads follows the live pondons.
+// threads follows the live pondons and the formula.
 
 #include <gtest/gtest.h>
 
@@ -92,18 +92,29 @@ TEST(SpinBarrier, NoPartyPassesBeforeAllHaveArrived) {
   for (int t = 0; t < Parties; ++t) EXPECT_EQ(stale[static_cast<std::size_t>(t)], 0) << t;
 }
 
-TEST(StepThreads, OneThreadBelowTheThresholdAllAtAndAbove) {
+TEST(StepThreads, OneThreadBelowTheThresholdAllAtAndAboveUnlessFixed) {
   StepThreads threads(4);
-  StepThreads always(4, ThreadUse::Always);
+  StepThreads fixed(4);
+  fixed.UseThreads(3);
   for (Formula f : AllFormulas) {
     SCOPED_TRACE(FormulaName(f));
-    const int threshold = StepThreads::Threshold(f);
+    const int threshold = StepThreads::Threshold(f, 4);
     for (int live = 0; live <= MaxPondons; ++live) {
       EXPECT_EQ(threads.ThreadsFor(live, f), live < threshold ? 1 : 4) << live;
-      EXPECT_EQ(always.ThreadsFor(live, f), 4) << live;
+      EXPECT_EQ(fixed.ThreadsFor(live, f), 3) << live;
     }
   }
+  fixed.UseThreads(0);
+  EXPECT_EQ(fixed.ThreadsFor(MaxPondons, Formula::E), 4);
   EXPECT_EQ(StepThreads(1).ThreadsFor(MaxPondons, Formula::SE), 1);
+  EXPECT_GT(StepThreads::Threshold(Formula::Zero, 8), MaxPondons);
+  // Fewer threads save less, so they start paying later; the sine formulas,
+  // with more work per pair, sooner than E and P.
+  for (Formula f : {Formula::E, Formula::P, Formula::SE, Formula::SP}) {
+    EXPECT_GT(StepThreads::Threshold(f, 2), StepThreads::Threshold(f, 8)) << FormulaName(f);
+    EXPECT_LE(StepThreads::Threshold(f, 8), MaxPondons) << FormulaName(f);
+  }
+  EXPECT_LT(StepThreads::Threshold(Formula::SE, 8), StepThreads::Threshold(Formula::E, 8));
   EXPECT_GE(StepThreads::DefaultCount(), 1);
   EXPECT_LE(StepThreads::DefaultCount(), 8);
 }
