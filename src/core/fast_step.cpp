@@ -16,10 +16,11 @@
 // 80-bit load or store costs about as much as a multiplication chain of
 // several steps, and a library call takes its argument from memory and
 // clobbers every floating-point register. So the pair values are computed in
-// passes, each of one kind of call over a block of pairs with its arguments
-// stored by an earlier pass (the exponential waits far longer for an argument
-// computed just before the call than for one loaded), and the work between
-// calls is done where the values are at hand.
+// passes, each of one kind of call over a thread's share of the pairs, with
+// its arguments stored by an earlier pass (given an argument computed just
+// before the call rather than one loaded from memory, the exponential takes
+// three times as long here, the sine and cosine a sixth longer), and the work
+// between calls is done in the passes where its values are at hand.
 
 namespace corvanta {
 
@@ -227,9 +228,11 @@ void Distances(const LiveSlots& l, PairValues& v, const PairShare& share) {
         v.R[p] = r;
         v.T[p].FLo = l.B[b] / r;
         v.T[p].FHi = ownP / r;
-      } else {
+      } else if constexpr (F == Formula::SE || F == Formula::SP) {
         v.R[p] = r;
         v.Q[p] = r * ParamD;
+      } else {
+        v.R[p] = r;
       }
     }
   });
@@ -466,7 +469,7 @@ struct StepWork {
 
   StepWork(const WorldState& world, const LiveSlots& live, PairValues& pairs, NextValues& next,
            Formula formula, int threads)
-      : W(world), L(live), V(pairs), Next(next), F(formula),
+      : W(world), L(live), V(pairs), Next(next), Law(formula),
         Threads(std::clamp(threads, 1, MaxThreads)), Barrier(Threads) {
     for (int k = 0; k < L.N; ++k) {
       Order[k] = Threads == 1 ? k : k % 2 == 0 ? k / 2 : L.N - 1 - k / 2;
@@ -508,7 +511,7 @@ struct StepWork {
   }
 
   void operator()(int thread) {
-    switch (F) {
+    switch (Law) {
       case Formula::E: Run<Formula::E>(thread); break;
       case Formula::P: Run<Formula::P>(thread); break;
       case Formula::SE: Run<Formula::SE>(thread); break;
@@ -536,11 +539,6 @@ struct StepWork {
     Failed[thread].Raised = !sound || std::fetestexcept(CountedFlags) != 0;
   }
 
-
-
-
-
-
   bool AnyFailed() const {
     for (int t = 0; t < Threads; ++t)
       if (Failed[t].Raised) return true;
@@ -551,7 +549,7 @@ struct StepWork {
   const LiveSlots& L;
   PairValues& V;
   NextValues& Next;
-  const Formula F;
+  const Formula Law;
   const int Threads;
   const bool SinCos = StepUsesSinCos();
   int Order[MaxPondons];          // rows and slots in the order they are shared out
