@@ -4,8 +4,16 @@
 
 namespace corvanta {
 
+namespace {
+
+// About 45 microseconds of pauses on the development machine: longer than
+// the threads of a step wait for each other when each has a core.
+constexpr unsigned PausesBeforeYielding = 2048;
+
+}  // namespace
+
 void PauseBriefly(unsigned tries) {
-  if (tries % 4096 == 0) {
+  if (tries > PausesBeforeYielding) {
     std::this_thread::yield();
     return;
   }

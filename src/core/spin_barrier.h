@@ -35,9 +35,10 @@ class SpinBarrier {
   alignas(64) std::atomic<unsigned> released_{0};  // the rounds party 0 has let through
 };
 
-// One wait of a spin loop: the processor's pause hint, and on every few
-// thousandth try (some hundred microseconds) a yield of the core, so that a
-// thread the system put on the same core as the spinning one gets to run.
+// One wait of a spin loop: the processor's pause hint for the first some
+// tens of microseconds, then a yield of the core each time, so that when
+// the machine has more busy threads than cores the thread being waited for
+// gets to run.
 void PauseBriefly(unsigned tries);
 
 // Spins until done() (a callable returning bool) holds.

@@ -14,8 +14,9 @@ constexpr int MaxThreads = static_cast<int>(ThreadsMask);
 
 // How long an idle worker spins before it sleeps. The programs give steps
 // back to back, or with a drawing in between, well within this; a worker
-// woken from sleep takes tens of microseconds to start.
-constexpr auto SpinBeforeSleep = std::chrono::microseconds(500);
+// woken from sleep takes tens of microseconds to start. Not much longer, so
+// that idle workers leave the cores to others soon.
+constexpr auto SpinBeforeSleep = std::chrono::microseconds(200);
 
 int ThreadsOf(std::uint64_t word) { return static_cast<int>(word & ThreadsMask); }
 
