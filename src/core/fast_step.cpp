@@ -407,7 +407,7 @@ SlotSums SumAlongXYZ(const LiveSlots& l, const PairValues& v, int a) {
   }
   for (int b = a + 1, p = l.RowStart[a] + b; b < l.N; ++b, ++p) {
     const PairTerm& t = v.T[p];
-    const Real A = l.A[b], B = l.B[b], f = t.FLo;
+    const Real A = l.A[b], B = l.B[b], f = v.T[p].FLo;
     Add<F>(sum.X, Term<F>(t.VX, A, B, f, s(p)));
     Add<F>(sum.Y, Term<F>(t.VY, A, B, f, s(p)));
     Add<F>(sum.Z, Term<F>(t.VZ, A, B, f, s(p)));
@@ -459,11 +459,10 @@ namespace {
 // then, once every pair is done, a share of the slots. Every value is
 // computed by exactly one thread in the same way, whatever the number of
 // threads. The shares are fixed beforehand, so that the threads need not
-// meet over a counter: on some machines a cache line takes a few hundred
-// nanoseconds from one core to another. For the same reason a thread sums
-// mostly the slots whose rows of pairs it computed: rows and slots are
-// shared out in the order 0, N-1, 1, N-2, ..., where each two rows together
-// hold N-1 pairs. Each thread tests its own floating-point flags.
+// meet over a counter (on some machines a cache line takes a few hundred
+// nanoseconds from one core to another), and are runs of consecutive pairs
+// and slots: the first thread's slots then find most of their pairs in its
+// own cache. Each thread tests its own floating-point flags.
 struct StepWork {
   static constexpr int MaxThreads = SpinBarrier::MaxParties;
 
@@ -471,9 +470,6 @@ struct StepWork {
            Formula formula, int threads)
       : W(world), L(live), V(pairs), Next(next), Law(formula),
         Threads(std::clamp(threads, 1, MaxThreads)), Barrier(Threads) {
-    for (int k = 0; k < L.N; ++k) {
-      Order[k] = Threads == 1 ? k : k % 2 == 0 ? k / 2 : L.N - 1 - k / 2;
-    }
     ShareOutSlots();
     if (Threads > 1) std::fegetenv(&Env);
   }
@@ -484,25 +480,21 @@ struct StepWork {
   void ShareOutSlots() {
     int total = 0;
     for (int a = 0; a < L.N; ++a) total += Weight(a);
-    int k = 0, done = 0;
+    int a = 0, done = 0;
     for (int t = 0; t < Threads; ++t) {
-      SlotBegin[t] = k;
-      while (k < L.N && done * Threads < total * (t + 1)) done += Weight(Order[k++]);
+      SlotBegin[t] = a;
+      while (a < L.N && done * Threads < total * (t + 1)) done += Weight(a++);
     }
     SlotBegin[Threads] = L.N;
-    // Each thread's slots in ascending order: a slot's column of pairs then
-    // lies beside the previous slot's, in lines already at hand.
-    for (int k = 0; k < L.N; ++k) Slots[k] = Order[k];
-    for (int t = 0; t < Threads; ++t) std::sort(Slots + SlotBegin[t], Slots + SlotBegin[t + 1]);
   }
 
-  // Thread t's pairs: its equal part of the rows taken in Order.
+  // Thread t's pairs: its equal part of them in their order, row by row.
   PairShare ShareOfPairs(int t) const {
     const int count = L.Pairs();
     const int lo = count * t / Threads, hi = count * (t + 1) / Threads;
     PairShare share;
-    for (int k = 0, at = 0; k < L.N && at < hi; ++k) {
-      const int a = Order[k], length = L.N - 1 - a;
+    for (int a = 0, at = 0; a < L.N && at < hi; ++a) {
+      const int length = L.N - 1 - a;
       const int from = std::max(lo, at), to = std::min(hi, at + length);
       if (from < to) share.Pieces[share.Count++] = {a, a + 1 + from - at, a + 1 + to - at};
       at += length;
@@ -529,8 +521,8 @@ struct StepWork {
     if (Threads > 1) Barrier.ArriveAndWait(thread);
 
     bool sound = true;
-    for (int k = SlotBegin[thread]; k < SlotBegin[thread + 1]; ++k) {
-      sound = AdvanceSlot<F>(W, L, V, Slots[k], Next) && sound;
+    for (int a = SlotBegin[thread]; a < SlotBegin[thread + 1]; ++a) {
+      sound = AdvanceSlot<F>(W, L, V, a, Next) && sound;
     }
 
     // Every value fed `sound` or was stored for the others, so all of them
@@ -538,6 +530,7 @@ struct StepWork {
     KeepComputed(V);
     Failed[thread].Raised = !sound || std::fetestexcept(CountedFlags) != 0;
   }
+
 
   bool AnyFailed() const {
     for (int t = 0; t < Threads; ++t)
@@ -552,9 +545,7 @@ struct StepWork {
   const Formula Law;
   const int Threads;
   const bool SinCos = StepUsesSinCos();
-  int Order[MaxPondons];          // rows and slots in the order they are shared out
-  int Slots[MaxPondons];          // the same slots, in ascending order within each thread's share
-  int SlotBegin[MaxThreads + 1];  // thread t sums slots Slots[SlotBegin[t] .. SlotBegin[t + 1] - 1]
+  int SlotBegin[MaxThreads + 1];  // thread t sums slots SlotBegin[t] .. SlotBegin[t + 1] - 1
   std::fenv_t Env{};  // the caller's, for the workers
   struct alignas(64) Outcome {
     bool Raised = false;  // a flag raised or a value not finite on this thread
