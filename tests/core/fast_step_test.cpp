@@ -222,6 +222,16 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(Name(info.param.formula)) + (info.param.annihilation ? "_Ann" : "_NoAnn");
     });
 
+// Every slot live: the last row and the last pair are in the shares too.
+TEST(FastStepThreads, SameBitsWithAllFortyEightLive) {
+  for (Formula f : AllFormulas) {
+    SCOPED_TRACE(Name(f));
+    const WorldState start = RandomWorld(23, true, 1.0);
+    ASSERT_EQ(LiveCount(start), MaxPondons);
+    EXPECT_EQ(RunInLockstep(start, f, 100).Steps, 100);
+  }
+}
+
 // A run that fails in its middle: one more pondon, far out and closing in,
 // whose factor grows beyond the range of extended reals once it is near
 // enough (its A is so small that until then it hardly acts on the others).
