@@ -4,9 +4,9 @@
 // transcendental factor of a pair are computed once per step (the ones that
 // depend on the other slot's A and B once per ordered pair), and each slot's
 // sum still adds its terms in ascending slot order with the law's order of
-// operations. On several threads the pairs are shared out in blocks and the
-// slots' sums after them, each sum on one thread in the same order, so the
-// result does not depend on the number of threads.
+// operations. On several threads each thread computes a run of the pairs
+// and then, past a barrier, a run of the slots' sums, each sum on one thread
+// in the same order, so the result does not depend on the number of threads.
 
 #include <span>
 
