@@ -22,7 +22,7 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 cmake -S "$here" -B "$here/build-tsan" -DCMAKE_BUILD_TYPE=Tsan -DCORVANTA_BUILD_BENCH=OFF >/dev/null
 cmake --build "$here/build-tsan" -j"$jobs" --target core_tests
 threaded='FastStepThreads|WorkerPool|SpinBarrier|StepThreads|ProgramOnThreads|SinCos'
-ctest --test-dir "$here/build-tsan" --output-on-failure -j"$jobs" --timeout 600 -R "$threaded"
+ctest --test-dir "$here/build-tsan" --output-on-failure --no-tests=error -j"$jobs" --timeout 600 -R "$threaded"
 
 echo "== fuzz: every harness for 20 s"
 "$here/scripts/fuzz.sh" 20

@@ -99,14 +99,14 @@ int LiveCount(const WorldState& w) {
   return live;
 }
 
-// One step. nullopt when it went through, else the error message; the
-// caller compares the worlds.
+// One step. nullopt when it went through, else the error as the programs
+// show it, the failure and the pair it names; the caller compares the worlds.
 template <typename Step>
 std::optional<std::string> StepOrError(WorldState& w, Formula f, Step step) {
   try {
     step(w, f);
   } catch (const ArithmeticError& e) {
-    return std::string(e.what());
+    return e.Text();
   }
   return std::nullopt;
 }
@@ -265,7 +265,7 @@ TEST(FastStepThreads, ErrorInMidRunComesAtTheSameStepWithTheSameMessageAndState)
     start.VelU[far] = start.VelW[far] = 0;
     SyncSlotCopies(start, far);
     const RunOutcome out = RunInLockstep(start, c.formula, 1000);
-    EXPECT_EQ(out.Error.value_or("no error"), c.message);
+    EXPECT_EQ(out.Error.value_or("no error").rfind(c.message, 0), 0u) << out.Error.value_or("no error");
     EXPECT_GT(out.Steps, 50) << "the error should come in mid-run";
   }
 }
