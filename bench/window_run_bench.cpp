@@ -28,6 +28,7 @@
 #include "app/main_window.h"
 #include "app/run_watch.h"
 #include "core/formula.h"
+#include "core/step_threads.h"
 #include "core/time_step.h"
 #include "core/world_state.h"
 
@@ -81,12 +82,14 @@ double Median(std::vector<double> v) {
 }
 
 void BM_AdvanceStepAlone(benchmark::State& state) {
+  // The threads the window's runs use.
+  static corvanta::StepThreads threads(corvanta::StepThreads::DefaultCount());
   WorldState w;
   PutPondons(w);
   long long steps = 0;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    for (int i = 0; i < kStepsPerRun; ++i) corvanta::AdvanceStep(w, corvanta::Formula::E);
+    for (int i = 0; i < kStepsPerRun; ++i) corvanta::AdvanceStep(w, corvanta::Formula::E, threads);
     benchmark::ClobberMemory();
     steps += kStepsPerRun;
   }

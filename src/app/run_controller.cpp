@@ -98,7 +98,7 @@ void RunController::GoClick() {
 }
 
 void RunController::Step(std::int32_t count) {
-  corvanta::AdvanceStep(world_, formula_());
+  corvanta::AdvanceStep(world_, formula_(), *threads_);
   world_.StepCount = count;
   hooks_.Stepped();
   if (showTime_ != 0) SetFittedText(*ui_.LTime, QString::number(count));
@@ -108,6 +108,7 @@ void RunController::Step(std::int32_t count) {
 
 void RunController::RunSteps(std::int32_t startCount) {
   std::int32_t counter = startCount;
+  if (!threads_) threads_ = std::make_unique<corvanta::StepThreads>(corvanta::StepThreads::DefaultCount());
   // The steps' listing fills tell the views nothing; at a presentation (and
   // after the last step) the views hear once what changed.
   ++depth_;

@@ -11,9 +11,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "core/formula.h"
+#include "core/step_threads.h"
 #include "core/world_state.h"
 
 class DialogService;
@@ -96,4 +98,6 @@ class RunController {
   bool pendingClose_ = false;  // the window closes when the outermost run ends
   corvanta::Flag showTime_ = 0;
   Hooks hooks_;
+  // The threads the steps share, made at the first run.
+  std::unique_ptr<corvanta::StepThreads> threads_;
 };

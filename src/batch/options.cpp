@@ -73,6 +73,7 @@ std::optional<Formula> ParseFormula(const QString& text) {
 }
 
 constexpr int MaxPictureSide = 16384;
+constexpr int MaxThreads = 64;
 
 // The options the runner understands.
 struct Options {
@@ -91,10 +92,14 @@ struct Options {
   QCommandLineOption Numbers{"numbers", "Label the pondons with their slot numbers."};
   QCommandLineOption Frames{"frames", "Write a picture after every K-th step into DIR.", "DIR"};
   QCommandLineOption Quiet{{"q", "quiet"}, "No progress bar."};
+  QCommandLineOption Threads{"threads",
+                             "Threads a step may use (default: the machine's cores, at most 8; 1: none "
+                             "but the main one). Every count gives the same bits.",
+                             "N"};
 
   void AddTo(QCommandLineParser& parser) const {
     for (const auto* o : {&Help, &Version, &Steps, &Law, &Dt, &Output, &Csv, &Every, &Digits, &Listing, &Png,
-                          &Size, &Numbers, &Frames, &Quiet})
+                          &Size, &Numbers, &Frames, &Quiet, &Threads})
       parser.addOption(*o);
     parser.addPositionalArgument("INPUT.zel", "The configuration to run.");
   }
@@ -131,6 +136,13 @@ Complaint ReadRun(const QCommandLineParser& parser, const Options& opt, RunOptio
   if (d != QLatin1String("15") && d != QLatin1String("21"))
     return "Bad value for --digits: '" + d + "' (15 or 21)";
   o.Digits = d.toInt();
+  if (parser.isSet(opt.Threads)) {
+    std::int64_t threads = 0;
+    if (!ParseCount(parser.value(opt.Threads), 1, threads) || threads > MaxThreads)
+      return "Bad value for --threads: '" + parser.value(opt.Threads) + "' (a whole number, 1 to " +
+             QString::number(MaxThreads) + ")";
+    o.Threads = static_cast<int>(threads);
+  }
   return {};
 }
 

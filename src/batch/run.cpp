@@ -16,6 +16,7 @@
 #include "core/atomic_file.h"
 #include "core/config_file.h"
 #include "core/errors.h"
+#include "core/step_threads.h"
 #include "core/time_step.h"
 #include "core/world_state.h"
 
@@ -68,7 +69,11 @@ std::string FrameIn(const std::string& folder) {
 class BatchRun {
  public:
   BatchRun(const RunOptions& options, std::FILE* out, std::FILE* err, bool showProgress)
-      : o_(options), out_(out), err_(err), showProgress_(showProgress) {}
+      : o_(options),
+        out_(out),
+        err_(err),
+        showProgress_(showProgress),
+        threads_(options.Threads > 0 ? options.Threads : StepThreads::DefaultCount()) {}
 
   int Run();
 
@@ -96,6 +101,7 @@ class BatchRun {
   std::FILE* out_;
   std::FILE* err_;
   bool showProgress_;
+  StepThreads threads_;  // made once for every step of the run
   WorldState w_;
   WorldState start_;       // w_ as read, before step 1
   std::int64_t done_ = 0;  // steps completed
@@ -175,7 +181,7 @@ int BatchRun::Advance() {
   if (!Record(0)) return ExitWriteFailed;
   for (std::int64_t step = 1; step <= o_.Steps; ++step) {
     try {
-      AdvanceStep(w_, o_.Law);
+      AdvanceStep(w_, o_.Law, threads_);
     } catch (const ArithmeticError& e) {
       bar.Finish(step - 1);
       Say(err_, "step " + std::to_string(step) + ": " + e.Text());
@@ -220,7 +226,7 @@ QImage BatchRun::RunPicture() {
     trails_->Add(again);
     ProgressBar bar(err_, done_, showProgress_);
     for (std::int64_t step = 1; step <= done_; ++step) {
-      AdvanceStep(again, o_.Law);
+      AdvanceStep(again, o_.Law, threads_);
       trails_->Add(again);
       bar.Update(step);
     }

@@ -40,19 +40,22 @@ void StartView(WorldState& w, std::int32_t centreX, std::int32_t centreY) {
 }
 
 RotationMatrix MakeRotationMatrix(const Angles& a) {
-  using std::cos;
-  using std::sin;
+  // Each sine and cosine once: the same call on the same angle gives the
+  // same bits wherever an entry uses it.
+  const Real ca = std::cos(a.Teta), sa = std::sin(a.Teta);
+  const Real cb = std::cos(a.Psi), sb = std::sin(a.Psi);
+  const Real cc = std::cos(a.Phi), sc = std::sin(a.Phi);
   RotationMatrix r;
   auto& m = r.M;
-  m[0][0] = cos(a.Psi) * cos(a.Phi);
-  m[0][1] = -cos(a.Psi) * sin(a.Phi);
-  m[0][2] = sin(a.Psi);
-  m[1][0] = sin(a.Teta) * sin(a.Psi) * cos(a.Phi) + cos(a.Teta) * sin(a.Phi);
-  m[1][1] = -sin(a.Teta) * sin(a.Psi) * sin(a.Phi) + cos(a.Teta) * cos(a.Phi);
-  m[1][2] = -sin(a.Teta) * cos(a.Psi);
-  m[2][0] = -cos(a.Teta) * sin(a.Psi) * cos(a.Phi) + sin(a.Teta) * sin(a.Phi);
-  m[2][1] = cos(a.Teta) * sin(a.Psi) * sin(a.Phi) + sin(a.Teta) * cos(a.Phi);
-  m[2][2] = cos(a.Teta) * cos(a.Psi);
+  m[0][0] = cb * cc;
+  m[0][1] = -cb * sc;
+  m[0][2] = sb;
+  m[1][0] = sa * sb * cc + ca * sc;
+  m[1][1] = -sa * sb * sc + ca * cc;
+  m[1][2] = -sa * cb;
+  m[2][0] = -ca * sb * cc + sa * sc;
+  m[2][1] = ca * sb * sc + sa * cc;
+  m[2][2] = ca * cb;
   return r;
 }
 

@@ -32,8 +32,12 @@ TEST(MessageBoxText, LongNamesAreShortenedInTheMiddle) {
   const QString cut = ShortenedForBox(wide);
   EXPECT_LT(cut.size(), wide.size());
   for (qsizetype i = 0; i < cut.size(); ++i) {
-    if (cut.at(i).isHighSurrogate()) EXPECT_TRUE(i + 1 < cut.size() && cut.at(i + 1).isLowSurrogate()) << i;
-    if (cut.at(i).isLowSurrogate()) EXPECT_TRUE(i > 0 && cut.at(i - 1).isHighSurrogate()) << i;
+    if (cut.at(i).isHighSurrogate()) {
+      EXPECT_TRUE(i + 1 < cut.size() && cut.at(i + 1).isLowSurrogate()) << i;
+    }
+    if (cut.at(i).isLowSurrogate()) {
+      EXPECT_TRUE(i > 0 && cut.at(i - 1).isHighSurrogate()) << i;
+    }
   }
 }
 

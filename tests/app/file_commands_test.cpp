@@ -582,7 +582,7 @@ TEST_F(FileCommandsTest, SavingIntoTargetsOfEveryKind) {
           return "errors: " + dialogs_.Errors.join(u'|').toStdString();
         struct stat st {};
         if (::lstat(target.c_str(), &st) != 0 || (st.st_mode & S_IFMT) != c.Kind) return "the target changed kind";
-        if (c.Kind == S_IFREG && ReadBytes(ShownFileName(target)).size() != (c.Failure ? old.size() : 3912u))
+        if (c.Kind == S_IFREG && ReadBytes(ShownFileName(target)).size() != static_cast<qsizetype>(c.Failure ? old.size() : 3912u))
           return "the file holds the wrong bytes";
         if (std::string(c.What) == "a hard link" && ReadBytes(ShownFileName(mount + "/other")).size() != 3912)
           return "the other name kept the old content";

@@ -23,6 +23,7 @@
 #include "core/time_step.h"
 #include "core/view.h"
 #include "run_fixture.h"
+#include "support/same_bits.h"
 
 namespace {
 
@@ -166,6 +167,22 @@ TEST_F(RunControlTest, RunsStepLikeAdvanceStepAndCountOnFromRunToRun) {
   EXPECT_EQ(world_->StepCount, first + 1);
   EXPECT_EQ(Control<QLabel>("LTime")->text(), QString::number(first + 1));
   ExpectSameMotion(*world_, Stepped(start, first + 1));
+  EXPECT_TRUE(dialogs_.Errors.isEmpty());
+}
+
+// With all 48 slots live a step is shared out over the window's threads;
+// the run gives the bits of the one-thread step.
+TEST_F(RunControlTest, AFullWorldSharedOverThreadsStepsLikeAdvanceStep) {
+  std::vector<TestPondon> full;
+  for (int i = 1; i <= corvanta::MaxPondons; ++i)
+    full.push_back({i, 0.3L * (i % 7) - 1, 0.25L * (i % 5) - 0.5L, 0.2L * (i % 3) - 0.2L, 0, 0, 0,
+                    0.2L + i / 100.0L, 0.5L + (i % 4) / 8.0L});
+  UsePondons(full);
+  const corvanta::WorldState start = *world_;
+  Run(StopAt(25));
+  corvanta::WorldState expected = start;
+  for (int i = 0; i < world_->StepCount; ++i) corvanta::AdvanceStep(expected, corvanta::Formula::E);
+  EXPECT_EQ(corvanta::test::FirstDifference(*world_, expected), "");
   EXPECT_TRUE(dialogs_.Errors.isEmpty());
 }
 

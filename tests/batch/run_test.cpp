@@ -184,6 +184,33 @@ TEST_F(BatchRun, TwoRunsOfHundredStepsEqualOneOfTwoHundred) {
   }
 }
 
+// Threads change nothing of what a run writes: 48 live pondons (so the
+// steps really are shared out) with annihilation, under every law.
+TEST_F(BatchRun, EveryThreadCountWritesTheSameBytes) {
+  Save(MixedWorld(48, true), Path("in.zel"));
+  for (const char* formula : {"E", "P", "SE", "SP", "zero"}) {
+    for (const char* threads : {"1", "3", "8"}) {
+      const std::string t = threads;
+      const Outcome o = Run({"-n", "120", "-f", formula, "--threads", threads, "-o", Path("out-" + t + ".zel"),
+                             "--csv", Path("run-" + t + ".csv"), "--png", Path("run-" + t + ".png"),
+                             Path("in.zel")});
+      ASSERT_EQ(o.code, 0) << formula << " on " << threads << ": " << o.err;
+    }
+    for (const char* output : {"out-%.zel", "run-%.csv", "run-%.png"}) {
+      std::string one = output, eight = output;
+      one.replace(one.find('%'), 1, "1");
+      eight.replace(eight.find('%'), 1, "8");
+      std::string three = output;
+      three.replace(three.find('%'), 1, "3");
+      EXPECT_EQ(ReadBytes(Path(eight)), ReadBytes(Path(one))) << formula << " " << output;
+      EXPECT_EQ(ReadBytes(Path(three)), ReadBytes(Path(one))) << formula << " " << output;
+    }
+  }
+  const Outcome bad = Run({"--threads", "0", Path("in.zel")});
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_NE(bad.err.find("--threads"), std::string::npos) << bad.err;
+}
+
 TEST_F(BatchRun, ShortRunEqualsTheCoreAppliedDirectly) {
   struct Case {
     const char* formula;
@@ -831,7 +858,9 @@ TEST(ProgressBar, HugeStepCountsAreShownWithoutOverflow) {
     EXPECT_EQ(shown.find('-'), std::string::npos) << shown;
     const std::string bar = shown.substr(shown.find('[') + 1, 30);
     EXPECT_EQ(bar, done == total ? std::string(30, '#') : done == 1 ? std::string(30, '.') : std::string(29, '#') + ".");
-    if (done == 1) EXPECT_NE(shown.find("> 999999 h left"), std::string::npos) << shown;
+    if (done == 1) {
+      EXPECT_NE(shown.find("> 999999 h left"), std::string::npos) << shown;
+    }
   }
 }
 
