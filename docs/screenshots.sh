@@ -18,12 +18,7 @@ for f in "$prog" "$runner"; do [ -x "$f" ] || { echo "no $f: build first" >&2; e
 # shellcheck source=../scripts/lib/xvfb_session.sh
 . "$here/scripts/lib/xvfb_session.sh"
 
-app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && end_process "$app_pid"
-  xvfb_session_end
-}
-trap cleanup EXIT
+xvfb_session_traps
 die() { echo "screenshots: $*" >&2; exit 1; }
 give_up() { die "$@"; }
 

@@ -12,6 +12,8 @@
 #                             which the sourcing script defines
 #   end_process PID           TERM, then KILL after 3 s
 #   xvfb_session_end          ends Xvfb and removes session_tmp
+#   xvfb_session_traps        on every way out (an interrupt too) ends the
+#                             program whose pid is in app_pid, then the session
 #
 # Nothing relies on a fixed pause.
 
@@ -60,4 +62,15 @@ xvfb_session_end() {
   xvfb_pid=
   [ -n "$session_tmp" ] && rm -rf "$session_tmp"
   session_tmp=
+}
+
+app_pid=
+xvfb_session_cleanup() {
+  [ -n "$app_pid" ] && end_process "$app_pid"
+  xvfb_session_end
+}
+
+xvfb_session_traps() {
+  trap xvfb_session_cleanup EXIT
+  trap 'exit 1' INT TERM HUP
 }

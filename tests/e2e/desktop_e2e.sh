@@ -19,13 +19,7 @@ done
 # shellcheck source=../../scripts/lib/xvfb_session.sh
 . "$(dirname "$0")/../../scripts/lib/xvfb_session.sh"
 base=${CORVANTA_TEST_TMP:-${TMPDIR:-/tmp}}
-app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && end_process "$app_pid"
-  xvfb_session_end
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
+xvfb_session_traps
 fail() {
   echo "FAIL: $*"
   [ -s "$tmp/app.log" ] && sed 's/^/  program: /' "$tmp/app.log"

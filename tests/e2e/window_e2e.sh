@@ -23,15 +23,8 @@ done
 . "$(dirname "$0")/../../scripts/lib/xvfb_session.sh"
 
 base=${CORVANTA_TEST_TMP:-${TMPDIR:-/tmp}}
-app_pid=
 app_rc=
-
-cleanup() {
-  [ -n "$app_pid" ] && end_process "$app_pid"
-  xvfb_session_end
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
+xvfb_session_traps
 
 fail() {
   echo "FAIL: $*"
