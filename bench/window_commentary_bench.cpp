@@ -103,9 +103,8 @@ void BM_OpenAndShowCommentary(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OpenAndShowCommentary)
-    ->Args({1 << 20, 1 << 20})        // one line of a million characters
-    ->Args({16 << 20, 79})            // 16 MiB of short lines
-    ->Args({16 << 20, 16 << 20})      // one line of 16 MiB, the largest commentary
+    ->Args({1 << 20, 79})             // 1 MiB of short lines, the largest commentary
+    ->Args({1 << 20, 1 << 20})        // the largest commentary on one line
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);

@@ -13,8 +13,9 @@
 
 namespace corvanta {
 
-// The largest commentary the program reads.
-inline constexpr std::size_t CommentaryLimit = std::size_t{16} << 20;
+// The largest commentary the program reads: far more than any note, and
+// small enough that the memo stays quick even when it is all one line.
+inline constexpr std::size_t CommentaryLimit = std::size_t{1} << 20;
 
 // The commentary's name: the configuration's name with the last 4
 // characters of its own file name replaced by ".txt" (ring.zel -> ring.txt,
