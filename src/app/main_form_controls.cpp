@@ -83,7 +83,7 @@ void BuildMenu(QMainWindow& window, MainFormControls& c) {
   c.Fit1 = MenuItem(view, "Fit1", "Fit", QKeySequence(Qt::Key_F9));
 
   QMenu* run = Named(bar->addMenu(QStringLiteral("Run")), "Run1");
-  c.BackToStart1 = MenuItem(run, "BackToStart1", "Back to Start", QKeySequence(Qt::CTRL | Qt::Key_Home));
+  c.BackToStart1 = MenuItem(run, "BackToStart1", "Back to Start", QKeySequence(Qt::CTRL | Qt::Key_B));
   c.RevertToFile1 = MenuItem(run, "RevertToFile1", "Revert to File", QKeySequence(Qt::CTRL | Qt::Key_R));
   c.Undo1 = MenuItem(run, "Undo1", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z));
 

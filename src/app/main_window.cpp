@@ -228,12 +228,11 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
       auto* key = static_cast<QKeyEvent*>(event);
       const QKeySequence pressed(
           QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
-      // Undo and Back to Start are also editing keys: in a text field they
-      // undo the typing and go to the text's start.
+      // Undo's key is also a text field's own: there it undoes the typing.
       const bool textField = qobject_cast<QLineEdit*>(widget) != nullptr ||
                              qobject_cast<QPlainTextEdit*>(widget) != nullptr;
       for (QAction* action : findChildren<QAction*>()) {
-        if (textField && (action == ui_.Undo1 || action == ui_.BackToStart1)) continue;
+        if (textField && action == ui_.Undo1) continue;
         if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == pressed) {
           event->ignore();
           return true;

@@ -247,3 +247,30 @@ TEST_F(LabToolsTest, ExportsWriteThePictureAndTheRunnersCsvColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl+Z in a text field undoes the typing there; elsewhere it undoes the
+// last run.
+TEST_F(LabToolsTest, CtrlZUndoesTheTypingInAFieldAndTheRunElsewhere) {
+  ShowActive();
+  const WorldState moving = *world_;
+  Run(StopAt(3));
+  const WorldState ran = *world_;
+  auto* edit = Control<QLineEdit>("EditDT");
+  edit->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 1000));
+  const QString before = edit->text();
+  QTest::keyClicks(edit, QStringLiteral("5"));
+  QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(edit->text(), before);
+  EXPECT_EQ(corvanta::test::FirstDifference(*world_, ran), "");
+
+  auto* table = Control<QWidget>("VelonsTable");
+  table->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return table->hasFocus(); }, 1000));
+  QTest::keyClick(table, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(corvanta::test::FirstDifference(*world_, moving), "");
+}
+
+}  // namespace

@@ -160,7 +160,7 @@ const MenuItemCase kMenuItems[] = {
     {"ExportRun1", "Export Run as CSV ...", Qt::CTRL | Qt::SHIFT | Qt::Key_E, false},
     {"Trails1", "Trails", Qt::Key_F4, true},
     {"Fit1", "Fit", Qt::Key_F9, false},
-    {"BackToStart1", "Back to Start", Qt::CTRL | Qt::Key_Home, false},
+    {"BackToStart1", "Back to Start", Qt::CTRL | Qt::Key_B, false},
     {"RevertToFile1", "Revert to File", Qt::CTRL | Qt::Key_R, false},
     {"Undo1", "Undo", Qt::CTRL | Qt::Key_Z, false},
 };
@@ -217,10 +217,9 @@ TEST_F(MainWindowTest, EveryShortcutReachesItsItemWhicheverControlHasTheFocus) {
       ASSERT_TRUE(QTest::qWaitFor([&] { return focus->hasFocus(); }, 1000)) << focusName;
       QSignalSpy spy(Control<QAction>(m.Name), &QAction::triggered);
       QTest::keyClick(focus, m.Keys.key(), m.Keys.keyboardModifiers());
-      // Ctrl+Z and Ctrl+Home are the text fields' own: undo the typing, go
-      // to the start.
+      // Ctrl+Z is the text fields' own: it undoes the typing.
       const bool textField = QByteArray(focusName) != "VelonsTable";
-      const bool fieldsKey = QByteArray(m.Name) == "Undo1" || QByteArray(m.Name) == "BackToStart1";
+      const bool fieldsKey = QByteArray(m.Name) == "Undo1";
       EXPECT_EQ(spy.count(), textField && fieldsKey ? 0 : 1) << m.Name << " with the focus in " << focusName;
     }
   }
