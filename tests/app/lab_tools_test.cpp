@@ -17,6 +17,7 @@
 #include "app/picture_area.h"
 #include "app/run_plot_view.h"
 #include "app/run_watch.h"
+#include "core/number_text.h"
 #include "core/palette.h"
 #include "core/run_samples.h"
 #include "core/time_step.h"
@@ -209,6 +210,12 @@ TEST_F(LabToolsTest, ThePlotsSamplesAreTheRunsQuantities) {
   }
   for (int curve = 0; curve < 3; ++curve)
     EXPECT_EQ(form_->plotView()->Curve(curve).size(), static_cast<qsizetype>(samples.size())) << curve;
+
+  // A rewind starts the samples again from the world it brings back.
+  form_->BackToStartClick();
+  ASSERT_EQ(samples.size(), 1u);
+  EXPECT_EQ(samples[0].Step, 0);
+  EXPECT_TRUE(corvanta::test::SameBits(samples[0].Quantities.Spread, corvanta::MeasureRun(start).Spread));
 }
 
 TEST_F(LabToolsTest, ExportsWriteThePictureAndTheRunnersCsvColumns) {
@@ -239,10 +246,17 @@ TEST_F(LabToolsTest, ExportsWriteThePictureAndTheRunnersCsvColumns) {
   const auto expected = Lines(corvanta::test::ReadBytes(scratch / "runner.csv"));
   ASSERT_EQ(exported.size(), expected.size());
   EXPECT_EQ(exported[0], expected[0] + ",spread,smallest_distance,velocity_squares");
+  const auto& samples = form_->runWatch().Samples().Samples();
   for (std::size_t i = 1; i < expected.size(); ++i) {
-    // The runner's columns, then three more.
+    // The runner's columns, then the sample's three quantities.
     ASSERT_EQ(exported[i].substr(0, expected[i].size() + 1), expected[i] + ",") << i;
-    EXPECT_EQ(std::count(exported[i].begin(), exported[i].end(), ','), 10) << i;
+    const std::size_t step = std::stoul(expected[i].substr(0, expected[i].find(',')));
+    ASSERT_LT(step, samples.size());
+    const corvanta::RunQuantities& q = samples[step].Quantities;
+    EXPECT_EQ(exported[i].substr(expected[i].size() + 1),
+              corvanta::RealToText(q.Spread) + "," + corvanta::RealToText(q.SmallestDistance) + "," +
+                  corvanta::RealToText(q.VelocitySquares))
+        << i;
   }
 }
 
