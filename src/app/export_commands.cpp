@@ -6,20 +6,23 @@
 #include "app/dialog_service.h"
 #include "app/file_names.h"
 #include "app/picture_area.h"
+#include "app/program_places.h"
 #include "app/run_watch.h"
 #include "batch/picture.h"
 #include "core/atomic_file.h"
 #include "core/number_text.h"
 #include "core/table_text.h"
 
-ExportCommands::ExportCommands(QWidget* window, DialogService& dialogs, const PictureArea& picture,
+ExportCommands::ExportCommands(QWidget* window, const corvanta::WorldState& world,
+                               DialogService& dialogs, const PictureArea& picture,
                                const RunWatch& watch)
-    : window_(window), dialogs_(dialogs), picture_(picture), watch_(watch) {}
+    : window_(window), world_(world), dialogs_(dialogs), picture_(picture), watch_(watch) {}
 
 void ExportCommands::ExportPicture() {
   const auto chosen = dialogs_.AskSaveFileName(
-      window_, {QStringLiteral("Export the picture"), QString(), QStringLiteral("PNG pictures (*.png)"),
-                QStringLiteral("png")});
+      window_, DialogSetupFor(corvanta::DialogPurpose::Save, world_.CurrentFile,
+                              {QStringLiteral("Export the picture"), QString(),
+                               QStringLiteral("PNG pictures (*.png)"), QStringLiteral("png")}));
   if (!chosen) return;
   const QByteArray png = corvanta::batch::EncodePng(picture_.image());
   corvanta::WriteFileSafely(LocalFileName(*chosen),
@@ -28,8 +31,9 @@ void ExportCommands::ExportPicture() {
 
 void ExportCommands::ExportRun() {
   const auto chosen = dialogs_.AskSaveFileName(
-      window_, {QStringLiteral("Export the run as CSV"), QString(),
-                QStringLiteral("CSV tables (*.csv)"), QStringLiteral("csv")});
+      window_, DialogSetupFor(corvanta::DialogPurpose::Save, world_.CurrentFile,
+                              {QStringLiteral("Export the run as CSV"), QString(),
+                               QStringLiteral("CSV tables (*.csv)"), QStringLiteral("csv")}));
   if (!chosen) return;
   corvanta::WriteFileSafely(LocalFileName(*chosen), RunSamplesCsv(watch_));
 }

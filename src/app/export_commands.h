@@ -11,16 +11,22 @@ class PictureArea;
 class QWidget;
 class RunWatch;
 
+namespace corvanta {
+struct WorldState;
+}
+
 class ExportCommands {
  public:
-  ExportCommands(QWidget* window, DialogService& dialogs, const PictureArea& picture,
-                 const RunWatch& watch);
+  // The dialogs open in the current file's folder, as Save As does.
+  ExportCommands(QWidget* window, const corvanta::WorldState& world, DialogService& dialogs,
+                 const PictureArea& picture, const RunWatch& watch);
 
   void ExportPicture();
   void ExportRun();
 
  private:
   QWidget* window_;
+  const corvanta::WorldState& world_;
   DialogService& dialogs_;
   const PictureArea& picture_;
   const RunWatch& watch_;

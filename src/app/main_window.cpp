@@ -98,7 +98,7 @@ TMainForm::TMainForm(corvanta::WorldState& world, DialogService& dialogs, QStrin
   plot_->setObjectName(QStringLiteral("Plot"));
   ui_.PlotPage->layout()->addWidget(plot_);
   lab_ = std::make_unique<LabTools>(this, world_, dialogs_, *watch_, *files_, *renderer_, *plot_);
-  exports_ = std::make_unique<ExportCommands>(this, dialogs_, *ui_.Picture, *watch_);
+  exports_ = std::make_unique<ExportCommands>(this, world_, dialogs_, *ui_.Picture, *watch_);
   files_->SetHooks({[this] { watch_->NoteBeforeChange(); }, [this] { lab_->StartAfresh(); }});
   run_->SetHooks({[this] {
                     watch_->NoteBeforeChange();

@@ -229,6 +229,7 @@ TEST_F(LabToolsTest, ExportsWriteThePictureAndTheRunnersCsvColumns) {
   dialogs_.SaveAnswers.push_back(Path("picture.png"));
   form_->ExportPictureClick();
   EXPECT_EQ(dialogs_.LastSetup.DefaultSuffix, QStringLiteral("png"));
+  EXPECT_EQ(dialogs_.LastSetup.Folder, QString::fromStdString(tmp_->Path().string()));  // the file's folder
   QImage png;
   ASSERT_TRUE(png.load(Path("picture.png"), "PNG"));
   EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), form_->pictureImage());
