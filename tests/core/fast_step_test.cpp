@@ -28,8 +28,6 @@
 namespace corvanta {
 namespace {
 
-const char* Name(Formula f) { return FormulaName(f); }
-
 using test::FirstDifference;
 
 // Full 64-bit significands, so a changed rounding anywhere shows.
@@ -194,7 +192,7 @@ struct RunCase {
 };
 
 void PrintTo(const RunCase& c, std::ostream* os) {
-  *os << Name(c.formula) << (c.annihilation ? " with annihilation" : " without annihilation");
+  *os << FormulaName(c.formula) << (c.annihilation ? " with annihilation" : " without annihilation");
 }
 
 class FastStepThreads : public testing::TestWithParam<RunCase> {};
@@ -219,13 +217,13 @@ INSTANTIATE_TEST_SUITE_P(
                     RunCase{Formula::SP, false}, RunCase{Formula::SP, true},
                     RunCase{Formula::Zero, false}, RunCase{Formula::Zero, true}),
     [](const testing::TestParamInfo<RunCase>& info) {
-      return std::string(Name(info.param.formula)) + (info.param.annihilation ? "_Ann" : "_NoAnn");
+      return std::string(FormulaName(info.param.formula)) + (info.param.annihilation ? "_Ann" : "_NoAnn");
     });
 
 // Every slot live: the last row and the last pair are in the shares too.
 TEST(FastStepThreads, SameBitsWithAllFortyEightLive) {
   for (Formula f : AllFormulas) {
-    SCOPED_TRACE(Name(f));
+    SCOPED_TRACE(FormulaName(f));
     const WorldState start = RandomWorld(23, true, 1.0);
     ASSERT_EQ(LiveCount(start), MaxPondons);
     EXPECT_EQ(RunInLockstep(start, f, 100).Steps, 100);
@@ -252,7 +250,7 @@ const MidRunFailure MidRunFailures[] = {
 
 TEST(FastStepThreads, ErrorInMidRunComesAtTheSameStepWithTheSameMessageAndState) {
   for (const MidRunFailure& c : MidRunFailures) {
-    SCOPED_TRACE(Name(c.formula));
+    SCOPED_TRACE(FormulaName(c.formula));
     WorldState start = RandomWorld(29, true, 0.4);
     start.TimeStep = 0.002L;
     const int far = MaxPondons;
@@ -277,7 +275,7 @@ TEST(FastStepThreads, FewLivePondons) {
     for (int i = 1; i <= MaxPondons; ++i) start.Present[i] = 0;
     for (int i = 1, placed = 0; placed < live; i += 7, ++placed) start.Present[i] = 1;
     for (Formula f : AllFormulas) {
-      SCOPED_TRACE(std::string(Name(f)) + ", live " + std::to_string(live));
+      SCOPED_TRACE(std::string(FormulaName(f)) + ", live " + std::to_string(live));
       EXPECT_EQ(RunInLockstep(start, f, 20).Steps, 20);
     }
   }
@@ -303,7 +301,7 @@ TEST(FastStepThreads, SameBitsWhenManyDisplacementsAreExactlyZero) {
       }
   SyncAllSlotCopies(lattice);
   for (Formula f : AllFormulas) {
-    SCOPED_TRACE(Name(f));
+    SCOPED_TRACE(FormulaName(f));
     EXPECT_EQ(RunInLockstep(lattice, f, 5).Steps, 5);
   }
 }
@@ -386,7 +384,7 @@ TEST(FastStepThreads, FailingStepGivesTheSameErrorAndState) {
     for (bool crowd : {false, true}) {
       bool failedSomewhere = false;
       for (Formula f : AllFormulas) {
-        SCOPED_TRACE(std::string(c.name) + (crowd ? " among many" : "") + " under " + Name(f));
+        SCOPED_TRACE(std::string(c.name) + (crowd ? " among many" : "") + " under " + FormulaName(f));
         WorldState start;
         c.make(start);
         if (crowd) AddBystanders(start);
@@ -422,7 +420,7 @@ TEST(FastStepThreads, WorkersRoundAsTheCallerDoes) {
   StepThreads threads(4);
   threads.UseThreads(4);
   for (Formula f : {Formula::E, Formula::SP}) {
-    SCOPED_TRACE(Name(f));
+    SCOPED_TRACE(FormulaName(f));
     WorldState nearest = start, one = start, many = start;
     ASSERT_TRUE(TryComputeNextFast(nearest, f));
     ASSERT_EQ(std::fesetround(FE_DOWNWARD), 0);

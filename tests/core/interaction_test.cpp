@@ -19,8 +19,6 @@ namespace {
 
 const Formula PairFormulas[] = {Formula::E, Formula::P, Formula::SE, Formula::SP};
 
-const char* Name(Formula f) { return FormulaName(f); }
-
 struct Point {
   Real x, y, z;
 };
@@ -97,7 +95,7 @@ TEST(InteractionLaw, GoldenPairTerms) {
     Place(w, 7, c.at, 3, 5);
     Place(w, 9, c.from, c.a, c.b);
     const Real got = Accel(w, 7, c.axis, c.formula);
-    SCOPED_TRACE(std::string(Name(c.formula)) + " axis " + std::to_string(static_cast<int>(c.axis)));
+    SCOPED_TRACE(std::string(FormulaName(c.formula)) + " axis " + std::to_string(static_cast<int>(c.axis)));
     EXPECT_TRUE(SameBits(got, c.stepwise)) << Hex(got) << " expected " << Hex(c.stepwise);
     EXPECT_TRUE(WithinOneUlp(got, c.closedForm)) << Hex(got) << " closed form " << Hex(c.closedForm);
   }
@@ -137,7 +135,7 @@ TEST(InteractionLaw, PondonWithAOrBZeroExertsNothingButFeelsTheOthers) {
   const Case cases[] = {{"A = 0", 0, 1.5L}, {"B = 0", 1.5L, 0}};
   for (const Case& c : cases) {
     for (Formula f : PairFormulas) {
-      SCOPED_TRACE(std::string(c.what) + " " + Name(f));
+      SCOPED_TRACE(std::string(c.what) + " " + FormulaName(f));
       WorldState with = EmptyWorld();
       Place(with, 6, {0.5L, 0.25L, -1}, 1.25L, 0.75L);
       Place(with, 11, {-1, 2, 0.5L}, 2, 1);
@@ -154,7 +152,7 @@ TEST(InteractionLaw, PondonWithAOrBZeroExertsNothingButFeelsTheOthers) {
 
 TEST(InteractionLaw, LonePondonAndDeadSlotsFeelAndExertNothing) {
   for (Formula f : PairFormulas) {
-    SCOPED_TRACE(Name(f));
+    SCOPED_TRACE(FormulaName(f));
     WorldState w = EmptyWorld();
     Place(w, 12, {0.5L, 1, 2}, 2, 3);
     // Dead slots with parameters, one of them at the very same place: it
@@ -169,7 +167,7 @@ TEST(InteractionLaw, LonePondonAndDeadSlotsFeelAndExertNothing) {
 
 TEST(InteractionLaw, TermUsesTheOtherPondonsParameters) {
   for (Formula f : PairFormulas) {
-    SCOPED_TRACE(Name(f));
+    SCOPED_TRACE(FormulaName(f));
     WorldState w = EmptyWorld();
     Place(w, 3, {0, 0, 0}, 1, 1);
     Place(w, 8, {1.5L, 0.5L, 0.25L}, 2, 0.5L);
