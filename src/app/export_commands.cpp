@@ -18,24 +18,25 @@ ExportCommands::ExportCommands(QWidget* window, const corvanta::WorldState& worl
                                const RunWatch& watch)
     : window_(window), world_(world), dialogs_(dialogs), picture_(picture), watch_(watch) {}
 
-void ExportCommands::ExportPicture() {
+std::optional<std::string> ExportCommands::AskFile(const QString& caption, const QString& filter,
+                                                   const QString& suffix) {
   const auto chosen = dialogs_.AskSaveFileName(
       window_, DialogSetupFor(corvanta::DialogPurpose::Save, world_.CurrentFile,
-                              {QStringLiteral("Export the picture"), QString(),
-                               QStringLiteral("PNG pictures (*.png)"), QStringLiteral("png")}));
-  if (!chosen) return;
-  const QByteArray png = corvanta::batch::EncodePng(picture_.image());
-  corvanta::WriteFileSafely(LocalFileName(*chosen),
-                            std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+                              {caption, QString(), filter, suffix}));
+  if (!chosen) return std::nullopt;
+  return LocalFileName(*chosen);
+}
+
+void ExportCommands::ExportPicture() {
+  const auto file = AskFile(QStringLiteral("Export the picture"), QStringLiteral("PNG pictures (*.png)"),
+                            QStringLiteral("png"));
+  if (file) corvanta::batch::WritePng(*file, picture_.image(), corvanta::DeviceWait::Never);
 }
 
 void ExportCommands::ExportRun() {
-  const auto chosen = dialogs_.AskSaveFileName(
-      window_, DialogSetupFor(corvanta::DialogPurpose::Save, world_.CurrentFile,
-                              {QStringLiteral("Export the run as CSV"), QString(),
-                               QStringLiteral("CSV tables (*.csv)"), QStringLiteral("csv")}));
-  if (!chosen) return;
-  corvanta::WriteFileSafely(LocalFileName(*chosen), RunSamplesCsv(watch_));
+  const auto file = AskFile(QStringLiteral("Export the run as CSV"), QStringLiteral("CSV tables (*.csv)"),
+                            QStringLiteral("csv"));
+  if (file) corvanta::WriteFileSafely(*file, RunSamplesCsv(watch_));
 }
 
 std::string RunSamplesCsv(const RunWatch& watch) {

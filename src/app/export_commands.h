@@ -4,6 +4,8 @@
 // sampled steps in the runner's CSV columns, then the three quantities of
 // the Plot page) written through the safe write.
 
+#include <QString>
+#include <optional>
 #include <string>
 
 class DialogService;
@@ -25,6 +27,9 @@ class ExportCommands {
   void ExportRun();
 
  private:
+  // The save dialog for an export; the chosen name, or nullopt.
+  std::optional<std::string> AskFile(const QString& caption, const QString& filter, const QString& suffix);
+
   QWidget* window_;
   const corvanta::WorldState& world_;
   DialogService& dialogs_;

@@ -18,7 +18,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
@@ -28,15 +27,13 @@
 #include <algorithm>
 
 #include "app/about_box.h"
-#include "app/export_commands.h"
-#include "app/lab_tools.h"
-#include "app/run_plot_view.h"
-#include "app/run_watch.h"
 #include "app/commentary_page.h"
+#include "app/export_commands.h"
 #include "app/file_commands.h"
 #include "app/file_list_menu.h"
 #include "app/fitted_text.h"
 #include "app/help_viewer.h"
+#include "app/lab_tools.h"
 #include "app/listing_model.h"
 #include "app/listing_view.h"
 #include "app/numeric_key_filter.h"
@@ -45,7 +42,10 @@
 #include "app/program_places.h"
 #include "app/recent_files.h"
 #include "app/run_controller.h"
+#include "app/run_plot_view.h"
+#include "app/run_watch.h"
 #include "app/scene_renderer.h"
+#include "app/screen_centre.h"
 #include "app/ui_style.h"
 #include "app/window_numbers.h"
 #include "core/errors.h"
@@ -115,10 +115,7 @@ TMainForm::TMainForm(corvanta::WorldState& world, DialogService& dialogs, QStrin
   // A hidden widget gets its resize event only when shown; the resize
   // handler's widths are wanted from the start.
   Guarded([&] { FormResize(); });
-  if (const QScreen* screen = QApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
-  }
+  CentreOnScreen(*this);
   Guarded([&] { FormCreate(); });
 }
 
@@ -399,7 +396,8 @@ void TMainForm::ComputeCentre() {
 // --- Window events ---
 
 void TMainForm::FormCreate() {
-  files_->StartUp(corvanta::PictureCentre(OuterWidth()), corvanta::PictureCentre(PanTop()));
+  ComputeCentre();
+  files_->StartUp(world_.CentreX, world_.CentreY);
   steps_ = corvanta::ViewSteps{};
 }
 

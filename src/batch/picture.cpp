@@ -126,6 +126,11 @@ void Trails::Add(WorldState& w) {
   }
 }
 
+void WritePng(const std::string& path, const QImage& image, DeviceWait wait) {
+  const QByteArray png = EncodePng(image);
+  WriteFileSafely(path, std::string_view(png.constData(), static_cast<std::size_t>(png.size())), wait);
+}
+
 QByteArray EncodePng(const QImage& image) {
   QByteArray bytes;
   QBuffer buffer(&bytes);

@@ -10,6 +10,9 @@
 
 #include <vector>
 
+#include <string>
+
+#include "core/atomic_file.h"
 #include "core/palette.h"
 #include "core/slot_array.h"
 #include "core/view_fit.h"
@@ -73,5 +76,9 @@ inline constexpr QRgb BackgroundColour = 0xFF000000u | palette::Black;
 // The picture as PNG bytes. Throws std::runtime_error when it cannot be
 // encoded.
 QByteArray EncodePng(const QImage& image);
+
+// The picture as a PNG file, by the safe write. Throws as EncodePng and
+// WriteFileSafely do.
+void WritePng(const std::string& path, const QImage& image, DeviceWait wait);
 
 }  // namespace corvanta::batch

@@ -158,18 +158,15 @@ bool BatchRun::Attempt(const std::function<void()>& write) {
   }
 }
 
-void WritePng(const std::string& path, const QImage& image) {
-  const QByteArray png = EncodePng(image);
-  WriteFileSafely(path, std::string_view(png.constData(), static_cast<std::size_t>(png.size())),
-                  DeviceWait::AsCommandLineTools);
-}
-
 bool BatchRun::Record(std::int64_t step) {
   if (trails_) trails_->Add(w_);
   if (step % o_.Every != 0) return true;
   if (csv_ && !Attempt([&] { csv_->Append(CsvRows(w_, step, o_.Digits)); })) return false;
   if (o_.Frames) {
-    if (!Attempt([&] { WritePng(FrameName(*o_.Frames, frame_), DrawPondons(w_, black_, o_.Numbers)); }))
+    if (!Attempt([&] {
+          WritePng(FrameName(*o_.Frames, frame_), DrawPondons(w_, black_, o_.Numbers),
+                   DeviceWait::AsCommandLineTools);
+        }))
       return false;
     ++frame_;
   }
@@ -200,7 +197,8 @@ int BatchRun::Advance() {
 
 int BatchRun::WriteFinalOutputs(int code) {
   if (csv_ && !Attempt([&] { csv_->Commit(); })) code = ExitWriteFailed;
-  if (o_.Png && !Attempt([&] { WritePng(*o_.Png, RunPicture()); })) code = ExitWriteFailed;
+  if (o_.Png && !Attempt([&] { WritePng(*o_.Png, RunPicture(), DeviceWait::AsCommandLineTools); }))
+    code = ExitWriteFailed;
   if (o_.Output && !Attempt([&] { WriteConfigFile(w_, *o_.Output, DeviceWait::AsCommandLineTools); }))
     code = ExitWriteFailed;
   if (o_.Listing && !Attempt([&] {

@@ -46,7 +46,6 @@ RunSamples::RunSamples(std::size_t capacity) : capacity_(std::max<std::size_t>(c
 void RunSamples::Clear() {
   samples_.clear();
   stride_ = 1;
-  next_ = 0;
 }
 
 void RunSamples::Add(std::int64_t step, const WorldState& w) {
@@ -59,10 +58,7 @@ void RunSamples::Add(std::int64_t step, const WorldState& w) {
     for (const RunSample& s : samples_)
       if (s.Step % stride_ == 0) samples_[kept++] = s;
     samples_.resize(kept);
-    if (step % stride_ != 0) {
-      next_ = step + 1;
-      return;
-    }
+    if (step % stride_ != 0) return;
   }
   RunSample s;
   s.Step = step;
@@ -75,7 +71,6 @@ void RunSamples::Add(std::int64_t step, const WorldState& w) {
   s.VelU = w.VelU;
   s.VelW = w.VelW;
   samples_.push_back(s);
-  next_ = step + 1;
 }
 
 }  // namespace corvanta

@@ -42,8 +42,9 @@ class RunSamples {
   void Clear();
   // Whether the state after `step` is to be sampled (callers skip the
   // measuring otherwise).
-  bool Wants(std::int64_t step) const { return step % stride_ == 0 && step >= next_; }
-  // Samples the state after `step` when Wants(step).
+  bool Wants(std::int64_t step) const { return step % stride_ == 0; }
+  // Samples the state after `step` when Wants(step); the steps offered come
+  // in ascending order.
   void Add(std::int64_t step, const WorldState& w);
 
   const std::vector<RunSample>& Samples() const { return samples_; }
@@ -53,7 +54,6 @@ class RunSamples {
  private:
   std::size_t capacity_;
   std::int64_t stride_ = 1;
-  std::int64_t next_ = 0;  // no step before this one is taken again
   std::vector<RunSample> samples_;
 };
 
