@@ -65,5 +65,18 @@ TEST(RunSamples, ALongRunKeepsAtMostTheCapacityEvenlySpread) {
   EXPECT_EQ(samples.Stride(), 1);
 }
 
+// An odd capacity fills up at a step that is off the doubled stride: that
+// step is not taken, and the samples stay evenly spaced.
+TEST(RunSamples, AnOddCapacityStaysOnTheStride) {
+  WorldState w = test::MakeWorld({{1, 0, 0, 0}, {2, 1, 0, 0}});
+  RunSamples samples(47);
+  for (std::int64_t step = 0; step <= 5000; ++step)
+    if (samples.Wants(step)) samples.Add(step, w);
+  const auto& s = samples.Samples();
+  ASSERT_LE(s.size(), 47u);
+  ASSERT_GE(s.size(), 23u);
+  for (std::size_t k = 0; k < s.size(); ++k) EXPECT_EQ(s[k].Step, static_cast<std::int64_t>(k) * samples.Stride());
+}
+
 }  // namespace
 }  // namespace corvanta
