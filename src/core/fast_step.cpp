@@ -60,7 +60,7 @@ struct PairTerm {
 struct PairValues {
   Real K[MaxPairs];   // r², then the exponent of (r²)^1.5 or (r²)^1, then 1 over the power
   Real R[MaxPairs];   // r (P, SE, SP)
-  Real Q[MaxPairs];   // r·D, then q (SP)
+  Real Q[MaxPairs];   // r·D (SE, SP)
   Real KQ[MaxPairs];  // sin(r·D), then q, then 2·ln q, then 1/q² (SE, SP)
   Real S[MaxPairs];   // cos(r·D), then g, then the factor of w (SE, SP)
   PairTerm T[MaxPairs];
@@ -257,23 +257,19 @@ void SinesAndCosines(const LiveSlots& l, PairValues& v, const PairShare& share, 
   }
 }
 
-// q = (sin(r·D)·C) + r into KQ (and Q under SP), g = (cos(r·D)·(C·D)) + 1
-// into S; under SE also the exponents −B/q of both ends.
-template <Formula F>
-void QAndG(const LiveSlots& l, PairValues& v, const PairShare& share) {
+// Under SE: q = (sin(r·D)·C) + r into KQ, g = (cos(r·D)·(C·D)) + 1 into S,
+// and the exponents −B/q of both ends.
+void QAndGForSE(const LiveSlots& l, PairValues& v, const PairShare& share) {
   const Real C = ParamC;
   const Real CD = ParamC * ParamD;
   ForRows(l, share, [&](int a, int b, int p, int rowEnd) {
     const Real own = l.NegB[a];
     for (; p < rowEnd; ++p, ++b) {
       const Real q = (v.KQ[p] * C) + v.R[p];
-      if constexpr (F == Formula::SP) v.Q[p] = q;
       v.KQ[p] = q;
       v.S[p] = (v.S[p] * CD) + 1;
-      if constexpr (F == Formula::SE) {
-        v.T[p].FLo = l.NegB[b] / q;
-        v.T[p].FHi = own / q;
-      }
+      v.T[p].FLo = l.NegB[b] / q;
+      v.T[p].FHi = own / q;
     }
   });
 }
@@ -288,16 +284,22 @@ void LogOfRForP(const LiveSlots& l, PairValues& v, const PairShare& share) {
   });
 }
 
-// Under SP: ln r, once for both ends' Power(r, B/q) and for
-// q − g·(ln r·r).
+// Under SP: ln r, and with it what needs sin(r·D) and cos(r·D) but no
+// call: q = (sin(r·D)·C) + r into KQ, both ends' exponents (B/q)·ln r of
+// Power(r, B/q), and q − g·(ln r·r) with g = (cos(r·D)·(C·D)) + 1 into S.
 void LogOfRForSP(const LiveSlots& l, PairValues& v, const PairShare& share) {
+  const Real C = ParamC;
+  const Real CD = ParamC * ParamD;
   ForRows(l, share, [&](int a, int b, int p, int rowEnd) {
     for (; p < rowEnd; ++p, ++b) {
       const Real lnR = logl(v.R[p]);
-      const Real q = v.Q[p];
+      const Real r = v.R[p];
+      const Real q = (v.KQ[p] * C) + r;
+      const Real g = (v.S[p] * CD) + 1;
+      v.KQ[p] = q;
       v.T[p].FLo = (l.B[b] / q) * lnR;
       v.T[p].FHi = (l.B[a] / q) * lnR;
-      v.S[p] = q - v.S[p] * (lnR * v.R[p]);
+      v.S[p] = q - g * (lnR * r);
     }
   });
 }
@@ -354,10 +356,8 @@ void ComputePairs(const LiveSlots& l, PairValues& v, const PairShare& share, boo
     KeepComputed(v.R);  // computed for its flags only, as the law does
     return;
   } else {
-    if constexpr (F == Formula::SE || F == Formula::SP) {
-      SinesAndCosines(l, v, share, sinCos);
-      QAndG<F>(l, v, share);
-    }
+    if constexpr (F == Formula::SE || F == Formula::SP) SinesAndCosines(l, v, share, sinCos);
+    if constexpr (F == Formula::SE) QAndGForSE(l, v, share);
     if constexpr (F == Formula::P) LogOfRForP(l, v, share);
     if constexpr (F == Formula::SP) LogOfRForSP(l, v, share);
     Powers<F>(l, v, share);
