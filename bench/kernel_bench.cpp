@@ -2,7 +2,9 @@
 //  - one thread, 48 live pondons: the fast step against the transcendental
 //    calls it cannot avoid, called alone on ready arguments, each kind in its
 //    own loop over all pairs with its results stored (for E one sqrtl, one
-//    logl and three expl per unordered pair);
+//    logl and three expl per unordered pair); beside it the slots' sums and
+//    the law's divisions, each alone on ready values in its own loop, which
+//    with the calls make the floor of a step that leaves out nothing else;
 //  - 48 live: the speed-up of 2, 4 and 8 threads over one;
 //  - the step time for 8, 16, 32 and 48 live pondons on 1, 2, 4 and 8 threads;
 //  - below 16 live: one thread against all 8, where the pool's threshold
@@ -157,10 +159,98 @@ void CallsAlone(benchmark::State& state, Formula f) {
   }
 }
 
+// What a term of a slot's sum needs, ready: the pair's part before A along
+// each axis (with this end's sign), this end's factor, the other slot's A
+// and B and, under P, 1 - ln r.
+struct ReadyTerm {
+  Real VX, VY, VZ, F, A, B, S;
+};
+
+template <Formula F>
+inline void AddTerm(Real& sum, const ReadyTerm& t, Real v) {
+  const Real term = t.F * ((v * t.A) * t.B);
+  if constexpr (F == Formula::E || F == Formula::SE) {
+    sum = sum - term;
+  } else if constexpr (F == Formula::P) {
+    sum = t.S * term + sum;
+  } else {
+    sum = term + sum;
+  }
+}
+
+template <Formula F>
+void SumAll(const std::vector<ReadyTerm>& terms, Real* out) {
+  const ReadyTerm* t = terms.data();
+  for (int i = 1; i <= MaxPondons; ++i) {
+    Real sx = 0, sy = 0, sz = 0;
+    const ReadyTerm* end = t + (MaxPondons - 1);
+    if (i < FirstSlotWithYZ) {
+      for (; t != end; ++t) AddTerm<F>(sx, *t, t->VX);
+    } else {
+      for (; t != end; ++t) {
+        AddTerm<F>(sx, *t, t->VX);
+        AddTerm<F>(sy, *t, t->VY);
+        AddTerm<F>(sz, *t, t->VZ);
+      }
+    }
+    out[3 * i] = sx;
+    out[3 * i + 1] = sy;
+    out[3 * i + 2] = sz;
+  }
+}
+
+// The slots' sums alone: every term of one step, from values laid out in the
+// order each sum reads them, so that only the law's own products and sums
+// are left (each term (v·A)·B, times the factor, under P times 1 - ln r,
+// then added; slots 1 to 5 along x only).
+void SumsAlone(benchmark::State& state, Formula f) {
+  const WorldState w = BenchWorld(MaxPondons);
+  std::vector<ReadyTerm> terms;
+  for (int i = 1; i <= MaxPondons; ++i)
+    for (int j = 1; j <= MaxPondons; ++j)
+      if (j != i)
+        terms.push_back({w.PosX[i] - w.PosX[j], w.PosY[i] - w.PosY[j], w.PosZ[i] - w.PosZ[j],
+                         0.5L + w.ParamB[j] / 8, w.ParamA[j], w.ParamB[j], 1 - w.ParamB[i] / 4});
+  std::vector<Real> out(3 * (MaxPondons + 1));
+  for (auto _ : state) {
+    switch (f) {
+      case Formula::E: SumAll<Formula::E>(terms, out.data()); break;
+      case Formula::P: SumAll<Formula::P>(terms, out.data()); break;
+      case Formula::SE: SumAll<Formula::SE>(terms, out.data()); break;
+      case Formula::SP: SumAll<Formula::SP>(terms, out.data()); break;
+      case Formula::Zero: break;
+    }
+    benchmark::ClobberMemory();
+  }
+}
+
+// The divisions alone: per pair those the law cannot do without, on ready
+// values, each result stored: both ends' B over r (or over q under SE and
+// SP), and 1 over each power of the denominator (one under E and P, two
+// under SE and SP).
+void DivisionsAlone(benchmark::State& state, Formula f) {
+  const WorldState w = BenchWorld(MaxPondons);
+  const int perPair = f == Formula::SE || f == Formula::SP ? 4 : 3;
+  std::vector<Real> num, den;
+  for (int i = 1; i <= MaxPondons; ++i)
+    for (int j = i + 1; j <= MaxPondons; ++j) {
+      const Real dx = w.PosX[i] - w.PosX[j], dy = w.PosY[i] - w.PosY[j], dz = w.PosZ[i] - w.PosZ[j];
+      const Real r = sqrtl((dx * dx + dy * dy) + dz * dz);
+      const Real n[4] = {w.ParamB[j], w.ParamB[i], 1, 1}, d[4] = {r, r, r * r * r, r * r};
+      num.insert(num.end(), n, n + perPair);
+      den.insert(den.end(), d, d + perPair);
+    }
+  std::vector<Real> out(num.size());
+  for (auto _ : state) {
+    for (std::size_t k = 0; k < num.size(); ++k) out[k] = num[k] / den[k];
+    benchmark::ClobberMemory();
+  }
+}
+
 // ---------------------------------------------------------------------------
 // registry and summary
 
-enum class Kind { Step, Chosen, Reference, Calls };
+enum class Kind { Step, Chosen, Reference, Calls, Sums, Divisions };
 
 struct Config {
   Kind What;
@@ -211,6 +301,12 @@ void RegisterAll() {
     Register(std::string("CallsAlone/") + FormulaName(f), {Kind::Calls, f},
              [=](benchmark::State& s) { CallsAlone(s, f); });
   }
+  for (Formula f : Laws) {
+    Register(std::string("SumsAlone/") + FormulaName(f), {Kind::Sums, f},
+             [=](benchmark::State& s) { SumsAlone(s, f); });
+    Register(std::string("DivisionsAlone/") + FormulaName(f), {Kind::Divisions, f},
+             [=](benchmark::State& s) { DivisionsAlone(s, f); });
+  }
 }
 
 // Keeps the time per step of every repetition as the runs are reported.
@@ -249,14 +345,21 @@ double Micro(const std::string& name) { return 1e6 * Median(seconds[name]); }
 void PrintOneThread() {
   std::printf("\nOne thread, 48 live: the step against the calls alone (targets: E, P <= 1.15; "
               "SE, SP <= 1.10)\n");
-  std::printf("  law   step us   calls us   ratio   reference us   sincosl\n");
+  std::printf("  law   step us   calls us   ratio   sums us   divisions us   floor   reference us"
+              "   sincosl\n");
   for (Formula f : AllFormulas) {
     const double step = Micro(StepName(f, 1, MaxPondons));
     const double calls = Micro(std::string("CallsAlone/") + FormulaName(f));
+    const bool law = f != Formula::Zero;
+    const double sums = law ? Micro(std::string("SumsAlone/") + FormulaName(f)) : 0;
+    const double divisions = law ? Micro(std::string("DivisionsAlone/") + FormulaName(f)) : 0;
     const double ref = Micro(std::string("Reference/") + FormulaName(f));
-    std::printf("  %-4s %8.1f %10.1f %7.3f %14.1f   %s\n", FormulaName(f), step, calls, step / calls,
-                ref, (f == Formula::SE || f == Formula::SP) ? (StepUsesSinCos() ? "yes" : "no") : "");
+    std::printf("  %-4s %8.1f %10.1f %7.3f %9.1f %14.1f %7.3f %14.1f   %s\n", FormulaName(f), step,
+                calls, step / calls, sums, divisions, (calls + sums + divisions) / calls, ref,
+                (f == Formula::SE || f == Formula::SP) ? (StepUsesSinCos() ? "yes" : "no") : "");
   }
+  std::printf("  floor: (calls + sums + divisions) / calls, each alone on ready values in its own "
+              "loop\n");
 }
 
 void PrintSpeedUps() {
