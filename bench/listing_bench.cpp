@@ -26,7 +26,7 @@ struct Window {
 
   Window() {
     form = std::make_unique<TMainForm>(world, dialogs, QStringLiteral("/nonexistent/Start.048"));
-    world.FigureMode = 0;
+    world.FigureMode = false;
     world.PondonCount = corvanta::MaxPondons;
     for (int i = 1; i <= corvanta::MaxPondons; ++i) {
       world.Present[i] = 1;

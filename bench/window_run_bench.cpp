@@ -61,7 +61,7 @@ class PrintingDialogs : public DialogService {
 // stays finite for as long as the benchmark runs.
 void PutPondons(WorldState& w) {
   PutBenchPondons(w);
-  w.FigureMode = 0;
+  w.FigureMode = false;
   w.TimeStep = 1e-6L;
   w.AnnOn = 0;
 }
@@ -137,7 +137,7 @@ void BM_WindowRun(benchmark::State& state) {
   QTimer stopper;
   stopper.setInterval(0);
   QObject::connect(&stopper, &QTimer::timeout, [&] {
-    if (world->StepCount >= target && world->StopRequested == 0) go->click();
+    if (world->StepCount >= target && !world->StopRequested) go->click();
   });
   stopper.start();
 

@@ -48,7 +48,7 @@ void FileCommands::SetCurrentFile(const std::string& file, Field field) {
 }
 
 void FileCommands::SetPondonMode(bool pondons) {
-  world_.FigureMode = pondons ? 0 : 1;
+  world_.FigureMode = !pondons;
   ui_.Go->setEnabled(pondons);
   ui_.Null00->setEnabled(pondons);
 }
@@ -61,7 +61,7 @@ void FileCommands::FollowStartFile() {
 
 void FileCommands::StartUp(std::int32_t centreX, std::int32_t centreY) {
   corvanta::StartView(world_, centreX, centreY);
-  world_.FigureMode = 1;
+  world_.FigureMode = true;
   world_.PondonCount = corvanta::MaxPondons;
   world_.FigureKind = BuiltInFigure::Spiral;
 
@@ -89,7 +89,7 @@ void FileCommands::StartUp(std::int32_t centreX, std::int32_t centreY) {
     world_.AnnDistance = 0.01L;
   }
   ShowFromStart(*ui_.EditDT, RealText(world_.TimeStep));
-  world_.StopRequested = 1;
+  world_.StopRequested = true;
 }
 
 bool FileCommands::OpenStartConfiguration() {
@@ -122,7 +122,7 @@ void FileCommands::ShowFromStep0() {
 }
 
 void FileCommands::ShowRestored() {
-  SetPondonMode(world_.FigureMode == 0);
+  SetPondonMode(!world_.FigureMode);
   SetCurrentFile(world_.CurrentFile);
   SetFittedText(*ui_.LTime, QString::number(world_.StepCount));
   ShowFromStart(*ui_.EditDT, RealText(world_.TimeStep));
@@ -142,7 +142,7 @@ void FileCommands::OpenChosen(const QString& name) {
 }
 
 void FileCommands::OpenNamed(const QString& name) {
-  const bool figureShown = world_.FigureMode != 0;
+  const bool figureShown = world_.FigureMode;
   try {
     OpenFile(name);
   } catch (...) {
@@ -170,7 +170,7 @@ void FileCommands::OpenFile(const QString& name) {
 }
 
 void FileCommands::Save() {
-  if (world_.FigureMode != 0) return;
+  if (world_.FigureMode) return;
   if (!corvanta::NamesAFile(world_.CurrentFile)) {
     SaveAs();  // a title names no file: choose one
     return;
@@ -179,7 +179,7 @@ void FileCommands::Save() {
 }
 
 void FileCommands::SaveAs() {
-  if (world_.FigureMode != 0) return;
+  if (world_.FigureMode) return;
   SaveUnderChosenName();
 }
 
@@ -254,7 +254,7 @@ void FileCommands::ShowSpiral() {
 // --- Velocity reset ---
 
 void FileCommands::ResetVelocities() {
-  if (world_.FigureMode != 0 || world_.StopRequested == 0) return;
+  if (world_.FigureMode || !world_.StopRequested) return;
   hooks_.BeforeChange();
   corvanta::ZeroVelocities(world_);
   ShowResetMark(*ui_.Null00, true);

@@ -53,7 +53,7 @@ void LabTools::Undo() {
 }
 
 void LabTools::Fit(int pictureWidth, int pictureHeight) {
-  if (world_.FigureMode != 0) return;  // the figure has no pondons to fit
+  if (world_.FigureMode) return;  // the figure has no pondons to fit
   corvanta::FitView(world_, pictureWidth, pictureHeight, FitMargin);
   renderer_.RedrawView();
 }

@@ -1,17 +1,14 @@
 #include "app/listing_model.h"
 
-#include <algorithm>
-
 #include "app/window_numbers.h"
+#include "core/live_pondons.h"
 #include "core/number_text.h"
-
-using corvanta::MaxPondons;
 
 ListingModel::ListingModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void ListingModel::Fill(const corvanta::WorldState& w, bool velocities, char separator) {
   const bool annOn = w.AnnOn != 0;
-  const int count = std::clamp(w.PondonCount, 0, MaxPondons);
+  const int count = corvanta::LastVisitedSlot(w);
   headersChanged_ = headersChanged_ || !filled_ || annOn != annOn_ || velocities != velocities_ ||
                     count != count_;
   filled_ = true;

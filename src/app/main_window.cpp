@@ -323,7 +323,7 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
   const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
   const bool escape = key == Qt::Key_Escape;
   if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
-    const bool stopped = world_.StopRequested == 1;
+    const bool stopped = world_.StopRequested;
     // Enter in the time-step field takes the typed step first, as leaving the
     // field does (during a run too); a step that is no number presses nothing.
     if (enter && focusWidget() == ui_.EditDT) {
@@ -403,7 +403,7 @@ void TMainForm::FormCreate() {
 
 void TMainForm::FormPaint() {
   ComputeCentre();
-  if (world_.FigureMode != 0) {
+  if (world_.FigureMode) {
     DrawFigure();
     return;
   }

@@ -71,14 +71,14 @@ void RunController::HoldPresentation(bool hold) {
 }
 
 void RunController::GoClick() {
-  if (world_.StopRequested != 1) {
+  if (!world_.StopRequested) {
     // A run is in progress (this click is handled between two of its steps).
     SetRunLook(false);
-    world_.StopRequested = 1;
+    world_.StopRequested = true;
     return;
   }
   SetRunLook(true);
-  world_.StopRequested = 0;
+  world_.StopRequested = false;
   ShowResetMark(*ui_.Null00, false);
   if (depth_ > 0) {
     // A Stop and this Go came between the same two steps: the run still on
@@ -92,7 +92,7 @@ void RunController::GoClick() {
   if (!finished) {
     // A step failed: after the error box the window is stopped again.
     SetRunLook(false);
-    world_.StopRequested = 1;
+    world_.StopRequested = true;
   }
   if (depth_ == 0 && pendingClose_) window_->close();
 }
@@ -140,7 +140,7 @@ void RunController::RunSteps(std::int32_t startCount) {
     }
     if (resumed_) counter = world_.StepCount;
     resumed_ = false;
-  } while (world_.StopRequested != 1);
+  } while (!world_.StopRequested);
 }
 
 bool RunController::MayCloseNow() {
@@ -149,7 +149,7 @@ bool RunController::MayCloseNow() {
     return true;
   }
   // Stop after the current step; GoClick closes the window when the run ends.
-  world_.StopRequested = 1;
+  world_.StopRequested = true;
   pendingClose_ = true;
   return false;
 }

@@ -2,12 +2,12 @@
 
 #include <QString>
 #include <QWidget>
-#include <algorithm>
 #include <utility>
 
 #include "app/picture_area.h"
 #include "app/ui_style.h"
 #include "core/figures.h"
+#include "core/live_pondons.h"
 #include "core/palette.h"
 #include "core/slot_array.h"
 #include "core/view.h"
@@ -76,14 +76,12 @@ void SceneRenderer::DrawScene() {
     ExtendTrails(drawable);
     picture_.DrawLayer(trails_);
   }
-  const int count = std::min(world_.PondonCount, corvanta::MaxPondons);
   const QColor lime = PaletteColour(palette::Lime);
-  for (int i = 1; i <= count; ++i)
-    if (world_.Present[i] != 0 && drawable[i] != 0)
-      picture_.SetPixel(world_.ScreenX[i], world_.ScreenY[i], lime);
+  for (const int i : corvanta::LivePondons(world_))
+    if (drawable[i] != 0) picture_.SetPixel(world_.ScreenX[i], world_.ScreenY[i], lime);
   if (showNumbers_ != 0) {
-    for (int i = 1; i <= count; ++i)
-      if (world_.Present[i] != 0 && drawable[i] != 0)
+    for (const int i : corvanta::LivePondons(world_))
+      if (drawable[i] != 0)
         DrawNumber(std::int64_t{world_.ScreenX[i]} + corvanta::SceneNumberOffset,
                    std::int64_t{world_.ScreenY[i]} + corvanta::SceneNumberOffset, i);
   }
@@ -110,7 +108,7 @@ void SceneRenderer::DrawFigure() {
 }
 
 void SceneRenderer::RedrawView() {
-  if (world_.FigureMode != 0)
+  if (world_.FigureMode)
     DrawFigure();
   else
     DrawScene();

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/live_pondons.h"
 #include "core/view.h"
 #include "core/view_commands.h"
 
@@ -74,7 +75,7 @@ QImage DrawPondons(WorldState& w, const QImage& background, bool numbers) {
   SlotArray<Flag> drawable;
   ProjectScene(w, drawable);
   std::vector<QPoint> points;
-  for (int i = 1; i <= w.PondonCount; ++i)
+  for (const int i : LivePondons(w))
     if (drawable[i] != 0 && image.valid(w.ScreenX[i], w.ScreenY[i]))
       points.emplace_back(w.ScreenX[i], w.ScreenY[i]);
   if (numbers) {
@@ -84,7 +85,7 @@ QImage DrawPondons(WorldState& w, const QImage& background, bool numbers) {
     painter.setBackground(QColor::fromRgb(BackgroundColour));
     const QFontMetrics metrics = painter.fontMetrics();
     std::vector<QRect> placed;
-    for (int i = 1; i <= w.PondonCount; ++i) {
+    for (const int i : LivePondons(w)) {
       if (drawable[i] == 0 || !Near(w.ScreenX[i], w.ScreenY[i])) continue;
       const QString text = QString::number(i);
       const QRect cell = NumberCell(QPoint(w.ScreenX[i], w.ScreenY[i]),
@@ -108,7 +109,7 @@ void Trails::Add(WorldState& w) {
   QPainter painter(&image_);
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setPen(QPen(QColor::fromRgb(TrailColour), 0));
-  for (int i = 1; i <= w.PondonCount; ++i) {
+  for (int i = 1; i <= LastVisitedSlot(w); ++i) {
     if (w.Present[i] != 0) extent_.Add(w.ViewX[i], w.ViewZ[i]);
     if (drawable[i] == 0) {
       known_[i] = 0;

@@ -9,6 +9,7 @@
 
 #include "core/arithmetic_check.h"
 #include "core/interaction.h"
+#include "core/live_pondons.h"
 #include "core/spin_barrier.h"
 #include "core/step_threads.h"
 
@@ -101,8 +102,7 @@ inline void Add(Real& sum, Real term) {
 
 LiveSlots PackLiveSlots(const WorldState& w) {
   LiveSlots l;
-  for (int i = 1; i <= w.PondonCount; ++i) {
-    if (w.Present[i] == 0) continue;
+  for (const int i : LivePondons(w)) {
     const int a = l.N++;
     l.Slot[a] = i;
     l.X[a] = w.PosX[i];

@@ -4,6 +4,7 @@
 
 #include "core/arithmetic_check.h"
 #include "core/errors.h"
+#include "core/live_pondons.h"
 
 namespace corvanta {
 
@@ -19,8 +20,8 @@ Real Accel(const WorldState& w, int i, Axis axis, Formula f) {
   ClearArithmeticFlags();
   Real sum = 0;
   int firstNonFinite = 0;  // the pair whose term made the sum NaN or infinite
-  for (int j = 1; j <= w.PondonCount; ++j) {
-    if (w.Present[j] == 0 || j == i) continue;
+  for (const int j : LivePondons(w)) {
+    if (j == i) continue;
     const Real dx = w.PosX[i] - w.PosX[j];
     const Real dy = w.PosY[i] - w.PosY[j];
     const Real dz = w.PosZ[i] - w.PosZ[j];

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/arithmetic_check.h"
+#include "core/live_pondons.h"
 
 namespace corvanta {
 
@@ -12,8 +13,7 @@ RunQuantities MeasureRun(const WorldState& w) {
   RunQuantities q;
   int live = 0;
   Real cx = 0, cy = 0, cz = 0;
-  for (int i = 1; i <= MaxPondons; ++i) {
-    if (w.Present[i] == 0) continue;
+  for (const int i : LivePondons(w)) {
     ++live;
     cx += w.PosX[i];
     cy += w.PosY[i];
@@ -26,12 +26,10 @@ RunQuantities MeasureRun(const WorldState& w) {
   cz /= live;
   Real squares = 0;
   Real smallest = HUGE_VALL;  // squared, one root at the end
-  for (int i = 1; i <= MaxPondons; ++i) {
-    if (w.Present[i] == 0) continue;
+  for (const int i : LivePondons(w)) {
     const Real dx = w.PosX[i] - cx, dy = w.PosY[i] - cy, dz = w.PosZ[i] - cz;
     squares += dx * dx + dy * dy + dz * dz;
-    for (int j = i + 1; j <= MaxPondons; ++j) {
-      if (w.Present[j] == 0) continue;
+    for (const int j : LivePondons(w, i + 1)) {
       const Real ex = w.PosX[i] - w.PosX[j], ey = w.PosY[i] - w.PosY[j], ez = w.PosZ[i] - w.PosZ[j];
       smallest = std::min(smallest, ex * ex + ey * ey + ez * ez);
     }

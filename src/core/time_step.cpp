@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/fast_step.h"
 #include "core/interaction.h"
+#include "core/live_pondons.h"
 
 namespace corvanta {
 
@@ -23,14 +24,11 @@ void AdvanceAxis(Real a, Real dt, Real& vel, Real& pos) {
 }  // namespace
 
 void ComputeNextStepReference(WorldState& w, Formula f) {
-  const int n = w.PondonCount;
-  for (int i = 1; i <= n; ++i) {
-    if (w.Present[i] == 0) continue;
+  for (const int i : LivePondons(w)) {
     const Real a = AccelX(w, i, f);
     AdvanceAxis(a, w.TimeStep, w.NewV[i], w.NewX[i]);
   }
-  for (int i = FirstSlotWithYZ; i <= n; ++i) {
-    if (w.Present[i] == 0) continue;
+  for (const int i : LivePondons(w, FirstSlotWithYZ)) {
     const Real ay = AccelY(w, i, f);
     AdvanceAxis(ay, w.TimeStep, w.NewU[i], w.NewY[i]);
     const Real az = AccelZ(w, i, f);
@@ -69,17 +67,14 @@ void AnnihilateOrPutBack(WorldState& w, const CommittedArrays& before) {
 }  // namespace
 
 void CommitNextStep(WorldState& w) {
-  const int n = w.PondonCount;
   const std::optional<CommittedArrays> before =
       w.AnnOn != 0 ? std::optional(CommittedArrays::Of(w)) : std::nullopt;
-  for (int i = 1; i <= n; ++i) {
-    if (w.Present[i] == 0) continue;
+  for (const int i : LivePondons(w)) {
     w.PosX[i] = w.NewX[i];
     w.VelV[i] = w.NewV[i];
     w.FigX[i] = w.NewX[i];
   }
-  for (int i = FirstSlotWithYZ; i <= n; ++i) {
-    if (w.Present[i] == 0) continue;
+  for (const int i : LivePondons(w, FirstSlotWithYZ)) {
     w.PosY[i] = w.NewY[i];
     w.VelU[i] = w.NewU[i];
     w.PosZ[i] = w.NewZ[i];
@@ -91,8 +86,7 @@ void CommitNextStep(WorldState& w) {
 }
 
 void RestoreNextStepArrays(WorldState& w) {
-  for (int i = 1; i <= w.PondonCount; ++i)
-    if (w.Present[i] != 0) SyncNextStep(w, i);
+  for (const int i : LivePondons(w)) SyncNextStep(w, i);
 }
 
 void AdvanceStepReference(WorldState& w, Formula f) { RunStep(w, f, ComputeNextStepReference); }
@@ -116,7 +110,7 @@ void AdvanceStep(WorldState& w, Formula f, StepThreads& threads) {
 }
 
 void Annihilate(WorldState& w) {
-  const int n = w.PondonCount;
+  const int n = LastVisitedSlot(w);
   const Real limit = w.AnnDistance;
   // The differences are checked as the law's terms are; the flags change
   // only once the whole scan has gone through.

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/arithmetic_check.h"
+#include "core/live_pondons.h"
 
 namespace corvanta {
 namespace {
@@ -22,8 +23,6 @@ std::optional<std::int32_t> RoundToScreen(std::int32_t centre, Real coordinate, 
     return std::nullopt;
   return static_cast<std::int32_t>(rounded);
 }
-
-int SlotLimit(int count) { return count < 0 ? 0 : (count > MaxPondons ? MaxPondons : count); }
 
 }  // namespace
 
@@ -93,9 +92,7 @@ void ProjectScene(WorldState& w, SlotArray<Flag>& drawable) {
   ExceptionFlagKeeper keep;
   MakeSceneMatrix(w);
   drawable = SlotArray<Flag>{};
-  const int last = SlotLimit(w.PondonCount);
-  for (int i = 1; i <= last; ++i) {
-    if (!w.Present[i]) continue;
+  for (const int i : LivePondons(w)) {
     const Point3 p = RotatePoint(w.RotMatrix, w.FigX[i], w.FigY[i], w.FigZ[i]);
     w.ViewX[i] = p.X;
     w.ViewY[i] = p.Y;
@@ -107,7 +104,7 @@ void ProjectScene(WorldState& w, SlotArray<Flag>& drawable) {
 void ProjectFigure(WorldState& w, int count, SlotArray<Flag>& drawable) {
   ExceptionFlagKeeper keep;
   drawable = SlotArray<Flag>{};
-  const int last = SlotLimit(count);
+  const int last = HeldToSlots(count);
   for (int k = 1; k <= last; ++k) {
     const Point3 p = RotatePoint(w.RotMatrix, w.FigX[k], w.FigY[k], w.FigZ[k]);
     w.FigX[k] = p.X;

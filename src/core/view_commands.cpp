@@ -26,7 +26,7 @@ void TurnByDistance(Real& value, std::int64_t from, std::int64_t to, Real step, 
 
 void PadTurn(WorldState& w, Real Angles::*angle, Real change) {
   w.FigureAngles.*angle = w.FigureAngles.*angle + change;
-  if (w.FigureMode == 0) w.SceneAngles.*angle = w.SceneAngles.*angle + w.FigureAngles.*angle;
+  if (!w.FigureMode) w.SceneAngles.*angle = w.SceneAngles.*angle + w.FigureAngles.*angle;
 }
 
 void EndPadTurn(WorldState& w, Real Angles::*angle) { w.FigureAngles.*angle = 0; }
@@ -84,7 +84,7 @@ void DragTo(WorldState& w, const ViewSteps& steps, const DragStarts& starts, boo
     TurnByDistance(inc.Phi, starts.LeftX, x, steps.AngleStep, -1);
     TurnByDistance(inc.Teta, starts.LeftY, y, steps.AngleStep, +1);
   }
-  if (w.FigureMode != 0) return;
+  if (w.FigureMode) return;
   Angles& scene = w.SceneAngles;
   if (rightButton) {
     scene.Psi = scene.Psi + inc.Psi;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/arithmetic_check.h"
+#include "core/live_pondons.h"
 #include "core/view.h"
 
 namespace corvanta {
@@ -14,8 +15,7 @@ namespace {
 ViewBox SceneBox(const WorldState& w) {
   const RotationMatrix m = MakeRotationMatrix(w.SceneAngles);
   ViewBox b;
-  for (int i = 1; i <= MaxPondons; ++i) {
-    if (w.Present[i] == 0) continue;
+  for (const int i : LivePondons(w)) {
     const Point3 p = RotatePoint(m, w.FigX[i], w.FigY[i], w.FigZ[i]);
     b.Add(p.X, p.Z);
   }

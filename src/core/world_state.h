@@ -12,7 +12,9 @@
 
 namespace corvanta {
 
-using Flag = std::uint8_t;  // 0 false, 1 true; readers treat non-zero as true
+// A flag stored as a byte of the configuration file (AnnOn, Present): 0
+// false, 1 true; readers treat non-zero as true, and the byte is kept as read.
+using Flag = std::uint8_t;
 
 // Slots below this one move along x only; from it on, along y and z as well.
 inline constexpr int FirstSlotWithYZ = 6;
@@ -38,8 +40,11 @@ struct RotationMatrix {
 
 struct WorldState {
   // Run flags.
-  Flag StopRequested = 0;  // 1: no run, or the run stops after its current step
-  Flag FigureMode = 0;     // 1: the built-in figure is shown; 0: the pondon set
+  // true: no run is in progress, or the running loop stops after its current
+  // step; false: a run is in progress and goes on.
+  bool StopRequested = false;
+  // true: the picture shows the built-in figure; false: the pondon set.
+  bool FigureMode = false;
   std::int32_t StepCount = 0;
   std::string StartFileName;  // name read from or written to the start file
   std::string CurrentFile;    // current configuration file, or a title

@@ -146,13 +146,13 @@ TEST_F(DesktopOpenTest, AFileNamedAtStartUpOpensAsOpenDoesAndABadOneLeavesTheSta
 TEST_F(DesktopOpenTest, ABadFileNamedAtAFirstStartLeavesTheFigure) {
   form_->OpenNamedFile(Path("missing.zel"));
   ASSERT_EQ(dialogs_.Errors.size(), 1);
-  EXPECT_EQ(world_->FigureMode, 1);
+  EXPECT_TRUE(world_->FigureMode);
   EXPECT_FALSE(Control<QPushButton>("Go")->isEnabled());
   EXPECT_FALSE(PixelsOf(kRedRgb).empty());  // the figure's lines
   EXPECT_EQ(StartFile(), QByteArray());
   dialogs_.OpenAnswers.push_back(Path("missing.zel"));
   Control<QAction>("Open1")->trigger();  // through the dialog: Open as it always was
-  EXPECT_EQ(world_->FigureMode, 0);
+  EXPECT_FALSE(world_->FigureMode);
 }
 
 TEST_F(DesktopOpenTest, AConfigurationDroppedAnywhereOnTheWindowIsOpened) {
@@ -172,13 +172,13 @@ TEST_F(DesktopOpenTest, AConfigurationDroppedAnywhereOnTheWindowIsOpened) {
       EXPECT_FALSE(takenUrl);
     }
   }
-  EXPECT_EQ(world_->FigureMode, 1);
+  EXPECT_TRUE(world_->FigureMode);
   comment->setPlainText(QStringLiteral("No Comment"));
 
   // A configuration among other files, dropped on the memo: opened, and the
   // memo does not take its name as text.
   EXPECT_TRUE(Drop(memo, {QUrl::fromLocalFile(Path("notes.txt")), QUrl::fromLocalFile(dropped)}));
-  EXPECT_EQ(world_->FigureMode, 0);
+  EXPECT_FALSE(world_->FigureMode);
   EXPECT_EQ(FName(), dropped.toStdString());
   EXPECT_EQ(StartFile(), dropped.toLocal8Bit());
   EXPECT_EQ(comment->toPlainText().toStdString(), "No Comment");

@@ -49,13 +49,13 @@ TEST_F(FileCommandsTest, OpenLoadsTheFileNamesItInTheStartFileAndShowsIt) {
   // Cancel changes nothing.
   dialogs_.OpenAnswers.push_back(std::nullopt);
   form_->Open1Click();
-  EXPECT_EQ(world_->FigureMode, 1);
+  EXPECT_TRUE(world_->FigureMode);
   EXPECT_EQ(StartFile(), QByteArray());
 
   dialogs_.OpenAnswers.push_back(file);
   form_->Open1Click();
   const corvanta::WorldState& w = *world_;
-  EXPECT_EQ(w.FigureMode, 0);
+  EXPECT_FALSE(w.FigureMode);
   EXPECT_TRUE(Control<QPushButton>("Go")->isEnabled());
   EXPECT_EQ(Control<QLineEdit>("FName")->text(), file);
   EXPECT_EQ(StartFile(), file.toLocal8Bit());
@@ -224,7 +224,7 @@ TEST_F(FileCommandsTest, ZelonsShowsWhatTheStartFileNames) {
     dialogs_.Informations.clear();
     form_->Velons1Click();
     const corvanta::WorldState& w = *world_;
-    EXPECT_EQ(w.FigureMode, 0);
+    EXPECT_FALSE(w.FigureMode);
     EXPECT_TRUE(Control<QPushButton>("Go")->isEnabled());
     EXPECT_EQ(dialogs_.Informations,
               c.Information ? QStringList{QString::fromLatin1(c.Information)} : QStringList{});

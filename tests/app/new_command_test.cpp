@@ -89,7 +89,7 @@ TEST_F(NewCommandTest, OkShowsTheNewPondonsInTheMainWindow) {
   } const cases[] = {{"saved", true, "-0,5"}, {"save dialog cancelled", false, "-0,75"}};
   QLocale::setDefault(QLocale(QLocale::German));
   for (const Case& c : cases) {
-    world_->FigureMode = 1;
+    world_->FigureMode = true;
     world_->StepCount = 17;
     world_->TimeStep = 0.25L;
     Control<QPushButton>("Go")->setEnabled(false);
@@ -107,7 +107,7 @@ TEST_F(NewCommandTest, OkShowsTheNewPondonsInTheMainWindow) {
     });
 
     EXPECT_TRUE(dialogs_.Errors.isEmpty()) << c.what;
-    EXPECT_EQ(world_->FigureMode, 0) << c.what;
+    EXPECT_FALSE(world_->FigureMode) << c.what;
     EXPECT_TRUE(Control<QPushButton>("Go")->isEnabled()) << c.what;
     EXPECT_TRUE(Control<QToolButton>("Null00")->isEnabled()) << c.what;
     EXPECT_EQ(world_->StepCount, 0) << c.what;
@@ -136,7 +136,7 @@ TEST_F(NewCommandTest, CancelLeavesTheMainWindowButKeepsAcceptedSlots) {
     ClickInDialog("CancelBtn");
   });
 
-  EXPECT_EQ(world_->FigureMode, 1);
+  EXPECT_TRUE(world_->FigureMode);
   EXPECT_FALSE(Control<QPushButton>("Go")->isEnabled());
   EXPECT_EQ(world_->StepCount, 5);
   EXPECT_EQ(world_->CurrentFile, before);
@@ -156,7 +156,7 @@ TEST_F(NewCommandTest, ARunWaitsForTheEditorAndGoesOnWithItsSlots) {
   QTimer stopper;  // presses Go again a few steps after the editor closed
   stopper.setInterval(0);
   QObject::connect(&stopper, &QTimer::timeout, [&] {
-    if (world_->StepCount >= atClose + 3 && world_->StopRequested == 0)
+    if (world_->StepCount >= atClose + 3 && !world_->StopRequested)
       QTest::mouseClick(Control<QPushButton>("Go"), Qt::LeftButton);
   });
   QTimer::singleShot(0, [&] {  // handled between two steps of the run
@@ -175,7 +175,7 @@ TEST_F(NewCommandTest, ARunWaitsForTheEditorAndGoesOnWithItsSlots) {
   EXPECT_GE(atOpen, 1) << "the editor opened during the run";
   EXPECT_EQ(atClose, atOpen) << "no step while the editor is open";
   EXPECT_GE(world_->StepCount, atOpen + 3) << "the run counts on with its own counter";
-  EXPECT_EQ(world_->StopRequested, 1);
+  EXPECT_TRUE(world_->StopRequested);
   EXPECT_EQ(world_->Present[9], 1);
   EXPECT_GT(world_->PosZ[9], 0.0L) << "the slot put in during the run moves";
   EXPECT_GT(world_->PosX[1], -0.5L);

@@ -259,7 +259,7 @@ TEST_F(PictureTest, SpiralShowsTheUnturnedFigureAndDisablesGoAndNull) {
   const QString listed = form_->listingModel()->CellText(3, 1);
   Control<QPushButton>("Go")->setEnabled(true);
   form_->Spiral1Click();
-  EXPECT_EQ(world_->FigureMode, 1);
+  EXPECT_TRUE(world_->FigureMode);
   EXPECT_FALSE(Control<QPushButton>("Go")->isEnabled());
   EXPECT_FALSE(Control<QToolButton>("Null00")->isEnabled());
   EXPECT_EQ(world_->CurrentFile, "some.zel");
@@ -267,7 +267,7 @@ TEST_F(PictureTest, SpiralShowsTheUnturnedFigureAndDisablesGoAndNull) {
   EXPECT_FALSE(PixelsOf(kRedRgb).empty());
 
   corvanta::WorldState fresh;
-  fresh.FigureMode = 1;
+  fresh.FigureMode = true;
   fresh.FigureKind = corvanta::BuiltInFigure::Spiral;
   corvanta::BuildFigure(fresh);
   world_->FigureAngles.Teta = 0.3L;  // turn it, then Spiral again restores it

@@ -60,7 +60,7 @@ class RunControlTest : public RunTest {
 
   // The look of a stopped (false) or running (true) window.
   void ExpectLook(bool running) {
-    EXPECT_EQ(world_->StopRequested, running ? 0 : 1);
+    EXPECT_EQ(world_->StopRequested, !running);
     EXPECT_EQ(Go()->text(), running ? QStringLiteral("Stop") : QStringLiteral("Go"));
     EXPECT_EQ(Control<ShapeWidget>("ShapeLime")->fillColour(),
               running ? QColor(0, 128, 0) : QColor(0, 255, 0));
@@ -322,7 +322,7 @@ TEST_F(RunControlTest, EnterPressesGoWhileStoppedAndEscWhileRunning) {
   comment->moveCursor(QTextCursor::End);
   const auto noRun = [&] {
     ADD_FAILURE() << "a run started";
-    world_->StopRequested = 1;
+    world_->StopRequested = true;
   };
   Run(noRun, [&] { QTest::keyClick(comment, Qt::Key_Return); });
   EXPECT_EQ(world_->StepCount, 0);
@@ -436,7 +436,7 @@ TEST_F(RunControlTest, EnterInTheDtFieldTakesTheStepThenRuns) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 1000));
   edit->clear();
   QTest::keyClicks(edit, QStringLiteral("-"));
-  Run([&] { ADD_FAILURE() << "a run started"; world_->StopRequested = 1; },
+  Run([&] { ADD_FAILURE() << "a run started"; world_->StopRequested = true; },
       [&] { QTest::keyClick(edit, Qt::Key_Return); });
   EXPECT_EQ(dialogs_.Errors,
             QStringList{QStringLiteral("dt: '-' is not a valid floating point value")});

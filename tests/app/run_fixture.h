@@ -23,11 +23,11 @@ class RunTest : public RestartTest {
     hook.setInterval(0);
     const auto first = static_cast<std::uint32_t>(world_->StepCount);
     QObject::connect(&hook, &QTimer::timeout, [&] {
-      if (world_->StopRequested != 0) return;
+      if (world_->StopRequested) return;
       // Steps of this run, counted as the run's 32-bit counter wraps.
       if (static_cast<std::uint32_t>(world_->StepCount) - first > 30000) {  // a run that would not stop
         ADD_FAILURE() << "the run did not stop";
-        world_->StopRequested = 1;
+        world_->StopRequested = true;
         return;
       }
       onStep();

@@ -69,7 +69,7 @@ TEST_F(StartupTest, TheStartFileDecidesWhatComesUp) {
     Restart();
     const corvanta::WorldState& w = *world_;
 
-    EXPECT_EQ(w.FigureMode, c.FigureShown ? 1 : 0);
+    EXPECT_EQ(w.FigureMode, c.FigureShown);
     EXPECT_EQ(Control<QPushButton>("Go")->isEnabled(), c.GoEnabled);
     EXPECT_EQ(Control<QLineEdit>("FName")->text(),
               c.FName != nullptr ? QString::fromLatin1(c.FName) : config);
@@ -77,7 +77,7 @@ TEST_F(StartupTest, TheStartFileDecidesWhatComesUp) {
     EXPECT_EQ(Control<QLineEdit>("EditDT")->text(), QString::fromLatin1(c.EditDT));
     EXPECT_EQ(w.TimeStep, c.TimeStep);
     EXPECT_EQ(w.AnnDistance, c.AnnDistance);
-    EXPECT_EQ(w.StopRequested, 1);
+    EXPECT_TRUE(w.StopRequested);
     EXPECT_EQ(dialogs_.Errors.size(), c.Errors) << dialogs_.Errors.join(u'|').toStdString();
     EXPECT_EQ(form_->viewSteps().PanStep, 5.0L);
     EXPECT_EQ(w.Scale, 120.0L);
@@ -167,7 +167,7 @@ TEST_F(StartupTest, ABlankStartFileNamesNoFile) {
     SCOPED_TRACE(testing::PrintToString(content));
     WriteBytes(StartPath(), content);
     Restart();
-    EXPECT_EQ(world_->FigureMode, 1);
+    EXPECT_TRUE(world_->FigureMode);
     EXPECT_EQ(world_->StartFileName, "");
     form_->Velons1Click();  // the built-in set; Save then asks for a name
     dialogs_.SaveAnswers.push_back(std::nullopt);
@@ -202,7 +202,7 @@ TEST_F(StartupTest, ASecondStartOpensWhatSaveAsWrote) {
   ASSERT_EQ(StartFile(), saved.toLocal8Bit());
 
   Restart();
-  EXPECT_EQ(world_->FigureMode, 0);
+  EXPECT_FALSE(world_->FigureMode);
   EXPECT_EQ(world_->CurrentFile, LocalFileName(saved));
   EXPECT_EQ(world_->TimeStep, 0.125L);  // the file's time step is in force ...
   EXPECT_EQ(world_->AnnDistance, 0.75L);

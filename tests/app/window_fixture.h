@@ -74,7 +74,7 @@ class WindowTest : public ::testing::Test {
   // scene unturned, Scale 120, no pan, and the centre at (cx, cy).
   void UsePondons(const std::vector<TestPondon>& pondons, int cx = 200, int cy = 100) {
     corvanta::WorldState& w = *world_;
-    w.FigureMode = 0;
+    w.FigureMode = false;
     corvanta::test::PlacePondons(w, pondons);
     w.SceneAngles = corvanta::Angles{};
     w.FigureAngles = corvanta::Angles{};

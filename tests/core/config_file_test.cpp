@@ -151,7 +151,7 @@ WorldState BusyWorld() {
   w.TimeStep = 0.25L;
   w.AnnOn = 1;
   w.StepCount = 77;
-  w.FigureMode = 1;
+  w.FigureMode = true;
   w.Scale = 120;
   w.SceneAngles.Teta = 0.3L;
   for (int slot = 1; slot <= MaxPondons; ++slot) {
@@ -192,7 +192,7 @@ TEST(ConfigFile, AllZeroRecordReadsAsEmptyConfigurationAndKeepsTheRest) {
   }
   // Not part of a configuration.
   EXPECT_EQ(w.StepCount, 77);
-  EXPECT_EQ(w.FigureMode, 1);
+  EXPECT_TRUE(w.FigureMode);
   EXPECT_EQ(w.Scale, 120);
   EXPECT_EQ(w.SceneAngles.Teta, 0.3L);
 }

@@ -92,7 +92,7 @@ TEST(DivideSegment, DividesInTheRatioCountedFromQ) {
 TEST(BuildFigure, SpiralMatchesTheTableAndTouchesNoPondon) {
   WorldState w = FilledWorld();
   const WorldState before = w;
-  w.FigureMode = 1;
+  w.FigureMode = true;
   w.FigureKind = BuiltInFigure::Spiral;
   BuildFigure(w);
   for (int k = 1; k <= SpiralPointCount; ++k) {
@@ -111,7 +111,7 @@ TEST(BuildFigure, SpiralCentroidRatioIsExactlyOneHalf) {
   // Point 6 is point 3 reflected through the centroid of 1, 2 and 5; with
   // the ratio exactly 0.5 the centroid is (0.5 * P5 + M) / 1.5 to the bit.
   WorldState w;
-  w.FigureMode = 1;
+  w.FigureMode = true;
   w.FigureKind = BuiltInFigure::Spiral;
   BuildFigure(w);
   const Point3 m{(1 * w.FigX[2] + w.FigX[1]) / 2, (1 * w.FigY[2] + w.FigY[1]) / 2,
@@ -129,7 +129,7 @@ TEST(BuildFigure, OtherFigureKindsLeaveEveryPointZero) {
     SCOPED_TRACE(kind);
     WorldState w = FilledWorld();
     const WorldState before = w;
-    w.FigureMode = 1;
+    w.FigureMode = true;
     w.FigureKind = static_cast<BuiltInFigure>(kind);
     BuildFigure(w);
     ExpectFigureZeroFrom(w, 1);
@@ -140,7 +140,7 @@ TEST(BuildFigure, OtherFigureKindsLeaveEveryPointZero) {
 TEST(BuildFigure, EasySquareFillsSlotsOneToFourOnly) {
   WorldState w = FilledWorld();
   const WorldState before = w;
-  w.FigureMode = 0;
+  w.FigureMode = false;
   w.FigureKind = BuiltInFigure::Spiral;
   BuildFigure(w);
   const Real v = 0.212L;
@@ -170,10 +170,10 @@ TEST(BuildFigure, EasySquareFillsSlotsOneToFourOnly) {
 }
 
 TEST(BuildFigure, TwiceIsLikeOnce) {
-  for (const Flag mode : {Flag{0}, Flag{1}}) {
-    SCOPED_TRACE(int{mode});
+  for (const bool figureMode : {false, true}) {
+    SCOPED_TRACE(figureMode);
     WorldState once = FilledWorld();
-    once.FigureMode = mode;
+    once.FigureMode = figureMode;
     once.FigureKind = BuiltInFigure::Spiral;
     BuildFigure(once);
     WorldState twice = once;

@@ -29,7 +29,7 @@ TEST(RestoreSimulation, BringsTheSlotsBackAndKeepsTheView) {
   w.Scale = 300;
   w.SceneAngles = Angles{0.1L, 0.2L, 0.3L};
   w.ShiftX = 12;
-  w.StopRequested = 0;
+  w.StopRequested = false;
   RestoreSimulation(w, start);
   EXPECT_EQ(test::FirstDifference(w, start), "");
   EXPECT_EQ(w.StepCount, 17);
@@ -38,7 +38,7 @@ TEST(RestoreSimulation, BringsTheSlotsBackAndKeepsTheView) {
   EXPECT_EQ(w.Scale, 300);
   EXPECT_EQ(w.SceneAngles, (Angles{0.1L, 0.2L, 0.3L}));
   EXPECT_EQ(w.ShiftX, 12);
-  EXPECT_EQ(w.StopRequested, 0);
+  EXPECT_FALSE(w.StopRequested);
 
   // The same steps again give the same bits.
   WorldState again = w, first = start;
