@@ -178,7 +178,7 @@ TEST(BuildFigure, TwiceIsLikeOnce) {
     BuildFigure(once);
     WorldState twice = once;
     twice.FigX[3] = 42;  // a drawing in between
-    if (mode == 0) twice.PosX[2] = 42;  // a run in between
+    if (!figureMode) twice.PosX[2] = 42;  // a run in between
     BuildFigure(twice);
     EXPECT_EQ(twice.FigX, once.FigX);
     EXPECT_EQ(twice.FigY, once.FigY);
