@@ -80,6 +80,8 @@ void BuildMenu(QMainWindow& window, MainFormControls& c) {
   view->addSeparator();
   c.Trails1 = MenuItem(view, "Trails1", "Trails", QKeySequence(Qt::Key_F4));
   c.Trails1->setCheckable(true);
+  c.LargePoints1 = MenuItem(view, "LargePoints1", "Large Points");
+  c.LargePoints1->setCheckable(true);
   c.Fit1 = MenuItem(view, "Fit1", "Fit", QKeySequence(Qt::Key_F9));
 
   QMenu* run = Named(bar->addMenu(QStringLiteral("Run")), "Run1");

@@ -61,7 +61,7 @@ struct MainFormControls {
   // View; Show Images
   QMenu* Images;
   QAction *Velons1, *Spiral1, *ShowSpin, *ShowNumbersOfPoints, *MoveToCenter;
-  QAction *Trails1, *Fit1;
+  QAction *Trails1, *LargePoints1, *Fit1;
   // Run
   QAction *BackToStart1, *RevertToFile1, *Undo1;
   // The hidden menu Manager1: its items act through their shortcuts.

@@ -175,6 +175,7 @@ void TMainForm::ConnectMenu() {
   item(ui_.RevertToFile1, &TMainForm::RevertToFileClick);
   item(ui_.Undo1, &TMainForm::UndoClick);
   item(ui_.Trails1, &TMainForm::TrailsClick);
+  item(ui_.LargePoints1, &TMainForm::LargePointsClick);
   item(ui_.Fit1, &TMainForm::FitClick);
   item(ui_.ExportPicture1, &TMainForm::ExportPictureClick);
   item(ui_.ExportRun1, &TMainForm::ExportRunClick);
@@ -603,6 +604,11 @@ void TMainForm::UndoClick() { lab_->Undo(); }
 
 void TMainForm::TrailsClick() {
   renderer_->SetTrails(ui_.Trails1->isChecked());
+  RedrawView();
+}
+
+void TMainForm::LargePointsClick() {
+  renderer_->SetLargePoints(ui_.LargePoints1->isChecked());
   RedrawView();
 }
 

@@ -162,6 +162,7 @@ class TMainForm : public QMainWindow {
   void RevertToFileClick();
   void UndoClick();
   void TrailsClick();
+  void LargePointsClick();  // View > Large Points
   void FitClick();
   void ExportPictureClick();
   void ExportRunClick();

@@ -60,10 +60,16 @@ PictureArea::PictureArea(QWidget* parent) : QWidget(parent) {
   image_.fill(kBlack);
 }
 
+std::int64_t DevicePixel(std::int64_t p, qreal ratio) {
+  if (ratio == 1.0) return p;
+  return static_cast<std::int64_t>(std::floor(static_cast<double>(p) * ratio));
+}
+
 void PictureArea::FillRect(int right, int bottom, QColor colour) {
   FollowSize();
-  const int w = std::min(right, image_.width());
-  const int h = std::min(bottom, image_.height());
+  const qreal ratio = image_.devicePixelRatio();
+  const int w = static_cast<int>(std::min<std::int64_t>(DevicePixel(right, ratio), image_.width()));
+  const int h = static_cast<int>(std::min<std::int64_t>(DevicePixel(bottom, ratio), image_.height()));
   if (w <= 0 || h <= 0) return;
   const QRgb rgb = colour.rgb();
   if (w == image_.width() && h == image_.height()) {
@@ -84,11 +90,23 @@ void PictureArea::FillRect(int right, int bottom, QColor colour) {
     inkAnywhere_ = rgb != kBlack;
     return;
   }
-  for (int y = 0; y < h; ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
-    std::fill(line, line + w, rgb);
+  FillDevice(0, 0, w, h, rgb);
+}
+
+void PictureArea::FillDevice(std::int64_t left, std::int64_t top, std::int64_t right,
+                             std::int64_t bottom, QRgb rgb) {
+  left = std::max<std::int64_t>(left, 0);
+  top = std::max<std::int64_t>(top, 0);
+  right = std::min<std::int64_t>(right, image_.width());
+  bottom = std::min<std::int64_t>(bottom, image_.height());
+  if (left >= right || top >= bottom) return;
+  for (auto y = top; y < bottom; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image_.scanLine(static_cast<int>(y)));
+    std::fill(line + left, line + right, rgb);
   }
-  if (rgb != kBlack) MarkInk(QRect(0, 0, w, h));
+  if (rgb != kBlack)
+    MarkInk(QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                  static_cast<int>(bottom - top)));
 }
 
 void PictureArea::MarkInk(const QRect& r) {
@@ -101,9 +119,33 @@ void PictureArea::MarkInk(const QRect& r) {
 }
 
 void PictureArea::SetPixel(int x, int y, QColor colour) {
-  if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return;
-  reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = colour.rgb();
-  if (colour.rgb() != kBlack) MarkInk(QRect(x, y, 1, 1));
+  const qreal ratio = image_.devicePixelRatio();
+  FillDevice(DevicePixel(x, ratio), DevicePixel(y, ratio), DevicePixel(std::int64_t{x} + 1, ratio),
+             DevicePixel(std::int64_t{y} + 1, ratio), colour.rgb());
+}
+
+void PictureArea::FillDisc(int x, int y, int diameter, QColor colour) {
+  const qreal ratio = image_.devicePixelRatio();
+  const double cx = static_cast<double>(DevicePixel(x, ratio) + DevicePixel(std::int64_t{x} + 1, ratio)) / 2;
+  const double cy = static_cast<double>(DevicePixel(y, ratio) + DevicePixel(std::int64_t{y} + 1, ratio)) / 2;
+  const double radius = diameter * ratio / 2;
+  const auto left = std::max<std::int64_t>(static_cast<std::int64_t>(std::floor(cx - radius)), 0);
+  const auto top = std::max<std::int64_t>(static_cast<std::int64_t>(std::floor(cy - radius)), 0);
+  const auto right = std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil(cx + radius)), image_.width());
+  const auto bottom = std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil(cy + radius)), image_.height());
+  if (left >= right || top >= bottom) return;
+  const QRgb rgb = colour.rgb();
+  for (auto py = top; py < bottom; ++py) {
+    auto* line = reinterpret_cast<QRgb*>(image_.scanLine(static_cast<int>(py)));
+    const double dy = static_cast<double>(py) + 0.5 - cy;
+    for (auto px = left; px < right; ++px) {
+      const double dx = static_cast<double>(px) + 0.5 - cx;
+      if (dx * dx + dy * dy <= radius * radius) line[px] = rgb;
+    }
+  }
+  if (rgb != kBlack)
+    MarkInk(QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                  static_cast<int>(bottom - top)));
 }
 
 void PictureArea::DrawLine(int x0, int y0, int x1, int y1, QColor colour) {
@@ -119,9 +161,14 @@ void PictureArea::DrawLayer(const QImage& layer) {
 }
 
 void DrawPixelLine(QImage& image, int x0, int y0, int x1, int y1, QRgb rgb) {
-  std::int64_t ax = x0, ay = y0, bx = x1, by = y1;
-  const std::int64_t loX = -kMargin, loY = -kMargin;
-  const std::int64_t hiX = image.width() + kMargin, hiY = image.height() + kMargin;
+  const qreal ratio = image.devicePixelRatio();
+  // Each step sets a square as wide as one logical pixel.
+  const std::int64_t stamp = std::max<std::int64_t>(1, std::llround(ratio));
+  std::int64_t ax = DevicePixel(x0, ratio), ay = DevicePixel(y0, ratio);
+  std::int64_t bx = DevicePixel(x1, ratio), by = DevicePixel(y1, ratio);
+  const std::int64_t margin = kMargin * stamp;
+  const std::int64_t loX = -margin, loY = -margin;
+  const std::int64_t hiX = image.width() + margin, hiY = image.height() + margin;
   const auto inside = [&](std::int64_t x, std::int64_t y) {
     return x >= loX && x <= hiX && y >= loY && y <= hiY;
   };
@@ -140,9 +187,17 @@ void DrawPixelLine(QImage& image, int x0, int y0, int x1, int y1, QRgb rgb) {
   const std::int64_t sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
   std::int64_t err = dx + dy;
   std::int64_t x = ax, y = ay;
+  const std::int64_t w = image.width(), h = image.height();
   while (x != bx || y != by) {
-    if (x >= 0 && y >= 0 && x < image.width() && y < image.height())
-      reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)))[x] = rgb;
+    if (stamp == 1) {
+      if (x >= 0 && y >= 0 && x < w && y < h)
+        reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)))[x] = rgb;
+    } else {
+      for (std::int64_t py = std::max<std::int64_t>(y, 0); py < std::min(y + stamp, h); ++py) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(py)));
+        for (std::int64_t px = std::max<std::int64_t>(x, 0); px < std::min(x + stamp, w); ++px) line[px] = rgb;
+      }
+    }
     const std::int64_t e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;
@@ -174,17 +229,23 @@ void PictureArea::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   const QRect r = event->rect();
-  painter.drawImage(r, image_, r);
+  const qreal ratio = image_.devicePixelRatio();
+  painter.drawImage(QRectF(r), image_,
+                    QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
 }
 
 void PictureArea::resizeEvent(QResizeEvent*) { FollowSize(); }
 
 void PictureArea::FollowSize() {
   // A hidden widget gets its resize event only when shown, so the drawing
-  // routines look at the size too.
-  const QSize wanted(std::max(1, width()), std::max(1, height()));
-  if (image_.size() == wanted) return;
+  // routines look at the size too; a move to a screen of another pixel
+  // ratio shows at the next clear.
+  const qreal ratio = devicePixelRatio();
+  const QSize wanted(std::max(1, static_cast<int>(std::ceil(width() * ratio))),
+                     std::max(1, static_cast<int>(std::ceil(height() * ratio))));
+  if (image_.size() == wanted && image_.devicePixelRatio() == ratio) return;
   QImage next(wanted, QImage::Format_RGB32);
+  next.setDevicePixelRatio(ratio);
   next.fill(kBlack);
   QPainter painter(&next);
   painter.drawImage(0, 0, image_);

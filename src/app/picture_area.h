@@ -1,9 +1,12 @@
 #pragma once
-// The picture area: a widget that owns a QImage of its own size. The drawing
-// routines draw into the image at once, pixel exact, with no antialiasing;
-// paintEvent only copies the image to the screen (scaled up without
-// smoothing on a high-DPI screen). Presses and releases of the mouse on the
-// area are passed on as signals in the area's (= the client area's) pixels.
+// The picture area: a widget that owns a QImage of its own size in device
+// pixels. The drawing routines take positions in the area's logical pixels
+// and draw into the image at once, pixel exact, with no antialiasing: at a
+// device pixel ratio of 1 one logical pixel is one image pixel; at 2 it is a
+// 2 x 2 block, and lines, discs and texts are stepped at device resolution.
+// paintEvent only copies the image to the screen, one to one. Presses and
+// releases of the mouse on the area are passed on as signals in the area's
+// (= the client area's) logical pixels.
 
 #include <QColor>
 #include <QFont>
@@ -11,11 +14,18 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <cstdint>
 
 // A one-pixel line from (x0, y0) to (x1, y1) into image, the end point
 // excluded (the next line starts there), by Bresenham's integer steps; a
-// line far outside the image is first cut to a box around it.
+// line far outside the image is first cut to a box around it. The positions
+// are logical pixels of the image's device pixel ratio: above 1 the line is
+// stepped between the end points' device pixels and is as wide as a logical
+// pixel.
 void DrawPixelLine(QImage& image, int x0, int y0, int x1, int y1, QRgb rgb);
+
+// The first device pixel of logical pixel p at the given ratio (p itself at 1).
+std::int64_t DevicePixel(std::int64_t p, qreal ratio);
 
 class PictureArea : public QWidget {
   Q_OBJECT
@@ -23,6 +33,7 @@ class PictureArea : public QWidget {
  public:
   explicit PictureArea(QWidget* parent = nullptr);
 
+  // The picture in device pixels, with the device pixel ratio it is drawn at.
   const QImage& image() const { return image_; }
 
   // Fills the pixels [0, right) x [0, bottom), clipped to the image; the
@@ -31,6 +42,10 @@ class PictureArea : public QWidget {
   void FillRect(int right, int bottom, QColor colour);
   // One pixel; positions outside the image are ignored.
   void SetPixel(int x, int y, QColor colour);
+  // A filled disc diameter logical pixels across, centred on the middle of
+  // pixel (x, y): the device pixels whose centres lie within diameter / 2 of
+  // it (at 1x and diameter 5, the 5 x 5 square without its corners).
+  void FillDisc(int x, int y, int diameter, QColor colour);
   // A one-pixel line from (x0, y0) to (x1, y1), the end point excluded (the
   // next line starts there), by Bresenham's integer steps.
   void DrawLine(int x0, int y0, int x1, int y1, QColor colour);
@@ -55,6 +70,9 @@ class PictureArea : public QWidget {
 
  private:
   void FollowSize();  // the image takes the widget's size, keeping what fits
+  // Fills the device pixels [left, right) x [top, bottom), clipped.
+  void FillDevice(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+                  QRgb rgb);
   // Notes a rectangle drawn in a colour other than black.
   void MarkInk(const QRect& r);
 

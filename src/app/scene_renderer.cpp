@@ -27,8 +27,16 @@ void SceneRenderer::ClearPicture() {
 void SceneRenderer::DrawNumber(std::int64_t x, std::int64_t y, int n) {
   // Far outside the picture a number is not drawn (it would not show).
   if (x < -1000 || y < -1000 || x > picture_.width() || y > picture_.height()) return;
-  picture_.DrawText(static_cast<int>(x), static_cast<int>(y), QString::number(n), window_.font(),
-                    PaletteColour(palette::Lime), PaletteColour(palette::Black));
+  picture_.DrawText(static_cast<int>(x), static_cast<int>(y), QString::number(n),
+                    largePoints_ ? LargeNumberFont() : window_.font(), PaletteColour(palette::Lime),
+                    PaletteColour(palette::Black));
+}
+
+QFont SceneRenderer::LargeNumberFont() {
+  QFont f(QStringLiteral("DejaVu Sans Mono"));
+  f.setPixelSize(12);
+  f.setBold(true);
+  return f;
 }
 
 void SceneRenderer::SetTrails(bool on) {
@@ -50,6 +58,7 @@ void SceneRenderer::ExtendTrails(const corvanta::SlotArray<corvanta::Flag>& draw
   const ViewKey view = CurrentViewKey();
   if (trails_.isNull() || !(view == trailsView_)) {
     trails_ = QImage(view.Size, QImage::Format_RGB32);
+    trails_.setDevicePixelRatio(picture_.image().devicePixelRatio());
     trails_.fill(PaletteColour(palette::Black));
     trailsView_ = view;
     trailKnown_ = {};
@@ -77,13 +86,19 @@ void SceneRenderer::DrawScene() {
     picture_.DrawLayer(trails_);
   }
   const QColor lime = PaletteColour(palette::Lime);
-  for (const int i : corvanta::LivePondons(world_))
-    if (drawable[i] != 0) picture_.SetPixel(world_.ScreenX[i], world_.ScreenY[i], lime);
+  for (const int i : corvanta::LivePondons(world_)) {
+    if (drawable[i] == 0) continue;
+    if (largePoints_)
+      picture_.FillDisc(world_.ScreenX[i], world_.ScreenY[i], kLargePoint, lime);
+    else
+      picture_.SetPixel(world_.ScreenX[i], world_.ScreenY[i], lime);
+  }
   if (showNumbers_ != 0) {
+    const int dx = largePoints_ ? kLargeNumberDX : corvanta::SceneNumberOffset;
+    const int dy = largePoints_ ? kLargeNumberDY : corvanta::SceneNumberOffset;
     for (const int i : corvanta::LivePondons(world_))
       if (drawable[i] != 0)
-        DrawNumber(std::int64_t{world_.ScreenX[i]} + corvanta::SceneNumberOffset,
-                   std::int64_t{world_.ScreenY[i]} + corvanta::SceneNumberOffset, i);
+        DrawNumber(std::int64_t{world_.ScreenX[i]} + dx, std::int64_t{world_.ScreenY[i]} + dy, i);
   }
   picture_.Present();
 }

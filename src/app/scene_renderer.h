@@ -3,6 +3,7 @@
 // scene), the tetrahedron spiral as a line drawing (the figure), each
 // optionally numbered, drawn into the area's image from the world's view.
 
+#include <QFont>
 #include <QImage>
 #include <QSize>
 #include <cstdint>
@@ -25,6 +26,20 @@ class SceneRenderer {
   // Slot and point numbers beside what is drawn (off at first).
   corvanta::Flag ShowNumbers() const { return showNumbers_; }
   void SetShowNumbers(corvanta::Flag on) { showNumbers_ = on; }
+
+  // Large points (off at first): each pondon a filled disc kLargePoint
+  // pixels across, its number beside the disc, and every number in a font
+  // whose digits read apart at its size. Off, the picture is the plain one:
+  // one pixel a pondon, numbers in the window's font.
+  static constexpr int kLargePoint = 5;
+  bool LargePoints() const { return largePoints_; }
+  void SetLargePoints(bool on) { largePoints_ = on; }
+  // Where a large point's number starts, from the pondon's pixel: one
+  // pixel past the disc's right edge, its cell's top level with the disc's.
+  static constexpr int kLargeNumberDX = kLargePoint / 2 + 2;
+  static constexpr int kLargeNumberDY = -(kLargePoint / 2);
+  // The numbers' font with large points.
+  static QFont LargeNumberFont();
 
   void ClearPicture();
   // The scene's projection, then the live pondons that have a pixel.
@@ -64,6 +79,7 @@ class SceneRenderer {
   const QWidget& window_;
   std::function<QSize()> clearSize_;
   corvanta::Flag showNumbers_ = 0;
+  bool largePoints_ = false;
 
   bool trailsOn_ = false;
   QImage trails_;  // black where no trail runs

@@ -159,6 +159,7 @@ const MenuItemCase kMenuItems[] = {
     {"ExportPicture1", "Export Picture ...", Qt::CTRL | Qt::Key_E, false},
     {"ExportRun1", "Export Run as CSV ...", Qt::CTRL | Qt::SHIFT | Qt::Key_E, false},
     {"Trails1", "Trails", Qt::Key_F4, true},
+    {"LargePoints1", "Large Points", Qt::Key_unknown, true},
     {"Fit1", "Fit", Qt::Key_F9, false},
     {"BackToStart1", "Back to Start", Qt::CTRL | Qt::Key_B, false},
     {"RevertToFile1", "Revert to File", Qt::CTRL | Qt::Key_R, false},
@@ -184,7 +185,7 @@ TEST_F(MainWindowTest, MenuItemsHaveTheirCaptionsShortcutsAndPlaces) {
   QStringList view;
   for (QAction* a : Control<QMenu>("View1")->actions()) view << a->text();
   EXPECT_EQ(view, (QStringList{"Show Images", "ShowSpin", "Show Numbers of Points", "Move to center",
-                               "", "Trails", "Fit"}));
+                               "", "Trails", "Large Points", "Fit"}));
   QStringList images;
   for (QAction* a : Control<QMenu>("Images")->actions()) images << a->text();
   EXPECT_EQ(images, (QStringList{"Zelons", "Spiral"}));
