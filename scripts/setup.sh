@@ -37,6 +37,7 @@ if [ "$run_only" -eq 0 ]; then
     clang libclang-rt-dev                        # fuzzers
     locales                                      # tests in other locales
     xvfb xauth xdotool imagemagick x11-utils     # the window in a real X server
+    weston qt6-wayland                           # the window on Wayland (headless weston)
     desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
     groff-base dpkg-dev                          # install, man pages and package checks
   )

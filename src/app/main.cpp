@@ -1,7 +1,8 @@
 // The program: the application titled "The Corvanta", the main window (whose
 // creation runs the start-up), the editor dialog, the About box, then the
 // event loop; a configuration named on the command line is opened once the
-// window is up, as File > Open opens it.
+// window is up, as File > Open opens it; a termination signal closes the
+// window as File > Exit does.
 #include <QApplication>
 #include <QFileInfo>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include "app/file_names.h"
 #include "app/main_window.h"
 #include "app/program_icon.h"
+#include "app/termination_signals.h"
 #include "core/start_file.h"
 #include "core/world_state.h"
 
@@ -58,6 +60,7 @@ int main(int argc, char* argv[]) {
   mainForm.setEditDialog(&editDlg);
   TAboutBox aboutBox(&mainForm);
   mainForm.setAboutBox(&aboutBox);
+  CloseOnTerminationSignals(mainForm);
   mainForm.show();
   if (!line.File.isEmpty()) {
     // The full name, so that the start file names it wherever the next start is.
