@@ -4,117 +4,28 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdint>
-#include <vector>
+#include <optional>
 
+#include "core/errors.h"
 #include "core/file_error.h"
+#include "core/link_target.h"
+#include "core/temporary_cleanup.h"
 
 namespace corvanta {
 namespace {
 
-constexpr int MaxLinkHops = 40;
 constexpr std::size_t FlushAt = 1 << 16;
-
-// --- Temporaries and the signals that end the program ---
-
-constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-// The temporary files that exist now; the handler removes them. More
-// writes at once than slots go unguarded (both programs write one or two
-// files at a time).
-constexpr int TemporarySlots = 8;
-std::atomic<const char*> temporaries[TemporarySlots];
-// Writes now holding back the signals that end the program, and the signal
-// held back until they are done.
-std::atomic<int> signalHolds{0};
-std::atomic<int> heldSignal{0};
-static_assert(std::atomic<const char*>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
-              "the signal handler reads these");
-
-void RemoveTemporaries() {
-  for (auto& slot : temporaries)
-    if (const char* name = slot.load()) ::unlink(name);
-}
-
-// Removes the temporaries, then ends the program as the signal would have.
-// Inside the handler, the signal is delivered as soon as the handler returns.
-void EndAsTheSignalAsks(int sig) {
-  RemoveTemporaries();
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  ::sigaction(sig, &fallback, nullptr);
-  ::raise(sig);
-}
-
-extern "C" void OnEndingSignal(int sig) {
-  const int savedErrno = errno;
-  RemoveTemporaries();
-  heldSignal.store(sig);
-  if (signalHolds.load() == 0) EndAsTheSignalAsks(sig);
-  errno = savedErrno;
-}
-
-// The handler for each of the signals that would end the program now (one
-// that is ignored or handled otherwise stays so). Looked at before every
-// save, so a disposition set back to the default is caught again.
-void InstallSignalCleanup() {
-  for (int sig : EndingSignals) {
-    struct sigaction old {};
-    if (::sigaction(sig, nullptr, &old) != 0) continue;
-    if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) continue;
-    struct sigaction act {};
-    act.sa_handler = OnEndingSignal;
-    sigemptyset(&act.sa_mask);
-    for (int other : EndingSignals) sigaddset(&act.sa_mask, other);
-    act.sa_flags = SA_RESTART;
-    ::sigaction(sig, &act, nullptr);
-  }
-}
-
-// Names a temporary file to the handler; -1 when every slot is taken.
-int RegisterTemporary(const std::string& name) {
-  InstallSignalCleanup();
-  for (int i = 0; i < TemporarySlots; ++i) {
-    const char* expected = nullptr;
-    if (temporaries[i].compare_exchange_strong(expected, name.c_str())) return i;
-  }
-  return -1;
-}
-
-void UnregisterTemporary(int& slot) {
-  if (slot >= 0) temporaries[slot].store(nullptr);
-  slot = -1;
-}
-
-// While one holds, a signal that would end the program waits until the
-// whole-file write is done (or the hold is released).
-class SignalHold {
- public:
-  SignalHold() {
-    InstallSignalCleanup();
-    ++signalHolds;
-  }
-  ~SignalHold() { Release(); }
-  void Release() {
-    if (released_) return;
-    released_ = true;
-    if (--signalHolds == 0)
-      if (const int sig = heldSignal.load()) EndAsTheSignalAsks(sig);
-  }
-  SignalHold(const SignalHold&) = delete;
-  SignalHold& operator=(const SignalHold&) = delete;
-
- private:
-  bool released_ = false;
-};
+// How long a write in place waits for another writer's lock.
+constexpr long LockWaitMilliseconds = 2000;
+constexpr long LockRetryMilliseconds = 10;
 
 // While one lives, a write to a pipe whose reader has gone fails with EPIPE
 // in this thread instead of ending the program with SIGPIPE.
@@ -147,43 +58,6 @@ class BrokenPipeAsError {
   bool wasPending_ = false;
 };
 
-// --- Names ---
-
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-// Follows symbolic links from path to the name of the file they end at. On
-// return exists says whether that file exists, and st holds its status.
-// Returns 0, or an errno value.
-int ResolveTarget(const std::string& path, std::string& target, bool& exists, struct stat& st) {
-  target = path;
-  for (int hop = 0;; ++hop) {
-    if (::lstat(target.c_str(), &st) != 0) {
-      if (errno != ENOENT) return errno;
-      exists = false;
-      return 0;
-    }
-    if (!S_ISLNK(st.st_mode)) {
-      exists = true;
-      return 0;
-    }
-    if (hop == MaxLinkHops) return ELOOP;
-    std::vector<char> buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
-    const ssize_t n = ::readlink(target.c_str(), buf.data(), buf.size());
-    if (n < 0) return errno;
-    if (static_cast<std::size_t>(n) >= buf.size()) return ENAMETOOLONG;
-    std::string link(buf.data(), static_cast<std::size_t>(n));
-    if (!link.empty() && link[0] == '/')
-      target = link;
-    else
-      target = FolderOf(target) + "/" + link;
-  }
-}
-
 // A short hidden name beside target: ".cv" and six letters or digits, so it
 // fits wherever the target's own name does, unless that is shorter still.
 std::string TemporaryName(const std::string& target) {
@@ -199,10 +73,9 @@ std::string TemporaryName(const std::string& target) {
   static constexpr char Alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::string name = ".cv";
   for (int i = 0; i < 6; ++i, x /= 36) name += Alphabet[x % 36];
+  static_assert(TemporaryNameLength == 9);
   return FolderOf(target) + "/" + name;
 }
-
-// --- Writing ---
 
 int OpenRetrying(const char* name, int flags, mode_t mode = 0) {
   int fd;
@@ -248,97 +121,129 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
-bool IsRefusal(int err) { return err == EACCES || err == EPERM || err == EROFS; }
+// The exclusive lock of a write in place, waited for a short while; a file
+// system without locks is written as before. Returns 0, or an errno value,
+// or -1 when another writer kept the lock.
+int LockForWriting(int fd) {
+  for (long waited = 0;; waited += LockRetryMilliseconds) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno == EINTR) continue;
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) return 0;
+    if (errno != EWOULDBLOCK) return errno;
+    if (waited >= LockWaitMilliseconds) return -1;
+    const struct timespec pause {0, LockRetryMilliseconds * 1000000L};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
+// InPlace: the file itself, not truncated, locked against other writers.
+int OpenInPlace(const std::string& path, const std::string& target) {
+  const int fd = OpenRetrying(target.c_str(), O_WRONLY);
+  if (fd < 0) ThrowIoError(path, errno);
+  if (const int err = LockForWriting(fd); err != 0) {
+    ::close(fd);
+    if (err < 0) throw IoError(path, BeingWrittenText);
+    ThrowIoError(path, err);
+  }
+  return fd;
+}
+
+// Direct: a pipe, a device or a socket, opened without waiting for a reader.
+int OpenDirect(const std::string& path, DeviceWait wait) {
+  const int fd = OpenRetrying(path.c_str(), O_WRONLY | O_NONBLOCK);
+  if (fd < 0) ThrowIoError(path, errno);
+  if (wait == DeviceWait::AsCommandLineTools) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+// NewDirect: a new file made at its own name.
+int OpenNew(const std::string& path, const std::string& target) {
+  const int fd = OpenRetrying(target.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (fd < 0) ThrowIoError(path, errno);
+  return fd;
+}
 
 }  // namespace
 
-GrowingFile::GrowingFile(const std::string& path, DeviceWait wait)
-    : path_(path), wait_(wait == DeviceWait::AsCommandLineTools) {
-  if (path.empty()) ThrowIoError(path, ENOENT);
-  // What the name stands for, through every link (those of /proc too).
-  struct stat seen {};
-  const bool named = ::stat(path.c_str(), &seen) == 0;
-  if (!named && errno != ENOENT) ThrowIoError(path, errno);
-  if (named && S_ISDIR(seen.st_mode)) ThrowIoError(path, EISDIR);
-  if (named && !S_ISREG(seen.st_mode)) {
-    mode_ = Mode::Device;
-    target_ = path;
-    fd_ = OpenRetrying(path.c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd_ < 0) ThrowIoError(path, errno);
-    if (wait_) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-    return;
-  }
+GrowingFile::GrowingFile(const std::string& path, DeviceWait wait) : path_(path), wait_(wait), plan_(Open()) {}
 
-  bool exists = false;
-  struct stat old {};
-  if (const int err = ResolveTarget(path, target_, exists, old); err != 0) ThrowIoError(path, err);
-  // A link whose text names no place in the file system (a descriptor of
-  // /proc): the file is written where it is.
-  const bool sameFile = exists && old.st_dev == seen.st_dev && old.st_ino == seen.st_ino;
-  bool inPlace = named && !sameFile;
-  if (inPlace) target_ = path;
-  if (named && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) ThrowIoError(path, errno);
-  if (named && seen.st_nlink > 1) inPlace = true;
+WritePlan GrowingFile::Open() {
+  WritePlan plan = PlanWrite(path_);
+  if (plan.Way == WriteWay::Rename) plan = OpenTemporary(plan);
+  switch (plan.Way) {
+    case WriteWay::Rename:
+      break;  // open already
+    case WriteWay::InPlace:
+      fd_ = OpenInPlace(path_, plan.Target);
+      break;
+    case WriteWay::Direct:
+      fd_ = OpenDirect(path_, wait_);
+      break;
+    case WriteWay::NewDirect:
+      fd_ = OpenNew(path_, plan.Target);
+      break;
+    case WriteWay::Refused:
+      ThrowIoError(path_, plan.Error);
+  }
+  return plan;
+}
 
-  if (!inPlace) {
-    for (int attempt = 0; fd_ < 0; ++attempt) {
-      temp_ = TemporaryName(target_);
-      tempSlot_ = RegisterTemporary(temp_);
-      fd_ = OpenRetrying(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-      if (fd_ >= 0) break;
-      const int err = errno;
-      UnregisterTemporary(tempSlot_);
-      temp_.clear();
-      if (err == EEXIST && attempt < 100) continue;
-      if (named && (IsRefusal(err) || err == ENAMETOOLONG)) {
-        inPlace = true;  // no temporary beside it: the file itself
-        break;
-      }
-      if (!named && err == ENAMETOOLONG) {
-        mode_ = Mode::NewDirect;
-        fd_ = OpenRetrying(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (fd_ < 0) ThrowIoError(path, errno);
-        return;
-      }
-      ThrowIoError(path, err);
-    }
+WritePlan GrowingFile::OpenTemporary(const WritePlan& rename) {
+  for (int attempt = 0;; ++attempt) {
+    temp_ = TemporaryName(rename.Target);
+    tempSlot_ = RegisterTemporary(temp_);
+    fd_ = OpenRetrying(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd_ >= 0) break;
+    const int err = errno;
+    UnregisterTemporary(tempSlot_);
+    temp_.clear();
+    if (err == EEXIST && attempt < 100) continue;
+    return PlanWithoutTemporary(rename, err);
   }
-  if (!inPlace && named) {
-    // The new file takes the old one's owner, group and permission bits;
-    // where it cannot, the old file is written in place and keeps them.
-    struct stat made {};
-    bool keeps = ::fstat(fd_, &made) == 0;
-    if (keeps && (made.st_uid != seen.st_uid || made.st_gid != seen.st_gid))
-      keeps = ::fchown(fd_, seen.st_uid, seen.st_gid) == 0;
-    if (keeps && ::fchmod(fd_, seen.st_mode & 07777) != 0) {
-      const int err = errno;
-      Discard();
-      ThrowIoError(path, err);
-    }
-    if (!keeps) {
-      Discard();
-      inPlace = true;
-    }
+  if (!rename.Replaces) return rename;
+  // The owner and group first: a change of them clears the setuid and
+  // setgid bits, which the permission bits then set again.
+  struct stat made {};
+  bool keeps = ::fstat(fd_, &made) == 0;
+  if (keeps && (made.st_uid != rename.Owner || made.st_gid != rename.Group))
+    keeps = ::fchown(fd_, rename.Owner, rename.Group) == 0;
+  if (!keeps) {
+    DropTemporary();
+    return PlanKeepingOwner(rename);
   }
-  if (inPlace) {
-    mode_ = Mode::InPlace;
-    fd_ = OpenRetrying(target_.c_str(), O_WRONLY);
-    if (fd_ < 0) ThrowIoError(path, errno);
+  if (::fchmod(fd_, rename.Mode) != 0) {
+    const int err = errno;
+    DropTemporary();
+    ThrowIoError(path_, err);
   }
+  return rename;
 }
 
 GrowingFile::~GrowingFile() { Discard(); }
 
-void GrowingFile::Discard() noexcept {
+void GrowingFile::DropTemporary() noexcept {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (!temp_.empty()) ::unlink(temp_.c_str());
-  if (mode_ == Mode::NewDirect && !target_.empty()) {
-    ::unlink(target_.c_str());
-    target_.clear();
-  }
   UnregisterTemporary(tempSlot_);
   temp_.clear();
+}
+
+void GrowingFile::Discard() noexcept {
+  DropTemporary();
+  if (plan_.Way == WriteWay::NewDirect && !finished_) ::unlink(plan_.Target.c_str());
+  finished_ = true;
+}
+
+void GrowingFile::Reserve(std::size_t size) {
+  if (fd_ < 0) ThrowIoError(path_, EBADF);
+  if (plan_.Way != WriteWay::InPlace || size == 0) return;
+  const int reserved = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
+  if (reserved != 0 && errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) {
+    const int err = errno;
+    Discard();
+    ThrowIoError(path_, err);
+  }
 }
 
 void GrowingFile::Append(std::string_view bytes) {
@@ -350,9 +255,9 @@ void GrowingFile::Append(std::string_view bytes) {
 void GrowingFile::Flush() {
   if (buffer_.empty()) return;
   int err;
-  if (mode_ == Mode::Device) {
+  if (plan_.Way == WriteWay::Direct) {
     const BrokenPipeAsError pipeErrors;
-    err = WriteAll(fd_, buffer_, wait_);
+    err = WriteAll(fd_, buffer_, wait_ == DeviceWait::AsCommandLineTools);
   } else {
     err = WriteAll(fd_, buffer_, false);
   }
@@ -367,35 +272,31 @@ void GrowingFile::Flush() {
 void GrowingFile::Commit() {
   if (fd_ < 0) ThrowIoError(path_, EBADF);
   Flush();
+  const WriteWay way = plan_.Way;
   int err = 0;
-  if (mode_ == Mode::InPlace && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0) err = errno;
-  if (err == 0 && mode_ != Mode::Device && ::fsync(fd_) != 0) err = errno;
-  const int closed = CloseReporting(fd_);
+  if (way == WriteWay::InPlace && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0) err = errno;
+  if (err == 0 && way != WriteWay::Direct && ::fsync(fd_) != 0) err = errno;
+  const int closed = CloseReporting(fd_);  // the lock of a write in place goes with it
   if (err == 0) err = closed;
-  if (err == 0 && mode_ == Mode::Temporary && ::rename(temp_.c_str(), target_.c_str()) != 0) err = errno;
+  if (err == 0 && way == WriteWay::Rename && ::rename(temp_.c_str(), plan_.Target.c_str()) != 0) err = errno;
   if (err != 0) {
     Discard();
     ThrowIoError(path_, err);
   }
+  finished_ = true;
   UnregisterTemporary(tempSlot_);
   temp_.clear();
-  if (mode_ == Mode::Temporary || mode_ == Mode::NewDirect) SyncFolder(FolderOf(target_));
-  mode_ = Mode::Temporary;
-  target_.clear();
+  if (way == WriteWay::Rename || way == WriteWay::NewDirect) SyncFolder(FolderOf(plan_.Target));
 }
 
 void WriteFileSafely(const std::string& path, std::string_view bytes, DeviceWait wait) {
-  // A write in place is finished before a signal ends the program; held
-  // from before the open, as it is not known before which way it goes.
-  SignalHold finishFirst;
   GrowingFile file(path, wait);
-  if (file.mode_ != GrowingFile::Mode::InPlace) {
-    finishFirst.Release();  // a temporary is removed instead; a device may wait long
-  } else {
-    // Space first: a full disk is found before any old byte is overwritten.
-    const int reserved = ::fallocate(file.fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size()));
-    if (reserved != 0 && errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) ThrowIoError(path, errno);
-  }
+  // A write in place is finished before a signal from outside ends the
+  // program; elsewhere the temporary is removed instead, and a device may
+  // wait long.
+  std::optional<SignalHold> finishFirst;
+  if (file.WritesInPlace()) finishFirst.emplace();
+  file.Reserve(bytes.size());
   file.Append(bytes);
   file.Commit();
 }

@@ -1,29 +1,29 @@
 #pragma once
-// The safe write every output of both programs goes through.
+// The safe write every output of both programs goes through. Which way a
+// write goes is the plan's (write_plan.h); here each way is carried out.
 //
-// - A regular file, or a name where no file is yet: the bytes go to a
-//   temporary file beside it (a short hidden name), which is synced and then
-//   renamed over it, so a failure leaves the old file as it was. The
-//   temporary takes the old file's permission bits, owner and group first.
-// - In place, where a rename would not keep the file what it is: a file with
-//   other hard links, one whose owner or group a new file cannot take, one
-//   beside which no temporary can be made (a folder the user may not write,
-//   a path too long for the temporary's name). The file is opened without
-//   truncating, its space reserved where the file system can, the bytes
-//   written, the file cut to their length and synced. A failure before the
-//   first byte keeps the old content; a later one is reported and never
-//   leaves the file shorter than before.
-// - A pipe, a device or a socket: written directly, never renamed over, cut
-//   or synced. DeviceWait::Never (the window) opens and writes it without
-//   waiting: a pipe that no one reads, or a write that would have to wait,
-//   fails. DeviceWait::AsCommandLineTools (the runner) waits for the reader
-//   to take the bytes, but not for a reader to come.
+// - Rename: the bytes go to a temporary file beside the target (a short
+//   hidden name) that takes the old file's owner, group and permission bits
+//   (setuid, setgid and sticky too), is synced and then renamed over it, so a
+//   failure leaves the old file as it was.
+// - InPlace: the file is opened without truncating and locked (flock, no
+//   other writer in place at the same time; one that cannot have the lock
+//   within two seconds fails with "Being written by another program"), its
+//   space reserved where the file system can, the bytes written, the file cut
+//   to their length and synced. A failure before the first byte keeps the old
+//   content; a later one is reported and never leaves the file shorter than
+//   before.
+// - Direct (a pipe, a device or a socket): written as it is, never renamed
+//   over, cut or synced. DeviceWait::Never (the window) opens and writes it
+//   without waiting: a pipe that no one reads, or a write that would have to
+//   wait, fails. DeviceWait::AsCommandLineTools (the runner) waits for the
+//   reader to take the bytes, but not for a reader to come.
 // - A symbolic link is followed: the file it names is written, the link
 //   stays. A file the user may not write is refused with "Access denied".
-// - While a temporary file exists, SIGINT, SIGTERM and SIGHUP (where they
-//   would end the program) remove it before the program ends as the signal
-//   asks; one that comes during a write in place of a whole file ends the
-//   program once that write is done.
+// - While a temporary file exists, a signal that would end the program
+//   removes it before the program ends by that signal (temporary_cleanup.h);
+//   one that comes during a write in place of a whole file ends the program
+//   once that write is done.
 //
 // Every failure throws IoError naming the path ("File not found", "Access
 // denied", "Disk full", "I/O error N (...)"), at sync and close too, and
@@ -31,6 +31,8 @@
 
 #include <string>
 #include <string_view>
+
+#include "core/write_plan.h"
 
 namespace corvanta {
 
@@ -50,28 +52,36 @@ class GrowingFile {
   GrowingFile(const GrowingFile&) = delete;
   GrowingFile& operator=(const GrowingFile&) = delete;
 
+  // Whether the bytes go into the target itself (a write in place).
+  bool WritesInPlace() const { return plan_.Way == WriteWay::InPlace; }
+  // In place: room made for `size` bytes where the file system can, before
+  // any is written, so a full disk is found before an old byte is overwritten.
+  void Reserve(std::size_t size);
   void Append(std::string_view bytes);
   // The rest of the bytes written, then synced, cut or renamed into place.
   void Commit();
 
  private:
-  friend void WriteFileSafely(const std::string&, std::string_view, DeviceWait);
-  // Temporary: beside the target, renamed over it. InPlace: the target
-  // itself, cut to length. Device: a pipe or device, written as it is.
-  // NewDirect: a new target made directly (no temporary name fits beside
-  // it), removed again on failure.
-  enum class Mode { Temporary, InPlace, Device, NewDirect };
-
   void Flush();
+  // The descriptor closed and the temporary removed.
+  void DropTemporary() noexcept;
+  // All of it undone: a new file made directly is removed too.
   void Discard() noexcept;
 
-  std::string path_;    // as given: every message names it
-  std::string target_;  // the file the bytes go to, links followed
-  std::string temp_;    // Mode::Temporary: the temporary file beside target_
-  int tempSlot_ = -1;   // where the signal handler finds temp_
+  // Opens the target the plan's way; returns the plan that stands.
+  WritePlan Open();
+  // Rename: the temporary, with the old file's owner, group and bits; the
+  // plan to follow instead where it cannot be made or given them.
+  WritePlan OpenTemporary(const WritePlan& rename);
+
+  // Declared before plan_: Open fills them.
+  std::string path_;  // as given: every message names it
+  DeviceWait wait_;
   int fd_ = -1;
-  Mode mode_ = Mode::Temporary;
-  bool wait_ = false;
+  std::string temp_;  // Rename: the temporary file beside the target
+  int tempSlot_ = -1; // where the signal handlers find temp_
+  WritePlan plan_;    // the way chosen, set once the target is open
+  bool finished_ = false;  // committed or discarded
   std::string buffer_;
   unsigned long long written_ = 0;
 };

@@ -6,6 +6,8 @@
 namespace corvanta {
 
 inline constexpr const char* ReadBeyondEndText = "Read beyond end of file";
+// A file another writer holds locked for a write in place.
+inline constexpr const char* BeingWrittenText = "Being written by another program";
 // A pipe, a device or a socket where the window wants a file.
 inline constexpr const char* NotRegularFileText = "Not a regular file";
 

@@ -1,0 +1,38 @@
+#pragma once
+// The safe write's temporary files and the signals that would end the
+// program while one exists.
+//
+// Every signal whose default action ends the program (from SIGHUP to the
+// real-time signals) removes the temporaries that exist, then ends the
+// program by that same signal. One that is ignored or handled otherwise
+// stays so; the handlers are looked at again before every save, so a
+// disposition set back to the default is caught again. While a SignalHold
+// lives (a write in place of a whole file), a signal from outside ends the
+// program once the hold is released; the faults (SIGSEGV, SIGBUS, SIGFPE,
+// SIGILL, SIGTRAP, SIGSYS, SIGABRT) are never held.
+
+#include <string>
+
+namespace corvanta {
+
+// Names a temporary file to the handlers (the string must live until it is
+// unregistered); returns its slot, or -1 when every slot is taken (more
+// writes at once than the programs make).
+int RegisterTemporary(const std::string& name);
+// Forgets the slot's temporary and sets slot to -1.
+void UnregisterTemporary(int& slot);
+
+class SignalHold {
+ public:
+  SignalHold();
+  ~SignalHold() { Release(); }
+  // The held signal, if one came, ends the program now.
+  void Release();
+  SignalHold(const SignalHold&) = delete;
+  SignalHold& operator=(const SignalHold&) = delete;
+
+ private:
+  bool released_ = false;
+};
+
+}  // namespace corvanta
