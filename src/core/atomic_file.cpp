@@ -12,7 +12,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
-#include <optional>
 
 #include "core/errors.h"
 #include "core/file_error.h"
@@ -219,6 +218,16 @@ WritePlan GrowingFile::OpenTemporary(const WritePlan& rename) {
   return rename;
 }
 
+// A write by a user without the power to keep them clears the setuid and
+// setgid bits; they are set again once every byte is written. In place, a
+// file of another user keeps what the write left.
+int GrowingFile::RestoreModeBits() {
+  struct stat now {};
+  if (::fstat(fd_, &now) != 0) return errno;
+  if ((now.st_mode & 07777) == plan_.Mode || ::fchmod(fd_, plan_.Mode) == 0) return 0;
+  return plan_.Way == WriteWay::InPlace ? 0 : errno;
+}
+
 GrowingFile::~GrowingFile() { Discard(); }
 
 void GrowingFile::DropTemporary() noexcept {
@@ -275,6 +284,7 @@ void GrowingFile::Commit() {
   const WriteWay way = plan_.Way;
   int err = 0;
   if (way == WriteWay::InPlace && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0) err = errno;
+  if (err == 0 && plan_.Replaces) err = RestoreModeBits();
   if (err == 0 && way != WriteWay::Direct && ::fsync(fd_) != 0) err = errno;
   const int closed = CloseReporting(fd_);  // the lock of a write in place goes with it
   if (err == 0) err = closed;
@@ -290,12 +300,12 @@ void GrowingFile::Commit() {
 }
 
 void WriteFileSafely(const std::string& path, std::string_view bytes, DeviceWait wait) {
-  GrowingFile file(path, wait);
   // A write in place is finished before a signal from outside ends the
-  // program; elsewhere the temporary is removed instead, and a device may
-  // wait long.
-  std::optional<SignalHold> finishFirst;
-  if (file.WritesInPlace()) finishFirst.emplace();
+  // program: held from before the open, as the way is known only once the
+  // target is open.
+  SignalHold finishFirst;
+  GrowingFile file(path, wait);
+  if (!file.WritesInPlace()) finishFirst.Release();  // a temporary is removed instead; a device may wait long
   file.Reserve(bytes.size());
   file.Append(bytes);
   file.Commit();

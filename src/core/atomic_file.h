@@ -65,6 +65,9 @@ class GrowingFile {
   void Flush();
   // The descriptor closed and the temporary removed.
   void DropTemporary() noexcept;
+  // The old file's setuid and setgid bits, cleared by the write, set again;
+  // 0 or an errno value.
+  int RestoreModeBits();
   // All of it undone: a new file made directly is removed too.
   void Discard() noexcept;
 

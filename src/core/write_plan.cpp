@@ -32,6 +32,14 @@ WritePlan Way(WriteWay way, WriteReason why, const std::string& target) {
   return plan;
 }
 
+// The same target and what it keeps, another way.
+WritePlan Instead(const WritePlan& plan, WriteWay way, WriteReason why) {
+  WritePlan other = plan;
+  other.Way = way;
+  other.Why = why;
+  return other;
+}
+
 bool IsRefusal(int err) { return err == EACCES || err == EPERM || err == EROFS; }
 
 // Whether this thread may give a file any owner and group (CAP_CHOWN).
@@ -79,18 +87,20 @@ WritePlan PlanWrite(const std::string& path) {
 
   WritePlan rename = Way(WriteWay::Rename, named ? WriteReason::ReplacesFile : WriteReason::NewFile, target);
   if (named) {
-    // A link whose text names no place in the file system (a descriptor of
-    // /proc): the file is written where it is.
-    if (!exists || old.st_dev != seen.st_dev || old.st_ino != seen.st_ino)
-      return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0
-                 ? Way(WriteWay::InPlace, WriteReason::NotWhereLinksLead, path)
-                 : Refused(errno);
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return Refused(errno);
-    if (seen.st_nlink > 1) return Way(WriteWay::InPlace, WriteReason::OtherHardLinks, target);
     rename.Replaces = true;
     rename.Owner = seen.st_uid;
     rename.Group = seen.st_gid;
     rename.Mode = seen.st_mode & 07777;
+    // A link whose text names no place in the file system (a descriptor of
+    // /proc): the file is written where it is.
+    if (!exists || old.st_dev != seen.st_dev || old.st_ino != seen.st_ino) {
+      if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return Refused(errno);
+      WritePlan there = Instead(rename, WriteWay::InPlace, WriteReason::NotWhereLinksLead);
+      there.Target = path;
+      return there;
+    }
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return Refused(errno);
+    if (seen.st_nlink > 1) return Instead(rename, WriteWay::InPlace, WriteReason::OtherHardLinks);
   }
   const std::string folder = FolderOf(target);
   if (folder.size() + 1 + TemporaryNameLength >= PATH_MAX) return PlanWithoutTemporary(rename, ENAMETOOLONG);
@@ -104,14 +114,14 @@ WritePlan PlanWithoutTemporary(const WritePlan& rename, int err) {
   const bool noRoom = err == ENAMETOOLONG;
   if (!noRoom && !IsRefusal(err)) return Refused(err);
   if (rename.Replaces)
-    return Way(WriteWay::InPlace, noRoom ? WriteReason::NoRoomForTemporary : WriteReason::FolderNotWritable,
-               rename.Target);
-  if (noRoom) return Way(WriteWay::NewDirect, WriteReason::NoRoomForTemporary, rename.Target);
+    return Instead(rename, WriteWay::InPlace,
+                   noRoom ? WriteReason::NoRoomForTemporary : WriteReason::FolderNotWritable);
+  if (noRoom) return Instead(rename, WriteWay::NewDirect, WriteReason::NoRoomForTemporary);
   return Refused(err);
 }
 
 WritePlan PlanKeepingOwner(const WritePlan& rename) {
-  return Way(WriteWay::InPlace, WriteReason::OwnerNotKept, rename.Target);
+  return Instead(rename, WriteWay::InPlace, WriteReason::OwnerNotKept);
 }
 
 }  // namespace corvanta

@@ -43,7 +43,7 @@ struct WritePlan {
   WriteReason Why = WriteReason::Error;
   int Error = 0;       // Refused: the errno value
   std::string Target;  // the file written: links followed where they lead
-  // Rename over an existing file: what the temporary takes from it.
+  // An existing file (Rename or InPlace): what the written file keeps of it.
   bool Replaces = false;
   uid_t Owner = 0;
   gid_t Group = 0;

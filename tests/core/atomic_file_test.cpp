@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <grp.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -15,6 +18,7 @@
 #include <climits>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/file_error.h"
@@ -22,6 +26,7 @@
 #include "support/private_tmpfs.h"
 #include "support/test_folder.h"
 #include "support/unprivileged_files.h"
+#include "support/within_seconds.h"
 
 namespace corvanta {
 namespace {
@@ -218,6 +223,130 @@ TEST(SafeWrite, RenamedFileKeepsOwnerAndGroup) {
   EXPECT_EQ(ReadBytes(file), "new");
 }
 
+// The group and the setuid, setgid and sticky bits stay whichever way the
+// write goes: root gives them to the new file, a plain user (nobody, in a
+// group the test gives it) too where it may, else the file is written in
+// place.
+TEST(SafeWrite, KeepsTheGroupAndTheSpecialBits) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root makes files of another group and runs as another user";
+  constexpr gid_t Given = 4242, NotGiven = 4243;
+  const struct {
+    const char* What;
+    bool AsNobody;
+    gid_t Group;
+    bool Renamed;
+    mode_t Mode;  // after the write
+  } cases[] = {
+      {"root, a file of another user and group", false, Nobody, true, 07755},
+      {"a user, its file in a group it is in", true, Given, true, 07755},
+      // Any write by that user clears setgid, and only a member may set it.
+      {"a user, its file in a group it is not in", true, NotGiven, false, 05755},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TestFolder dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+    const std::string file = dir / "tool";
+    WriteBytes(file, "old");
+    ASSERT_EQ(::chown(file.c_str(), Nobody, c.Group), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 07755), 0);  // after the chown, which clears setuid and setgid
+    const ino_t before = Inode(file);
+    const auto outcome = test::RunInChild(
+        [&] {
+          if (c.AsNobody && (::setgroups(1, &Given) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
+            return false;
+          return ::access(dir.Path().c_str(), W_OK | X_OK) == 0;  // the folder is reachable
+        },
+        [&] { return FailureOf([&] { WriteFileSafely(file, "new"); }); });
+    if (outcome.Skipped) GTEST_SKIP() << "cannot run as nobody here";
+    EXPECT_EQ(outcome.Failure, "");
+    EXPECT_EQ(ReadBytes(file), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, Nobody);
+    EXPECT_EQ(st.st_gid, c.Group);
+    EXPECT_EQ(st.st_mode & 07777, c.Mode);
+    EXPECT_EQ(st.st_ino != before, c.Renamed);
+    EXPECT_EQ(dir.Entries(), std::set<std::string>{"tool"});
+  }
+}
+
+// Two writers in place on one hard-linked file at once: the lock lets one
+// write whole, then the other (or the other fails, saying so); the file
+// never holds a mix of the two.
+TEST(SafeWrite, TwoWritersInPlaceNeverMix) {
+  const struct {
+    const char* What;
+    std::function<void(const std::string& file, const std::string& bytes)> Write;
+  } writes[] = {
+      {"whole writes", [](const std::string& file, const std::string& bytes) { WriteFileSafely(file, bytes); }},
+      {"growing writes",
+       [](const std::string& file, const std::string& bytes) {
+         GrowingFile out(file, DeviceWait::AsCommandLineTools);
+         for (std::size_t at = 0; at < bytes.size(); at += 4096) out.Append(bytes.substr(at, 4096));
+         out.Commit();
+       }},
+  };
+  const std::string contents[2] = {std::string(3 << 20, 'a'), std::string(2 << 20, 'b')};
+  TestFolder dir;
+  const std::string file = dir / "shared.csv";
+  WriteBytes(file, "old");
+  ASSERT_EQ(::link(file.c_str(), (dir / "other").c_str()), 0);
+  for (const auto& w : writes) {
+    SCOPED_TRACE(w.What);
+    test::WithinSeconds(120, [&] {
+      for (int round = 0; round < 12; ++round) {
+        std::atomic<int> ready{0};
+        std::string failures[2];
+        auto writer = [&](int i) {
+          ++ready;
+          while (ready.load() < 2) {
+          }
+          failures[i] = FailureOf([&] { w.Write(file, contents[i]); });
+        };
+        std::thread first(writer, 0), second(writer, 1);
+        first.join();
+        second.join();
+        for (const std::string& f : failures) {
+          if (!f.empty()) {
+            EXPECT_EQ(f, BeingWrittenText);
+          }
+        }
+        ASSERT_TRUE(failures[0].empty() || failures[1].empty());
+        const std::string now = ReadBytes(file);
+        const bool whole = (failures[0].empty() && now == contents[0]) || (failures[1].empty() && now == contents[1]);
+        ASSERT_TRUE(whole) << "round " << round << ": " << now.size() << " bytes, starting " << now.substr(0, 1)
+                           << ", ending " << now.substr(now.size() - 1);
+      }
+    }, "two writers in place");
+  }
+  EXPECT_EQ(Inode(file), Inode(dir / "other"));
+}
+
+// A writer in place that cannot have the lock within a short time fails
+// with a message naming the file, and leaves it as it was.
+TEST(SafeWrite, AFileLockedByAnotherWriterIsReported) {
+  TestFolder dir;
+  const std::string file = dir / "busy.zel";
+  WriteBytes(file, "old");
+  ASSERT_EQ(::link(file.c_str(), (dir / "other").c_str()), 0);
+  const int holder = ::open(file.c_str(), O_RDONLY);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  try {
+    WriteFileSafely(file, "new");
+    ADD_FAILURE() << "the write succeeded";
+  } catch (const IoError& e) {
+    EXPECT_EQ(e.Failure(), BeingWrittenText);
+    EXPECT_EQ(e.FileName(), file);
+  }
+  EXPECT_EQ(FailureOf([&] { GrowingFile out(file, DeviceWait::AsCommandLineTools); }), BeingWrittenText);
+  ::close(holder);
+  EXPECT_EQ(ReadBytes(file), "old");
+  EXPECT_EQ(FailureOf([&] { WriteFileSafely(file, "new"); }), "");  // the lock went with its holder
+  EXPECT_EQ(ReadBytes(dir / "other"), "new");
+}
+
 // Targets that are no plain file beside a writable folder, each in a tmpfs
 // of its own: the node stays what it was, the old content stays where the
 // write fails, no write waits, and nothing is left behind.
@@ -355,15 +484,8 @@ TEST(SafeWrite, PipesAndTheirReaders) {
 // written in place, a new one made directly.
 TEST(SafeWrite, PathWithNoRoomForATemporaryName) {
   TestFolder dir;
-  std::string folder = dir.Path().string();
-  // Folders until the name f.zel ends at the longest path: 9 bytes of a
-  // temporary's name do not fit beside it.
-  for (std::size_t room = PATH_MAX - 1 - std::string("/f.zel").size() - folder.size(); room > 0;) {
-    const std::size_t length = room - 1 > 250 ? (room - 1 - 250 < 2 ? 200 : 250) : room - 1;
-    folder += "/" + std::string(length, 'd');
-    room -= length + 1;
-    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0) << folder.size();
-  }
+  const std::string folder = test::FolderAtTheLongestPath(dir.Path().string(), std::string("f.zel").size());
+  ASSERT_NE(folder, "");
   const std::string fresh = folder + "/f.zel";
   ASSERT_EQ(fresh.size(), static_cast<std::size_t>(PATH_MAX - 1));
   EXPECT_EQ(FailureOf([&] { WriteFileSafely(fresh, "made"); }), "");
@@ -398,19 +520,33 @@ TEST(GrowingFile, ReachesTheTargetOnlyAtCommit) {
   EXPECT_EQ(dir.Entries(), std::set<std::string>{"table.csv"});
 }
 
-// A signal that ends the program during a save: no temporary file is left,
-// and a write in place is finished first. The child saves; the parent sends
-// the signal as soon as the save has begun.
+// Every signal whose default action ends the program, during a save: no
+// temporary file is left, the program ends by that same signal, and a write
+// in place is finished first. The child saves; the parent sends the signal
+// as soon as the save has begun.
 TEST(SafeWrite, SignalDuringASaveLeavesNoTemporary) {
   struct Case {
-    const char* What;
+    std::string What;
     int Signal;
     bool InPlace;  // a hard-linked target, written whole in place
   };
-  const Case cases[] = {
-      {"SIGTERM", SIGTERM, false}, {"SIGINT", SIGINT, false}, {"SIGHUP", SIGHUP, false},
-      {"SIGTERM in place", SIGTERM, true},
+  std::vector<Case> cases;
+  const struct {
+    const char* Name;
+    int Signal;
+  } ending[] = {
+      {"SIGHUP", SIGHUP},       {"SIGINT", SIGINT},   {"SIGQUIT", SIGQUIT}, {"SIGTERM", SIGTERM},
+      {"SIGUSR1", SIGUSR1},     {"SIGUSR2", SIGUSR2}, {"SIGPIPE", SIGPIPE}, {"SIGALRM", SIGALRM},
+      {"SIGXCPU", SIGXCPU},     {"SIGXFSZ", SIGXFSZ}, {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF},
+      {"SIGPOLL", SIGPOLL},     {"SIGPWR", SIGPWR},   {"SIGSYS", SIGSYS},   {"SIGTRAP", SIGTRAP},
+      {"SIGABRT", SIGABRT},     {"SIGBUS", SIGBUS},   {"SIGSEGV", SIGSEGV}, {"SIGFPE", SIGFPE},
+      {"SIGILL", SIGILL},       {"SIGSTKFLT", SIGSTKFLT},
   };
+  for (const auto& e : ending) cases.push_back({e.Name, e.Signal, false});
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+    cases.push_back({"SIGRTMIN+" + std::to_string(sig - SIGRTMIN), sig, false});
+  cases.push_back({"SIGTERM in place", SIGTERM, true});
+  cases.push_back({"SIGUSR1 in place", SIGUSR1, true});
   const std::string old = "old content";
   const std::string fresh(64 << 20, 'n');  // long enough to be interrupted
   TestFolder dir;
@@ -427,7 +563,9 @@ TEST(SafeWrite, SignalDuringASaveLeavesNoTemporary) {
       ::inotify_add_watch(watch, mount.c_str(), c.InPlace ? IN_OPEN : IN_CREATE);
       const pid_t saver = ::fork();
       if (saver == 0) {
-        for (int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
+        ::signal(c.Signal, SIG_DFL);  // as it is in a program started plainly
+        const struct rlimit noCore {0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
         if (c.InPlace) {
           WriteFileSafely(file, fresh);
         } else {

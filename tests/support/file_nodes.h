@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -63,6 +64,20 @@ inline bool MakeMemoryDevice(const std::string& path, unsigned minor) {
   ::close(fd);
   const std::string device = minor == 7 ? "/dev/full" : "/dev/null";
   return ::mount(device.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) == 0;
+}
+
+// Folders made below `folder` until a name of nameLength bytes in the last
+// one ends at the longest path a call takes (PATH_MAX - 1 bytes): no
+// temporary's name fits beside it. Returns the last folder, or "" when one
+// could not be made.
+inline std::string FolderAtTheLongestPath(std::string folder, std::size_t nameLength) {
+  for (std::size_t room = PATH_MAX - 1 - (1 + nameLength) - folder.size(); room > 0;) {
+    const std::size_t length = room - 1 > 250 ? (room - 1 - 250 < 2 ? 200 : 250) : room - 1;
+    folder += "/" + std::string(length, 'd');
+    room -= length + 1;
+    if (::mkdir(folder.c_str(), 0755) != 0) return "";
+  }
+  return folder;
 }
 
 }  // namespace corvanta::test
