@@ -38,15 +38,18 @@ const char* const Description =
     "no old frame mixes in.\n"
     "Every file is written whole; one that cannot be is reported and the old file\n"
     "kept. Pipes and devices (/dev/stdout) are written directly; INPUT may be one.\n"
+    "Two outputs on one file, or an output on INPUT, are refused before anything\n"
+    "is written. A file with other hard links is written in place under a lock;\n"
+    "one that another writer holds for more than 2 s is reported.\n"
     "\n"
     "A progress bar (steps done, steps per second, time left) goes to standard\n"
     "error when it is a terminal, unless -q is given.\n"
     "\n"
     "Exit codes: 0 done; 2 bad usage or input (a bad option value, a missing,\n"
-    "unreadable or short file, a frames folder holding frames); 1 an output,\n"
-    "standard output included, could not be written; 3 an arithmetic\n"
-    "error at step k: the message names the step and the error, and the outputs\n"
-    "receive the state after step k-1.";
+    "unreadable or short file, a frames folder holding frames, two outputs on\n"
+    "one file); 1 an output, standard output included, could not be written; 3 an\n"
+    "arithmetic error at step k: the message names the step and the error, and the\n"
+    "outputs receive the state after step k-1.";
 
 // The command line comes one character per byte (ISO 8859-1, see main), so
 // names and quoted values go back to their bytes unchanged.

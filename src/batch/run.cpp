@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "batch/output_clash.h"
 #include "batch/picture.h"
 #include "batch/progress.h"
 #include "core/table_text.h"
@@ -234,6 +235,10 @@ QImage BatchRun::RunPicture() {
 }
 
 int BatchRun::Run() {
+  if (const std::string clash = OutputClash(o_); !clash.empty()) {
+    Say(err_, clash);
+    return ExitBadUsageOrInput;
+  }
   if (!ReadInput() || !CheckFramesFolder()) return ExitBadUsageOrInput;
   if (!OpenGrowingOutputs()) return ExitWriteFailed;
   const int code = Advance();

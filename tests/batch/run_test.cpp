@@ -8,6 +8,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -744,6 +746,64 @@ TEST_F(BatchRun, AFramesFolderWithFramesIsRefused) {
   EXPECT_EQ(ReadBytes(Path("frames/frame-000000.png")), first);
 }
 
+// Outputs that would land on one file, or on the input, are bad usage,
+// found before anything is written: names are compared by what they stand for.
+TEST_F(BatchRun, TwoOutputsOnOneFileAreRefused) {
+  const std::string record = Save(MixedWorld(4, false), Path("in.zel"));
+  ASSERT_EQ(::symlink("in.zel", Path("link.zel").c_str()), 0);
+  ASSERT_EQ(::link(Path("in.zel").c_str(), Path("hard.zel").c_str()), 0);
+  ASSERT_EQ(::symlink("later.csv", Path("dangling.csv").c_str()), 0);
+  fs::create_directories(Path("sub"));
+  const struct {
+    std::vector<std::string> Args;
+    const char* Message;  // part of the one-line message
+  } cases[] = {
+      {{"--csv", Path("both.out"), "--png", Path("both.out")}, "--csv and --png name the same file"},
+      {{"--csv", Path("in.zel")}, "--csv names the input file"},
+      {{"-o", Path("link.zel")}, "--output names the input file"},
+      {{"--png", Path("hard.zel")}, "--png names the input file"},
+      {{"-o", Path("sub/../t.out"), "--csv", Path("t.out")}, "--output and --csv name the same file"},
+      {{"--csv", Path("dangling.csv"), "--png", Path("later.csv")}, "--csv and --png name the same file"},
+      {{"-o", Path("x.zel"), "--frames", Path("sub/../x.zel")}, "--output and --frames name the same file"},
+  };
+  const std::set<std::string> before = EntriesOf(Path(""));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Message);
+    std::vector<std::string> args = {"-n", "2"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    args.push_back(Path("in.zel"));
+    const Outcome o = Run(args);
+    EXPECT_EQ(o.code, 2) << o.err;
+    EXPECT_NE(o.err.find(c.Message), std::string::npos) << o.err;
+    EXPECT_EQ(Lines(o.err).size(), 1u) << o.err;
+    EXPECT_EQ(EntriesOf(Path("")), before);
+    EXPECT_EQ(ReadBytes(Path("in.zel")), record);
+  }
+}
+
+// A file with other hard links is written in place under a lock; while
+// another writer holds it, the runner waits a short while, then fails.
+TEST_F(BatchRun, AnOutputLockedByAnotherWriterFailsWithCodeOne) {
+  Save(MixedWorld(4, false), Path("in.zel"));
+  const std::string shared = Path("shared.out");
+  std::ofstream(shared) << "old";
+  ASSERT_EQ(::link(shared.c_str(), Path("other.out").c_str()), 0);
+  const int holder = ::open(shared.c_str(), O_RDONLY);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  for (const char* option : {"-o", "--csv"}) {
+    SCOPED_TRACE(option);
+    const Outcome o = Run({"-n", "1", option, shared, Path("in.zel")});
+    EXPECT_EQ(o.code, 1);
+    EXPECT_NE(o.err.find("Being written by another program: " + shared), std::string::npos) << o.err;
+    EXPECT_EQ(Lines(o.err).size(), 1u) << o.err;
+    EXPECT_EQ(ReadBytes(shared), "old");
+  }
+  ::close(holder);
+  EXPECT_EQ(Run({"-n", "1", "--csv", shared, Path("in.zel")}).code, 0);
+  EXPECT_EQ(ReadBytes(Path("other.out")).rfind("step,slot,", 0), 0u);
+}
+
 // Names are the command line's bytes, whether or not they are UTF-8.
 TEST_F(BatchRun, NamesThatAreNotUtf8PassThroughAsBytes) {
   const std::string record = Save(MixedWorld(6, false), Path("in\xff.zel"));
@@ -793,12 +853,14 @@ TEST_F(BatchRun, ASignalDuringTheRunLeavesNoTemporary) {
   Save(SmallWorld(), Path("in.zel"));
   fs::create_directories(Path("out"));
   const std::string table = Path("out/run.csv");
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
-    SCOPED_TRACE(sig);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM}) {
+    SCOPED_TRACE(strsignal(sig));
     std::ofstream(table) << "old table";
     const pid_t runner = ::fork();
     if (runner == 0) {
-      for (int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
+      ::signal(sig, SIG_DFL);
+      const struct rlimit noCore {0, 0};
+      ::setrlimit(RLIMIT_CORE, &noCore);
       const int null = ::open("/dev/null", O_WRONLY);
       ::dup2(null, STDERR_FILENO);
       ::execl(CORVANTA_RUN_PATH, CORVANTA_RUN_PATH, "-q", "-n", "2000000000", "-f", "zero", "--csv",
