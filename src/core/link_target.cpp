@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <vector>
@@ -32,10 +33,16 @@ int FollowLinks(const std::string& path, std::string& target, bool& exists, stru
       return 0;
     }
     if (hop == MaxLinkHops) return ELOOP;
+    // The size a link reports is a hint (those of /proc say 64): the text is
+    // read again into more room until it fits.
     std::vector<char> buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
-    const ssize_t n = ::readlink(target.c_str(), buf.data(), buf.size());
+    ssize_t n;
+    while ((n = ::readlink(target.c_str(), buf.data(), buf.size())) >= 0 &&
+           static_cast<std::size_t>(n) >= buf.size()) {
+      if (buf.size() > PATH_MAX) return ENAMETOOLONG;
+      buf.resize(std::max<std::size_t>(2 * buf.size(), PATH_MAX + 1));
+    }
     if (n < 0) return errno;
-    if (static_cast<std::size_t>(n) >= buf.size()) return ENAMETOOLONG;
     std::string link(buf.data(), static_cast<std::size_t>(n));
     if (!link.empty() && link[0] == '/')
       target = link;

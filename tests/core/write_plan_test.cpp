@@ -105,7 +105,8 @@ TEST(WritePlan, EveryKindOfTarget) {
        WriteWay::InPlace, WriteReason::OwnerNotKept, 0, ""},
       {"an open file without a name, through /proc",
        [&] {
-         const std::string f = file("unnamed.zel");
+         // A long name: the link's text is longer than the size /proc gives it.
+         const std::string f = file(std::string(120, 'u'));
          unlinkedFd = ::open(f.c_str(), O_RDWR);
          ::unlink(f.c_str());
          return madeThen(unlinkedFd >= 0, "/proc/self/fd/" + std::to_string(unlinkedFd));
