@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "core/number_text.h"
+#include "core/version.h"
 
 namespace corvanta::batch {
 
@@ -20,6 +21,11 @@ const char* const Description =
     "The time step, annihilation and the annihilation distance come from the file\n"
     "(--dt replaces the time step). Numbers on the command line and in the outputs\n"
     "use \".\" as the decimal separator.\n"
+    "\n"
+    "The formula is --formula's. Without --formula it is the one the input's\n"
+    "commentary (INPUT with its last 4 characters replaced by .txt) names in its\n"
+    "first line of the form \"Formula: SP\" (E, P, SE, SP or zero, spelled so);\n"
+    "without such a line or commentary it is E. --formula always wins.\n"
     "\n"
     "--csv writes the header step,slot,x,y,z,v,u,w, then one row per live slot\n"
     "after step 0 and after every K-th step (--every): position x, y, z and\n"
@@ -83,7 +89,10 @@ struct Options {
   QCommandLineOption Help{{"h", "help"}, "Show this help and exit."};
   QCommandLineOption Version{{"v", "version"}, "Show the version and exit."};
   QCommandLineOption Steps{{"n", "steps"}, "Steps to run (default 1000; 0 writes the input back unchanged).", "N", "1000"};
-  QCommandLineOption Law{{"f", "formula"}, "Pair formula: E, P, SE, SP or zero (default E).", "E|P|SE|SP|zero", "E"};
+  QCommandLineOption Law{{"f", "formula"},
+                         "Pair formula: E, P, SE, SP or zero (default: the one the commentary's "
+                         "\"Formula:\" line names, else E).",
+                         "E|P|SE|SP|zero"};
   QCommandLineOption Dt{"dt", "Time step in force instead of the file's.", "X"};
   QCommandLineOption Output{{"o", "output"}, "Write the final configuration (the input's filler bytes are kept).", "FILE"};
   QCommandLineOption Csv{"csv", "Write every live slot's position and velocity after every K-th step.", "FILE"};
@@ -123,9 +132,11 @@ Complaint ReadInput(const QCommandLineParser& parser, RunOptions& o) {
 Complaint ReadRun(const QCommandLineParser& parser, const Options& opt, RunOptions& o) {
   if (!ParseCount(parser.value(opt.Steps), 0, o.Steps))
     return "Bad value for --steps: '" + parser.value(opt.Steps) + "' (a whole number, 0 or more)";
-  const auto law = ParseFormula(parser.value(opt.Law));
-  if (!law) return "Bad value for --formula: '" + parser.value(opt.Law) + "' (E, P, SE, SP or zero)";
-  o.Law = *law;
+  if (parser.isSet(opt.Law)) {
+    const auto law = ParseFormula(parser.value(opt.Law));
+    if (!law) return "Bad value for --formula: '" + parser.value(opt.Law) + "' (E, P, SE, SP or zero)";
+    o.Law = *law;
+  }
   if (parser.isSet(opt.Dt)) {
     try {
       o.TimeStep = TextToReal(Bytes(parser.value(opt.Dt)), '.');
@@ -203,8 +214,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& args) {
     return Answer(Kind::Help, parser.helpText().replace(QLatin1String("<executable_name>"),
                                                         QCoreApplication::applicationName()));
   if (parser.isSet(opt.Version))
-    return Answer(Kind::Version,
-                  QCoreApplication::applicationName() + ' ' + QCoreApplication::applicationVersion());
+    return Answer(Kind::Version, QString::fromStdString(VersionLine(Bytes(QCoreApplication::applicationName()))));
 
   ParsedCommandLine result;
   RunOptions& o = result.Options;

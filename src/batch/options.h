@@ -15,7 +15,8 @@ namespace corvanta::batch {
 struct RunOptions {
   std::string Input;                 // the configuration to run
   std::int64_t Steps = 1000;         // 0: load and write back unchanged
-  Formula Law = Formula::E;
+  // --formula; without it the commentary's "Formula: X" line, else E.
+  std::optional<Formula> Law;
   std::optional<Real> TimeStep;      // replaces the file's time step
   std::optional<std::string> Output; // final configuration
   std::optional<std::string> Csv;    // rows step,slot,x,y,z,v,u,w

@@ -15,6 +15,8 @@
 #include "batch/progress.h"
 #include "core/table_text.h"
 #include "core/atomic_file.h"
+#include "core/commentary.h"
+#include "core/commentary_formula.h"
 #include "core/config_file.h"
 #include "core/errors.h"
 #include "core/step_threads.h"
@@ -80,6 +82,9 @@ class BatchRun {
 
  private:
   bool ReadInput();
+  // --formula, else the one the input's commentary names, else E; false,
+  // with the message said, when the commentary is there but cannot be read.
+  bool ChooseFormula();
   // A frames folder holding an earlier run's frames is refused, so that no
   // old frame stays among the new ones and none is removed.
   bool CheckFramesFolder();
@@ -103,6 +108,7 @@ class BatchRun {
   std::FILE* err_;
   bool showProgress_;
   StepThreads threads_;  // made once for every step of the run
+  Formula law_ = Formula::E;
   WorldState w_;
   WorldState start_;       // w_ as read, before step 1
   std::int64_t done_ = 0;  // steps completed
@@ -123,6 +129,23 @@ bool BatchRun::ReadInput() {
   RestoreConfig(w_);
   if (o_.TimeStep) w_.TimeStep = *o_.TimeStep;
   start_ = w_;
+  return ChooseFormula();
+}
+
+bool BatchRun::ChooseFormula() {
+  if (o_.Law) {
+    law_ = *o_.Law;
+    return true;
+  }
+  const auto name = CommentaryName(o_.Input);
+  if (!name) return true;
+  try {
+    if (const auto commentary = LoadCommentary(*name))
+      law_ = CommentaryFormula(commentary->Text).value_or(Formula::E);
+  } catch (const IoError& e) {
+    Say(err_, std::string(e.what()) + " (the commentary names the formula; --formula runs without it)");
+    return false;
+  }
   return true;
 }
 
@@ -179,7 +202,7 @@ int BatchRun::Advance() {
   if (!Record(0)) return ExitWriteFailed;
   for (std::int64_t step = 1; step <= o_.Steps; ++step) {
     try {
-      AdvanceStep(w_, o_.Law, threads_);
+      AdvanceStep(w_, law_, threads_);
     } catch (const ArithmeticError& e) {
       bar.Finish(step - 1);
       Say(err_, "step " + std::to_string(step) + ": " + e.Text());
@@ -225,7 +248,7 @@ QImage BatchRun::RunPicture() {
     trails_->Add(again);
     ProgressBar bar(err_, done_, showProgress_);
     for (std::int64_t step = 1; step <= done_; ++step) {
-      AdvanceStep(again, o_.Law, threads_);
+      AdvanceStep(again, law_, threads_);
       trails_->Add(again);
       bar.Update(step);
     }
