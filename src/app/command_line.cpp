@@ -41,7 +41,7 @@ ProgramCommandLine ParseProgramCommandLine(const QStringList& args, bool firstLo
     return Answer(Kind::Help, text);
   }
   if (parser.isSet(version))
-    return Answer(Kind::Version, QStringLiteral("corvanta ") + QLatin1String(corvanta::ProgramVersion));
+    return Answer(Kind::Version, QString::fromStdString(corvanta::VersionLine("corvanta")));
   if (firstLook) return Answer(Kind::Run, {});
   if (!parsed) return Answer(Kind::Error, parser.errorText());
   const QStringList files = parser.positionalArguments();

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   using namespace corvanta::batch;
   qInstallMessageHandler(QtMessage);
   QCoreApplication::setApplicationName(QStringLiteral("corvanta-run"));
-  QCoreApplication::setApplicationVersion(QString::fromLatin1(corvanta::ProgramVersion));
+  QCoreApplication::setApplicationVersion(QString::fromLatin1(corvanta::PackageVersion));
   // One character per byte: file names that are not UTF-8 pass through.
   QStringList args;
   for (int i = 0; i < argc; ++i) args << QString::fromLatin1(argv[i]);

@@ -37,11 +37,11 @@ TEST(ProgramCommandLine, NamesOneFileOrAsksForHelpOrTheVersion) {
       {{"corvanta", "ring.zel"}, false, Kind::Run, "ring.zel"},
       {{"corvanta", "--", "-odd name.zel"}, false, Kind::Run, "-odd name.zel"},
       {{"corvanta", "--help"}, false, Kind::Help, "Usage: corvanta [options] [FILE.zel]"},
-      {{"corvanta", "-v"}, false, Kind::Version, "corvanta Kx21-3-7B2"},
+      {{"corvanta", "-v"}, false, Kind::Version, "corvanta 1.0.0 (Kx21-3-7B2)"},
       {{"corvanta", "a.zel", "b.zel"}, false, Kind::Error, "More than one file given: a.zel b.zel"},
       {{"corvanta", "--bogus"}, false, Kind::Error, "Unknown option 'bogus'."},
       // Before the application has taken its own options away.
-      {{"corvanta", "-platform", "offscreen", "--version"}, true, Kind::Version, "corvanta Kx21-3-7B2"},
+      {{"corvanta", "-platform", "offscreen", "--version"}, true, Kind::Version, "corvanta 1.0.0 (Kx21-3-7B2)"},
       {{"corvanta", "-platform", "offscreen", "ring.zel"}, true, Kind::Run, ""},
   };
   for (const auto& c : cases) {

@@ -29,6 +29,7 @@
 
 #include "batch/picture.h"
 #include "batch/progress.h"
+#include "core/commentary.h"
 #include "core/config_file.h"
 #include "core/errors.h"
 #include "core/number_text.h"
@@ -234,6 +235,46 @@ TEST_F(BatchRun, ShortRunEqualsTheCoreAppliedDirectly) {
     ASSERT_EQ(o.code, 0) << c.formula << ": " << o.err;
     EXPECT_EQ(Compare(ReadBytes(Path("out.zel")), expected), "same") << c.formula;
   }
+}
+
+// Without --formula the commentary's "Formula:" line chooses the formula,
+// E without one; --formula always wins over the line.
+TEST_F(BatchRun, TheCommentaryNamesTheFormulaUnlessFormulaIsGiven) {
+  const WorldState w = MixedWorld(12, false);
+  Save(w, Path("in.zel"));
+  const struct {
+    const char* Commentary;  // nullptr: no commentary file
+    std::vector<std::string> Options;
+    Formula Law;
+  } cases[] = {
+      {nullptr, {}, Formula::E},
+      {"A note without the line\n", {}, Formula::E},
+      {"Formula: SP-Pondons\n", {}, Formula::E},
+      {"A title\r\n\r\nFormula: SP\r\nTime step: 0.001\r\n", {}, Formula::SP},
+      {"Formula: zero\nFormula: P\n", {}, Formula::Zero},
+      {"Formula: SE\n", {"-f", "P"}, Formula::P},
+      {"Formula: SE\n", {"--formula", "e"}, Formula::E},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Commentary ? c.Commentary : "(none)");
+    fs::remove(Path("in.txt"));
+    if (c.Commentary) WriteBytes(Path("in.txt"), c.Commentary);
+    std::vector<std::string> args = {"-n", "30", "-o", Path("out.zel")};
+    args.insert(args.end(), c.Options.begin(), c.Options.end());
+    args.push_back(Path("in.zel"));
+    const Outcome o = Run(args);
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(Compare(ReadBytes(Path("out.zel")), CoreAfter(w, 30, c.Law)), "same");
+  }
+  // A commentary that is there but is refused (larger than any commentary)
+  // stops the run, unless the formula is given.
+  WriteBytes(Path("in.txt"), "Formula: SP\n");
+  fs::resize_file(Path("in.txt"), CommentaryLimit + 1);
+  const Outcome refused = Run({"-n", "5", "-o", Path("out2.zel"), Path("in.zel")});
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_NE(refused.err.find("--formula"), std::string::npos) << refused.err;
+  EXPECT_FALSE(fs::exists(Path("out2.zel")));
+  EXPECT_EQ(Run({"-n", "5", "-f", "SP", "-o", Path("out2.zel"), Path("in.zel")}).code, 0);
 }
 
 TEST_F(BatchRun, BadUsageAndInputFailWithCodeTwoAndWriteNothing) {
@@ -596,16 +637,16 @@ TEST_F(BatchRun, NumbersHideNoPoint) {
     EXPECT_TRUE(IsColour(image, p.x(), p.y(), batch::PondonColour)) << p.x() << "," << p.y();
 }
 
-TEST_F(BatchRun, HelpNamesEveryOptionAndVersionIsTheAboutBoxs) {
+TEST_F(BatchRun, HelpNamesEveryOptionAndVersionIsThePackagesAndTheAboutBoxs) {
   const Outcome help = Run({"--help"});
   EXPECT_EQ(help.code, 0);
   for (const char* option : {"--steps", "--formula", "--dt", "--output", "--csv", "--every", "--digits",
                              "--listing", "--png", "--size", "--numbers", "--frames", "--quiet",
-                             "--version", "Exit codes"})
+                             "--version", "Exit codes", "\"Formula: SP\"", "--formula always wins"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   const Outcome version = Run({"--version"});
   EXPECT_EQ(version.code, 0);
-  EXPECT_EQ(version.out, "corvanta-run Kx21-3-7B2\n");  // the About box's version
+  EXPECT_EQ(version.out, "corvanta-run 1.0.0 (Kx21-3-7B2)\n");  // the package's and the About box's
 }
 
 // --- Hostile targets, names and signals ---
