@@ -42,7 +42,7 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("The Corvanta"));
   QApplication::setWindowIcon(ProgramIcon());
-  QGuiApplication::setDesktopFileName(QStringLiteral("corvanta"));  // data/corvanta.desktop
+  QGuiApplication::setDesktopFileName(QStringLiteral("io.github.corvanta.Corvanta"));  // data/io.github.corvanta.Corvanta.desktop
   const ProgramCommandLine line = ParseProgramCommandLine(QCoreApplication::arguments());
   if (line.What == ProgramCommandLine::Kind::Error) {
     std::fprintf(stderr, "corvanta: %s\n", line.Text.toLocal8Bit().constData());

@@ -35,8 +35,9 @@ done
 "$prefix/bin/corvanta-run" --help >/dev/null 2>&1 || fail "the installed corvanta-run does not run"
 
 # --- the menu entry and the program's icon ----------------------------------
-entry=$share/applications/corvanta.desktop
-[ -f "$entry" ] || fail "share/applications/corvanta.desktop is not installed"
+app_id=io.github.corvanta.Corvanta  # the AppStream id, which the entry and the icon carry too
+entry=$share/applications/$app_id.desktop
+[ -f "$entry" ] || fail "share/applications/$app_id.desktop is not installed"
 desktop-file-validate "$entry" || fail "desktop-file-validate rejects the entry"
 value() { sed -n "s/^$1=//p" "$2"; }
 [ "$(value Exec "$entry")" = "corvanta %f" ] || fail "the entry runs '$(value Exec "$entry")', not 'corvanta %f'"
@@ -52,6 +53,7 @@ icon_sizes() {  # CONTEXT NAME: checks every size of the icon, prints how many t
   [ "$n" -gt 0 ] || fail "no icon '$2' under share/icons/hicolor/*/$1"
   echo "$n"
 }
+[ "$(value Icon "$entry")" = "$app_id" ] || fail "the entry's icon is '$(value Icon "$entry")', not $app_id"
 apps=$(icon_sizes apps "$(value Icon "$entry")") || exit 1
 
 # --- the file type ------------------------------------------------------------
@@ -68,16 +70,18 @@ for zel in "$share"/corvanta/examples/ring.zel "$prefix/Copy Of RING.ZEL"; do
   [ "$got" = "$type" ] || fail "xdg-mime says $zel is '$got'"
 done
 got=$(xdg-mime query default "$type")
-[ "$got" = corvanta.desktop ] || fail "xdg-mime opens $type with '$got', not corvanta.desktop"
+[ "$got" = "$app_id.desktop" ] || fail "xdg-mime opens $type with '$got', not $app_id.desktop"
 
 # --- the AppStream entry --------------------------------------------------------
 metainfo=$(find "$share/metainfo" -name '*.metainfo.xml')
 [ "$(echo "$metainfo" | wc -w)" = 1 ] || fail "not one AppStream file in share/metainfo: $metainfo"
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $metainfo"
 id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$metainfo")
+[ "$id" = "$app_id" ] || fail "the AppStream id is '$id', not $app_id"
 [ "$(basename "$metainfo")" = "$id.metainfo.xml" ] || fail "$metainfo is not named after its id $id"
-grep -q "<launchable type=\"desktop-id\">corvanta.desktop</launchable>" "$metainfo" ||
-  fail "the AppStream entry does not launch corvanta.desktop"
+grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
+  fail "the AppStream entry does not launch $app_id.desktop"
+grep -q "<project_license>MIT</project_license>" "$metainfo" || fail "the AppStream entry's licence is not MIT"
 grep -q "<mediatype>$type</mediatype>" "$metainfo" || fail "the AppStream entry does not name $type"
 
 # --- the examples ---------------------------------------------------------------
@@ -91,14 +95,18 @@ done
 [ -z "$(find "$share/corvanta/examples" -type f ! -name '*.zel' ! -name '*.txt')" ] ||
   fail "other files among the examples"
 
-# --- the man pages --------------------------------------------------------------
+# --- the man pages and the versions ----------------------------------------------
+package_version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+[ -n "$package_version" ] || fail "no package version in $build/CPackConfig.cmake"
 for program in corvanta corvanta-run; do
   page=$share/man/man1/$program.1.gz
   [ -f "$page" ] || fail "no man page $page"
   warnings=$(zcat "$page" | groff -man -ww -z 2>&1)
   [ -z "$warnings" ] || fail "groff warns about $program.1: $warnings"
   version=$("$prefix/bin/$program" --version) || fail "$program --version failed"
-  zcat "$page" | grep -q "^\.TH .*\"The Corvanta ${version#* }\"" ||
+  [ "$version" = "$program $package_version (Kx21-3-7B2)" ] ||
+    fail "$program --version says '$version', not the package's version $package_version"
+  zcat "$page" | grep -qF "\"The Corvanta ${version#* }\"" ||
     fail "the man page of $program does not carry the version '${version#* }'"
   text=$(zcat "$page" | groff -man -Tutf8 2>/dev/null | sed 's/.\x08//g')
   for option in $("$prefix/bin/$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do

@@ -28,7 +28,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = corvanta ] || fail "the package is called '$(field Package)'"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture '$(field Architecture)'"
 [ -n "$(field Version)" ] || fail "no version"
-[ -n "$(field Maintainer)" ] || fail "no maintainer"
+address=$(sed -n 's/^CORVANTA_MAINTAINER_ADDRESS:STRING=//p' "$build/CMakeCache.txt")
+[ "$(field Maintainer)" = "The Corvanta developers <$address>" ] || fail "the maintainer is '$(field Maintainer)'"
 for dependency in libc6 libqt6widgets6 libqt6gui6 libqt6core6; do
   field Depends | grep -q "\b$dependency\b" || fail "Depends lacks $dependency: $(field Depends)"
 done
@@ -46,7 +47,8 @@ diff "$tmp/installed" "$tmp/listed" >"$tmp/diff" ||
 ! grep -e 'mime\.cache$' -e 'mimeinfo\.cache$' "$tmp/listed" || fail "the desktop's caches in the package"
 dpkg-deb -c "$deb" | awk '$2 != "root/root" { print; bad = 1 } END { exit bad }' ||
   fail "files not owned by root"
-for f in usr/bin/corvanta usr/bin/corvanta-run usr/share/applications/corvanta.desktop \
+for f in usr/bin/corvanta usr/bin/corvanta-run usr/share/applications/io.github.corvanta.Corvanta.desktop \
+  usr/share/metainfo/io.github.corvanta.Corvanta.metainfo.xml usr/share/doc/corvanta/copyright \
   usr/share/mime/packages/corvanta.xml usr/share/man/man1/corvanta.1.gz usr/share/corvanta/examples/ring.zel; do
   grep -q -x "$f" "$tmp/listed" || fail "the package lacks /$f"
 done
@@ -54,7 +56,12 @@ done
 # Unpacked, the programs run and read the shipped examples.
 dpkg-deb -x "$deb" "$tmp/root" || fail "dpkg-deb -x failed"
 run=$tmp/root/usr/bin/corvanta-run
-[ "$("$tmp/root/usr/bin/corvanta" --version)" = "corvanta $("$run" --version | cut -d' ' -f2)" ] ||
+run_version=$("$run" --version)
+[ "$run_version" = "corvanta-run $(field Version) (Kx21-3-7B2)" ] ||
+  fail "corvanta-run --version says '$run_version', the package is $(field Version)"
+[ "$("$tmp/root/usr/bin/corvanta" --version)" = "corvanta ${run_version#* }" ] ||
   fail "the two programs show different versions"
+copyright=$tmp/root/usr/share/doc/corvanta/copyright
+grep -q '^License: MIT$' "$copyright" || fail "the copyright file names no MIT licence"
 "$run" -q -n 10 "$tmp/root/usr/share/corvanta/examples/ring.zel" || fail "the unpacked corvanta-run failed"
 echo "PASS: $(basename "$deb"), $(wc -l <"$tmp/listed") files under /usr, Depends: $(field Depends)"
