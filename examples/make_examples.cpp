@@ -97,15 +97,17 @@ Example SePair() {
           {{S, -0.8L, 0, 0, 0, 0, 0, 1, 1}, {S + 1, 0.8L, 0, 0, 0, 0, 0, 1, 1}}};
 }
 
-// Eight pondons on the corners of a cube of edge 2, the distance at which SP
-// turns from pushing to pulling, turning about the y axis.
+// Six pondons on the corners of an octahedron of edge 2, the distance at
+// which SP turns from pushing to pulling, turning about the y axis. (A cube
+// of edge 2 does not hold: nothing in it resists shearing, and it breaks up
+// after some 6000 steps.)
 Example SpCluster() {
   Example e{"sp-cluster", 0.002L, 0.01L, 0, {}};
+  const Real r = sqrtl(2.0L);  // a corner's distance from the middle
+  const Real corners[6][3] = {{r, 0, 0}, {-r, 0, 0}, {0, r, 0}, {0, -r, 0}, {0, 0, r}, {0, 0, -r}};
   int slot = S;
-  for (int i = 0; i < 8; ++i) {
-    const Real x = (i & 1) ? 1 : -1, y = (i & 2) ? 1 : -1, z = (i & 4) ? 1 : -1;
-    e.Pondons.push_back({slot++, x, y, z, -0.3L * z, 0, 0.3L * x, 1, 1});
-  }
+  for (const auto& c : corners)
+    e.Pondons.push_back({slot++, c[0], c[1], c[2], -0.3L * c[2], 0, 0.3L * c[0], 1, 1});
   return e;
 }
 
