@@ -5,6 +5,7 @@
 #include <QTextDocument>
 
 #include "app/dialog_service.h"
+#include "core/commentary_formula.h"
 #include "core/figures.h"
 
 namespace {
@@ -32,9 +33,10 @@ std::optional<std::string> CommentaryPage::FileName() const {
   return corvanta::CommentaryName(world_.CurrentFile);
 }
 
-void CommentaryPage::Load() {
+bool CommentaryPage::Load() {
+  loadedFormula_.reset();
   const auto name = FileName();
-  if (!name) return;
+  if (!name) return false;
   std::optional<corvanta::CommentaryFile> file;
   try {
     file = corvanta::LoadCommentary(*name);
@@ -42,11 +44,25 @@ void CommentaryPage::Load() {
     refused_ = e;
     throw;
   }
-  if (!file) return;  // no commentary: the memo keeps its text
+  if (!file) return false;  // no commentary: the memo keeps its text
   refused_.reset();
   read_ = std::move(*file);
+  loadedFormula_ = corvanta::CommentaryFormula(read_.Text);
   ShowText(read_.Text);
   changed_ = 0;  // the memo shows the file as it is
+  return true;
+}
+
+void CommentaryPage::FollowNamedFile() {
+  if (changed_ != 0) {
+    Leave();
+    return;
+  }
+  if (Load()) return;
+  read_ = corvanta::CommentaryFile{};
+  refused_.reset();
+  ShowText({});
+  changed_ = 0;  // an empty page for a file without commentary is no change
 }
 
 void CommentaryPage::ShowText(const std::string& utf8) {

@@ -15,6 +15,7 @@
 
 #include "core/commentary.h"
 #include "core/errors.h"
+#include "core/formula.h"
 #include "core/world_state.h"
 
 class DialogService;
@@ -29,7 +30,12 @@ class CommentaryPage {
   // The commentary of CurrentFile into the memo; without one the memo keeps
   // its text. Loading is no change. One that is refused (too large, not a
   // regular file) throws IoError, and is never written over afterwards.
-  void Load();
+  // True when a commentary was loaded.
+  bool Load();
+  // The formula the commentary the last Load read names in its line
+  // "Formula: X" (core/commentary_formula.h); nullopt when it names none or
+  // that Load read no commentary.
+  std::optional<corvanta::Formula> LoadedFormula() const { return loadedFormula_; }
   // The memo's text into the commentary of CurrentFile.
   void Save();
 
@@ -41,6 +47,10 @@ class CommentaryPage {
   // The configuration was just saved under a chosen name: a change not yet
   // asked about is asked about now.
   void OfferUnsaved() { Leave(); }
+  // The editor's OK made a new file current: a change not yet asked about
+  // is asked about now and stays in the memo; without one the memo shows
+  // the new file's commentary, or is empty when it has none.
+  void FollowNamedFile();
 
  private:
   // The commentary file of CurrentFile; nullopt where there is none.
@@ -55,4 +65,5 @@ class CommentaryPage {
   corvanta::Flag changed_ = 0;        // CommentChanged: typed since last asked
   corvanta::CommentaryFile read_;     // how the text in the memo was read
   std::optional<corvanta::IoError> refused_;  // the last commentary that could not be loaded
+  std::optional<corvanta::Formula> loadedFormula_;  // named by the commentary the last Load read
 };

@@ -106,7 +106,7 @@ bool FileCommands::OpenStartConfiguration() {
     return false;
   }
   corvanta::RestoreConfig(world_);
-  RunGuarded(window_, dialogs_, [&] { commentary_.Load(); });
+  RunGuarded(window_, dialogs_, [&] { LoadCommentaryAndFormula(); });
   return true;
 }
 
@@ -166,7 +166,12 @@ void FileCommands::OpenFile(const QString& name) {
   corvanta::MakeStartConfiguration(world_, StartPath());
   corvanta::RestoreConfig(world_);
   ShowFromStep0();
+  LoadCommentaryAndFormula();
+}
+
+void FileCommands::LoadCommentaryAndFormula() {
   commentary_.Load();
+  if (const auto formula = commentary_.LoadedFormula()) hooks_.FormulaNamed(*formula);
 }
 
 void FileCommands::Save() {
@@ -206,15 +211,27 @@ void FileCommands::SaveUnderChosenName(const FileDialogSetup& setup) {
 }
 
 void FileCommands::New(TEditDlg& editor) {
-  const std::string before = world_.CurrentFile;
   hooks_.BeforeChange();
+  RunEditor(editor);  // cancelled: accepted slots stay
+}
+
+void FileCommands::NewEmpty(TEditDlg& editor) {
+  hooks_.BeforeChange();
+  const corvanta::WorldState kept = world_;
+  corvanta::EmptyAllSlots(world_);
+  if (!RunEditor(editor)) world_ = kept;
+}
+
+bool FileCommands::RunEditor(TEditDlg& editor) {
+  const std::string before = world_.CurrentFile;
   // Modal: a run in progress waits here until the dialog closes.
-  if (editor.exec() != QDialog::Accepted) return;  // accepted slots stay
+  if (editor.exec() != QDialog::Accepted) return false;
   SetPondonMode(true);
   SetCurrentFile(world_.CurrentFile);  // the editor's OK chose it
   ShowFromStep0();
   if (corvanta::NamesAFile(world_.CurrentFile)) recent_.Add(ShownFileName(world_.CurrentFile));
-  if (world_.CurrentFile != before) commentary_.OfferUnsaved();
+  if (world_.CurrentFile != before) commentary_.FollowNamedFile();
+  return true;
 }
 
 // --- Show Images ---

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/dialog_service.h"
+#include "core/formula.h"
 #include "core/world_state.h"
 
 class CommentaryPage;
@@ -45,10 +46,12 @@ class FileCommands {
 
   // Who hears of the commands' changes: BeforeChange before a command that
   // can be undone changes the world (Open, New, the velocity reset);
-  // FreshWorld after a loaded, made or built set of pondons is shown.
+  // FreshWorld after a loaded, made or built set of pondons is shown;
+  // FormulaNamed when an opened configuration's commentary names a formula.
   struct Hooks {
     std::function<void()> BeforeChange = [] {};
     std::function<void()> FreshWorld = [] {};
+    std::function<void(corvanta::Formula)> FormulaNamed = [](corvanta::Formula) {};
   };
   void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
@@ -74,6 +77,9 @@ class FileCommands {
   void SaveAs();
   // File > New: the editor, and when it is accepted the pondons it made.
   void New(TEditDlg& editor);
+  // File > New Empty: New on a world of no live slot (the time step and
+  // annihilation as they are); cancelled, the world is as it was.
+  void NewEmpty(TEditDlg& editor);
   // Show Images > Zelons: the start configuration, or the built-in set.
   void ShowPondons();
   // Show Images > Spiral: the built-in figure.
@@ -90,12 +96,16 @@ class FileCommands {
 
  private:
   std::string StartPath() const;
+  // The editor, then New's steps when it is accepted; false when cancelled.
+  bool RunEditor(TEditDlg& editor);
   // Which display mode the commands that run pondons follow.
   void SetPondonMode(bool pondons);
   // The start configuration at start-up; true when it was read.
   bool OpenStartConfiguration();
   // A loaded or made configuration from its first step on.
   void ShowFromStep0();
+  // The commentary of the configuration just opened, and the formula it names.
+  void LoadCommentaryAndFormula();
   // The save dialog, then the configuration under the chosen name, which
   // the start file then names. Nothing when the dialog is cancelled.
   void SaveUnderChosenName(const FileDialogSetup& setup = {});

@@ -59,6 +59,7 @@ void BuildMenu(QMainWindow& window, MainFormControls& c) {
   c.Save1 = MenuItem(file, "Save1", "Save", QKeySequence(Qt::CTRL | Qt::Key_S));
   c.Saveas1 = MenuItem(file, "Saveas1", "Save As ...");
   file->addSeparator();
+  c.NewEmpty1 = MenuItem(file, "NewEmpty1", "New Empty", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
   c.Examples1 = Named(file->addMenu(QStringLiteral("Examples")), "Examples1");
   c.Recent1 = Named(file->addMenu(QStringLiteral("Recent Files")), "Recent1");
   c.ExportPicture1 = MenuItem(file, "ExportPicture1", "Export Picture ...", QKeySequence(Qt::CTRL | Qt::Key_E));
@@ -140,6 +141,13 @@ void BuildPad(MainFormControls& c) {
   c.VelForvard = pad("VelForvard", u'\u2B0B', 12, 155, 37, 19);
   c.VelTeta1 = pad("VelTeta1", u'\u21E9', 60, 155, 23, 19);
   c.VelPsi1 = pad("VelPsi1", u'\u2B03', 84, 155, 23, 19);
+  // A held arrow repeats its turn or zoom; a click is one step.
+  for (QToolButton* arrow : {c.VelBack, c.VelTeta, c.VelPsi, c.VelPhi, c.VelPhi1, c.VelForvard, c.VelTeta1,
+                             c.VelPsi1}) {
+    arrow->setAutoRepeat(true);
+    arrow->setAutoRepeatDelay(kPadRepeatDelayMs);
+    arrow->setAutoRepeatInterval(kPadRepeatIntervalMs);
+  }
 }
 
 // The step counter, Show Listing, the time step and the velocity reset.

@@ -32,6 +32,9 @@ inline constexpr int kMainClientWidth = 596;
 inline constexpr int kMainClientHeight = 385;
 inline constexpr int kPanHeight = 182;
 inline constexpr int kPanel1Width = 243;
+// A pad arrow held down repeats after this delay, then at this interval.
+inline constexpr int kPadRepeatDelayMs = 400;
+inline constexpr int kPadRepeatIntervalMs = 50;
 
 struct MainFormControls {
   PictureArea* Picture;  // the picture area above Pan
@@ -56,6 +59,7 @@ struct MainFormControls {
 
   // File; Examples and Recent Files list files when they open
   QAction *New1, *Open1, *Save1, *Saveas1, *Exit1;
+  QAction* NewEmpty1;  // the editor on an empty world
   QAction *ExportPicture1, *ExportRun1;
   QMenu *Examples1, *Recent1;
   // View; Show Images

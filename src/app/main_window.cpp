@@ -99,7 +99,8 @@ TMainForm::TMainForm(corvanta::WorldState& world, DialogService& dialogs, QStrin
   ui_.PlotPage->layout()->addWidget(plot_);
   lab_ = std::make_unique<LabTools>(this, world_, dialogs_, *watch_, *files_, *renderer_, *plot_);
   exports_ = std::make_unique<ExportCommands>(this, world_, dialogs_, *ui_.Picture, *watch_);
-  files_->SetHooks({[this] { watch_->NoteBeforeChange(); }, [this] { lab_->StartAfresh(); }});
+  files_->SetHooks({[this] { watch_->NoteBeforeChange(); }, [this] { lab_->StartAfresh(); },
+                    [this](corvanta::Formula f) { SelectFormula(f); }});
   run_->SetHooks({[this] {
                     watch_->NoteBeforeChange();
                     watch_->NoteRunStart();
@@ -139,6 +140,7 @@ void TMainForm::ConnectMenu() {
     connect(action, &QAction::triggered, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
   };
   item(ui_.New1, &TMainForm::New1Click);
+  item(ui_.NewEmpty1, &TMainForm::NewEmpty1Click);
   item(ui_.Open1, &TMainForm::Open1Click);
   item(ui_.Save1, &TMainForm::Save1Click);
   item(ui_.Saveas1, &TMainForm::Saveas1Click);
@@ -372,6 +374,19 @@ corvanta::Formula TMainForm::CurrentFormula() const {
   return Formula::E;
 }
 
+void TMainForm::SelectFormula(corvanta::Formula formula) {
+  using corvanta::Formula;
+  QRadioButton* button = ui_.EPondons;
+  switch (formula) {
+    case Formula::E: button = ui_.EPondons; break;
+    case Formula::P: button = ui_.PPondons; break;
+    case Formula::SE: button = ui_.SEPondons; break;
+    case Formula::SP: button = ui_.SPPondons; break;
+    case Formula::Zero: button = ui_.AcceleratZero; break;
+  }
+  button->setChecked(true);
+}
+
 int TMainForm::OuterWidth() const { return frameGeometry().width(); }
 int TMainForm::PanTop() const { return ui_.Pan->y(); }
 
@@ -523,6 +538,10 @@ void TMainForm::Spiral1Click() { files_->ShowSpiral(); }
 
 void TMainForm::New1Click() {
   if (editDlg_ != nullptr) files_->New(*editDlg_);
+}
+
+void TMainForm::NewEmpty1Click() {
+  if (editDlg_ != nullptr) files_->NewEmpty(*editDlg_);
 }
 
 void TMainForm::VelonsTableDblClick() {

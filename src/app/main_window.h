@@ -76,6 +76,8 @@ class TMainForm : public QMainWindow {
   int runDepth() const;  // runs on the stack: 0 or 1
   // The formula the radio buttons choose.
   corvanta::Formula CurrentFormula() const;
+  // Checks the radio button of the formula.
+  void SelectFormula(corvanta::Formula formula);
   // Width of the window frame as the toolkit reports it ("outer width").
   int OuterWidth() const;
   // Top edge of `Pan` in client coordinates: the bottom of the picture area.
@@ -126,6 +128,7 @@ class TMainForm : public QMainWindow {
   void CommentChange();
   void CommentExit();
   void New1Click();
+  void NewEmpty1Click();
   void Open1Click();
   void Save1Click();
   void Saveas1Click();

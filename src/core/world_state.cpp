@@ -29,4 +29,14 @@ void ZeroVelocities(WorldState& w) {
   }
 }
 
+void EmptyAllSlots(WorldState& w) {
+  for (int i = 1; i <= MaxPondons; ++i) {
+    w.Present[i] = 0;
+    w.ParamA[i] = w.ParamB[i] = 0;
+    w.PosX[i] = w.PosY[i] = w.PosZ[i] = 0;
+    w.VelV[i] = w.VelU[i] = w.VelW[i] = 0;
+    SyncSlotCopies(w, i);
+  }
+}
+
 }  // namespace corvanta

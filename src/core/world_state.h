@@ -92,4 +92,8 @@ void SyncAllSlotCopies(WorldState& w);
 // VelV..VelW and NewV..NewW of every slot 1..MaxPondons, live or not, to 0.
 void ZeroVelocities(WorldState& w);
 
+// An empty world: no slot live, and every slot's parameters, position and
+// velocity 0, its copies too. The time step and annihilation stay.
+void EmptyAllSlots(WorldState& w);
+
 }  // namespace corvanta

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QUrl>
 
@@ -293,6 +294,71 @@ TEST_F(DesktopOpenTest, FileDialogsOpenInTheCurrentFilesFolderElseTheExamplesEls
   dialogs_.SaveAnswers.push_back(std::nullopt);
   editor.SaveasClick();
   EXPECT_EQ(dialogs_.LastSetup.Folder.toStdString(), Path("work").toStdString());
+}
+
+// The shipped examples and the formula each one's commentary names.
+const struct {
+  const char* Name;
+  corvanta::Formula Law;
+} kExampleFormulas[] = {
+    {"annihilation", corvanta::Formula::E}, {"bound-pair", corvanta::Formula::P},
+    {"collapse", corvanta::Formula::E},     {"ring", corvanta::Formula::E},
+    {"se-pair", corvanta::Formula::SE},     {"sp-cluster", corvanta::Formula::SP},
+};
+
+// Every way of opening a file in the window selects the formula its
+// commentary's "Formula:" line names; without the line the formula stays.
+TEST_F(DesktopOpenTest, OpeningAFileSelectsTheFormulaItsCommentaryNames) {
+  ASSERT_TRUE(QDir().mkpath(ExamplesPath()));
+  QStringList names;
+  for (const auto& e : kExampleFormulas) {
+    for (const char* ext : {".zel", ".txt"}) {
+      const QString name = QString::fromLatin1(e.Name) + ext;
+      ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANTA_EXAMPLES_DIR "/") + name, ExamplesPath() + '/' + name));
+    }
+    names << QString::fromLatin1(e.Name) + ".zel";
+  }
+  const auto shown = [&](const char* name) { return ExamplesPath() + '/' + name + ".zel"; };
+  const auto away = [&](corvanta::Formula law) {  // another formula checked before each open
+    Control<QRadioButton>(law == corvanta::Formula::Zero ? "EPondons" : "AcceleratZero")->setChecked(true);
+  };
+  ASSERT_EQ(Items("Examples1"), names.join('\n').toStdString());
+  for (int i = 0; i < static_cast<int>(std::size(kExampleFormulas)); ++i) {
+    const auto& e = kExampleFormulas[i];
+    away(e.Law);
+    Choose("Examples1", i);  // File > Examples
+    EXPECT_EQ(FName(), shown(e.Name).toStdString());
+    EXPECT_EQ(form_->CurrentFormula(), e.Law) << e.Name << " by Examples";
+    away(e.Law);
+    form_->OpenNamedFile(shown(e.Name));  // corvanta FILE
+    EXPECT_EQ(form_->CurrentFormula(), e.Law) << e.Name << " on the command line";
+  }
+  away(corvanta::Formula::SE);
+  dialogs_.OpenAnswers.push_back(shown("se-pair"));
+  form_->Open1Click();  // File > Open
+  EXPECT_EQ(form_->CurrentFormula(), corvanta::Formula::SE);
+  away(corvanta::Formula::P);
+  Choose("Recent1", 4);  // File > Recent Files: the fifth latest is bound-pair
+  EXPECT_EQ(FName(), shown("bound-pair").toStdString());
+  EXPECT_EQ(form_->CurrentFormula(), corvanta::Formula::P);
+  away(corvanta::Formula::SP);
+  ASSERT_TRUE(Drop(Control<QWidget>("Picture"), {QUrl::fromLocalFile(shown("sp-cluster"))}));  // a drop
+  EXPECT_EQ(form_->CurrentFormula(), corvanta::Formula::SP);
+  Restart();  // start-up opens the start file's configuration
+  EXPECT_EQ(form_->CurrentFormula(), corvanta::Formula::SP);
+
+  // Without the line, or with one that names no formula, it stays.
+  for (const char* commentary : std::initializer_list<const char*>{nullptr, "A note\n", "Formula: SP-Pondons\nFormula: p\n"}) {
+    const QString file = Path("plain.zel");
+    WriteConfig(file, kPair, 0.5L, 0.25L, 0);
+    QFile::remove(Path("plain.txt"));
+    if (commentary) WriteBytes(Path("plain.txt"), commentary);
+    Control<QRadioButton>("SEPondons")->setChecked(true);
+    form_->OpenNamedFile(file);
+    EXPECT_EQ(FName(), file.toStdString());
+    EXPECT_EQ(form_->CurrentFormula(), corvanta::Formula::SE) << (commentary ? commentary : "no commentary");
+  }
+  EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('|').toStdString();
 }
 
 }  // namespace

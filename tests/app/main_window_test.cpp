@@ -142,6 +142,7 @@ const MenuItemCase kMenuItems[] = {
     {"Save1", "Save", Qt::CTRL | Qt::Key_S, false},
     {"Saveas1", "Save As ...", Qt::Key_unknown, false},
     {"Exit1", "Exit", Qt::ALT | Qt::Key_X, false},
+    {"NewEmpty1", "New Empty", Qt::CTRL | Qt::SHIFT | Qt::Key_N, false},
     {"Velons1", "Zelons", Qt::Key_F5, false},
     {"Spiral1", "Spiral", Qt::Key_unknown, false},
     {"ShowSpin", "ShowSpin", Qt::Key_F6, true},
@@ -182,6 +183,11 @@ TEST_F(MainWindowTest, MenuItemsHaveTheirCaptionsShortcutsAndPlaces) {
   for (QAction* a : form_->menuBar()->actions()) bar << a->text();
   EXPECT_EQ(bar, (QStringList{"File", "View", "Run", "Help"}));  // "Manager" is never shown
 
+  // The designed items keep their places; the added ones come after Save As.
+  QStringList file;
+  for (QAction* a : Control<QMenu>("File1")->actions()) file << a->text();
+  EXPECT_EQ(file, (QStringList{"New", "Open", "Save", "Save As ...", "", "New Empty", "Examples",
+                               "Recent Files", "Export Picture ...", "Export Run as CSV ...", "", "Exit"}));
   QStringList view;
   for (QAction* a : Control<QMenu>("View1")->actions()) view << a->text();
   EXPECT_EQ(view, (QStringList{"Show Images", "ShowSpin", "Show Numbers of Points", "Move to center",

@@ -1,6 +1,8 @@
 // File > New through the main window: F2 opens the pondon editor modally; OK
 // and Cancel have their consequences on the main window.
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,7 +13,9 @@
 #include <functional>
 
 #include "app/edit_dialog.h"
+#include "app/file_names.h"
 #include "app/listing_model.h"
+#include "core/config_file.h"
 #include "window_fixture.h"
 
 namespace {
@@ -29,7 +33,9 @@ class NewCommandTest : public WindowTest {
   }
 
   // Presses F2 and runs `inDialog` once the editor is up (it must close it).
-  void PressF2(const std::function<void()>& inDialog) {
+  void PressF2(const std::function<void()>& inDialog) { Press(Qt::Key_F2, inDialog); }
+  // The same with another key (Ctrl+Shift+N: New Empty).
+  void Press(QKeyCombination keys, const std::function<void()>& inDialog) {
     bool ran = false;
     QTimer poll;
     poll.setInterval(5);
@@ -40,8 +46,8 @@ class NewCommandTest : public WindowTest {
     });
     poll.start();
     ShowActive();
-    QTest::keyClick(form_.get(), Qt::Key_F2);
-    EXPECT_TRUE(ran) << "F2 showed no editor";
+    QTest::keyClick(form_.get(), keys.key(), keys.keyboardModifiers());
+    EXPECT_TRUE(ran) << "the key showed no editor";
     EXPECT_FALSE(dlg_->isVisible());
   }
 
@@ -180,6 +186,100 @@ TEST_F(NewCommandTest, ARunWaitsForTheEditorAndGoesOnWithItsSlots) {
   EXPECT_GT(world_->PosZ[9], 0.0L) << "the slot put in during the run moves";
   EXPECT_GT(world_->PosX[1], -0.5L);
   EXPECT_TRUE(dialogs_.Errors.isEmpty());
+}
+
+// File > New Empty: the editor on a world of no live slot, with the time
+// step and annihilation in force; OK writes what was entered and nothing
+// else, Cancel leaves the world as it was.
+TEST_F(NewCommandTest, NewEmptyStartsTheEditorOnNoLiveSlot) {
+  UsePondons({{1, -0.5L, 0, 0, 1}, {7, 0.5L, 0.25L, 0, 0, 0, 0.5L}, {30, 1, 1, 1}});
+  world_->TimeStep = 0.25L;
+  world_->AnnDistance = 0.5L;
+  world_->AnnOn = 1;
+  const corvanta::WorldState before = *world_;
+  const auto live = [&] {
+    std::vector<int> found;
+    for (int k = 1; k <= corvanta::MaxPondons; ++k)
+      if (world_->Present[k] != 0) found.push_back(k);
+    return found;
+  };
+
+  Press(Qt::CTRL | Qt::SHIFT | Qt::Key_N, [&] {
+    EXPECT_TRUE(live().empty());
+    for (int k = 1; k <= corvanta::MaxPondons; ++k) EXPECT_EQ(dlg_->CellText(1, k), QString()) << k;
+    EXPECT_EQ(InDialog<QLineEdit>("EditX")->text(), QStringLiteral("0"));
+    EXPECT_EQ(InDialog<QLineEdit>("EditDT")->text(), QStringLiteral("0.25"));
+    EXPECT_EQ(InDialog<QLineEdit>("EditAnn")->text(), QStringLiteral("0.5"));
+    EXPECT_TRUE(InDialog<QCheckBox>("YesAnn")->isChecked());
+    PutPondon(2, "0.5", "0", "0");
+    ClickInDialog("CancelBtn");
+  });
+  EXPECT_EQ(live(), (std::vector<int>{1, 7, 30})) << "cancelled, the world is as it was";
+  EXPECT_EQ(world_->PosX[7], 0.5L);
+  EXPECT_EQ(world_->PosX[2], before.PosX[2]);
+
+  const QString path = TmpPath("two.zel");
+  Press(Qt::CTRL | Qt::SHIFT | Qt::Key_N, [&] {
+    PutPondon(2, "0.5", "0", "0");
+    PutPondon(11, "-0.5", "0.25", "0");
+    dialogs_.SaveAnswers.push_back(path);
+    ClickInDialog("OKBtn");
+  });
+  EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('|').toStdString();
+  EXPECT_EQ(live(), (std::vector<int>{2, 11}));
+  corvanta::WorldState written;
+  written.PondonCount = corvanta::MaxPondons;
+  corvanta::ReadConfigFileOrThrow(written, LocalFileName(path));
+  corvanta::RestoreConfig(written);
+  for (int k = 1; k <= corvanta::MaxPondons; ++k)
+    EXPECT_EQ(written.Present[k], k == 2 || k == 11 ? 1 : 0) << k;
+  EXPECT_EQ(written.PosZ[11], 0.25L);
+  EXPECT_EQ(written.TimeStep, 0.25L);
+  EXPECT_EQ(written.AnnOn, 1);
+  EXPECT_EQ(Control<QLineEdit>("FName")->text(), path);
+  EXPECT_EQ(form_->listingModel()->CellText(3, 2), QStringLiteral("0.5"));
+  EXPECT_EQ(form_->listingModel()->CellText(3, 7), QString());
+}
+
+// After the editor's OK names a new file, the Commentary page follows it:
+// empty when the file has no commentary (leaving asks nothing), its text
+// when it has one; a text typed and not yet asked about keeps its question.
+TEST_F(NewCommandTest, TheCommentaryPageFollowsTheFileTheEditorsOkNames) {
+  const QString old = TmpPath("old.zel");
+  corvanta::WorldState w = corvanta::test::MakeWorld({{6, 1, 0, 0}, {7, -1, 0, 0}});
+  corvanta::WriteConfigFile(w, LocalFileName(old));
+  corvanta::test::WriteBytes(LocalFileName(TmpPath("old.txt")), "the old file's notes");
+  form_->OpenNamedFile(old);
+  auto* memo = Control<QPlainTextEdit>("Comment");
+  ASSERT_EQ(memo->toPlainText(), QStringLiteral("the old file's notes"));
+
+  const auto okTo = [&](const QString& path) {
+    PressF2([&] {
+      PutPondon(8, "0", "1", "0");
+      dialogs_.SaveAnswers.push_back(path);
+      ClickInDialog("OKBtn");
+    });
+  };
+  okTo(TmpPath("three.zel"));  // no commentary beside it
+  EXPECT_EQ(memo->toPlainText(), QString());
+  form_->CommentExit();
+  EXPECT_TRUE(dialogs_.Questions.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(TmpPath("three.txt")));
+
+  corvanta::test::WriteBytes(LocalFileName(TmpPath("noted.txt")), "notes of noted");
+  okTo(TmpPath("noted.zel"));  // a commentary beside it
+  EXPECT_EQ(memo->toPlainText(), QStringLiteral("notes of noted"));
+  form_->CommentExit();
+  EXPECT_TRUE(dialogs_.Questions.isEmpty());
+
+  memo->setPlainText(QStringLiteral("typed, not yet asked about"));
+  dialogs_.YesNoAnswers.push_back(true);
+  okTo(TmpPath("four.zel"));
+  EXPECT_EQ(dialogs_.Questions, QStringList{QStringLiteral("The text was changed. Save now?")});
+  EXPECT_EQ(memo->toPlainText(), QStringLiteral("typed, not yet asked about"));
+  EXPECT_EQ(corvanta::test::ReadBytes(LocalFileName(TmpPath("four.txt"))), "typed, not yet asked about");
+  EXPECT_EQ(corvanta::test::ReadBytes(LocalFileName(TmpPath("noted.txt"))), "notes of noted");
+  EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('|').toStdString();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // track bar, pan and centring (also from a text field), mouse drags, the
 // spin, numbering, resize and paint.
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSlider>
@@ -86,6 +87,38 @@ TEST_F(ViewCommandsTest, PadButtonsTurnTheSceneByOneStep) {
   form_->VelTetaClick();
   form_->VelTeta1Click();
   EXPECT_NEAR(static_cast<double>(world_->SceneAngles.Teta), 0.3, 1e-15);
+}
+
+// A held arrow repeats its step after 400 ms, then every 50 ms; a click
+// (above) stays one step. The stop button does not repeat.
+TEST_F(ViewCommandsTest, AHeldPadArrowRepeatsItsStep) {
+  for (const char* name : {"VelTeta", "VelTeta1", "VelPsi", "VelPsi1", "VelPhi", "VelPhi1", "VelBack",
+                           "VelForvard"}) {
+    auto* arrow = Control<QToolButton>(name);
+    EXPECT_TRUE(arrow->autoRepeat()) << name;
+    EXPECT_EQ(arrow->autoRepeatDelay(), 400) << name;
+    EXPECT_EQ(arrow->autoRepeatInterval(), 50) << name;
+  }
+  EXPECT_FALSE(Control<QToolButton>("VelStop")->autoRepeat());
+
+  ShowActive();
+  PondonMode();
+  auto* arrow = Control<QToolButton>("VelTeta1");
+  const auto steps = [&] { return std::lround(static_cast<double>(world_->SceneAngles.Teta) / 0.01); };
+  QElapsedTimer held;
+  held.start();
+  QTest::mousePress(arrow, Qt::LeftButton);
+  QTest::qWait(200);
+  if (held.elapsed() < 390) {
+    EXPECT_EQ(steps(), 0) << "no step before the delay";
+  }
+  EXPECT_TRUE(QTest::qWaitFor([&] { return steps() >= 4; }, 5000)) << "held, it did not repeat";
+  QTest::mouseRelease(arrow, Qt::LeftButton);
+  const long done = steps();
+  QTest::qWait(150);
+  EXPECT_EQ(steps(), done) << "released, it goes on turning";
+  const Real perStep = world_->SceneAngles.Teta / static_cast<Real>(done);
+  EXPECT_NEAR(static_cast<double>(perStep), 0.01, 1e-12);  // every repeat is one pad step
 }
 
 TEST_F(ViewCommandsTest, PadButtonsTurnTheStoredFigureInFigureMode) {

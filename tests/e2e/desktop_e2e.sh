@@ -109,7 +109,7 @@ first=$(ls "$examples"/*.zel | head -1)
 start "$tmp" corvanta
 xdotool windowfocus --sync "$W" mousemove --window "$W" 15 10 click 1
 until_ok 10 "the File menu did not open" menu_open
-xdotool key Down Down Down Down Down Right
+xdotool key Down Down Down Down Down Down Right  # New, Open, Save, Save As, New Empty, Examples
 until_ok 10 "the Examples menu did not open" eval 'menu_open && [ "$(xdotool search --onlyvisible --classname "^corvanta$" | wc -l)" -ge 3 ]'
 xdotool key Return
 until_ok 10 "File > Examples did not open $first (start file: $(cat "$start_file"))" names "$first"
