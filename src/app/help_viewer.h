@@ -1,12 +1,13 @@
 #pragma once
 // The help layer: opens a named help file at its contents topic, and shows
-// the program's own English help page. Tests give a recording fake.
+// the program's own help pages. Tests give a recording fake.
 
 #include <QPointer>
 #include <QString>
 
 class DialogService;
 class QDialog;
+class QTextBrowser;
 class QWidget;
 
 class HelpViewer {
@@ -19,9 +20,11 @@ class HelpViewer {
 };
 
 // The desktop's: looks for the file beside the program, then in the working
-// folder, and opens it with the desktop's handler for its type; a file found
-// nowhere is reported in a message box naming it. The English page is a
-// help window of the program's own.
+// folder, and opens it with the desktop's handler for its type. Where the
+// Russian or the Polish help file (Lumtavru.hlp, Lumtavpl.hlp) is found
+// nowhere, the program's own help page in that language is shown instead;
+// any other file found nowhere is reported in a message box naming it. The
+// program's own pages share one help window.
 class DesktopHelpViewer : public HelpViewer {
  public:
   explicit DesktopHelpViewer(DialogService& dialogs) : dialogs_(dialogs) {}
@@ -32,6 +35,11 @@ class DesktopHelpViewer : public HelpViewer {
   static QString Locate(const QString& fileName);
 
  private:
+  // The help window, made on first use, showing the page (a resource path).
+  void ShowPage(QWidget* parent, const QString& page, const QString& title);
+
   DialogService& dialogs_;
-  QPointer<QDialog> window_;  // the English help window, made on first use
+  QPointer<QDialog> window_;  // the help window of the program's own pages
+  QTextBrowser* browser_ = nullptr;
+  QString page_;              // the page it shows
 };

@@ -3,6 +3,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextBrowser>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -278,7 +282,10 @@ TEST_F(MainWindowTest, HelpKeysAskTheHelpLayer) {
   EXPECT_EQ(form_->helpFile(), QStringLiteral("Lumtavpl.hlp"));  // stays as last set
 }
 
-TEST_F(MainWindowTest, DesktopHelpFindsFilesInTheWorkingFolderAndNamesAMissingOne) {
+// The Russian and the Polish help files are looked for first; where they
+// are not found, the program's own page in that language is shown in the
+// help window the English page uses. Another missing file is named.
+TEST_F(MainWindowTest, DesktopHelpFindsFilesInTheWorkingFolderElseShowsItsOwnPages) {
   const QString saved = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(tmp_->Path().string())));
   EXPECT_TRUE(DesktopHelpViewer::Locate(QStringLiteral("Lumtavru.hlp")).isEmpty());
@@ -288,27 +295,66 @@ TEST_F(MainWindowTest, DesktopHelpFindsFilesInTheWorkingFolderAndNamesAMissingOn
   }
   EXPECT_EQ(QFileInfo(DesktopHelpViewer::Locate(QStringLiteral("Lumtavru.hlp"))).canonicalFilePath(),
             QFileInfo(TmpPath("Lumtavru.hlp")).canonicalFilePath());
+  ASSERT_TRUE(QFile::remove(TmpPath("Lumtavru.hlp")));
 
   DesktopHelpViewer viewer(dialogs_);
-  viewer.ShowContents(form_.get(), QStringLiteral("Lumtavpl.hlp"));
+  const auto window = [&] { return form_->findChild<QDialog*>(QStringLiteral("HelpWindow")); };
+  const auto text = [&] { return window()->findChild<QTextBrowser*>(QStringLiteral("HelpText"))->toPlainText(); };
+  const struct {
+    const char* File;     // nullptr: F1's English page
+    const char* Title;    // UTF-8
+    const char* Heading;  // a heading of the page, in its language
+  } pages[] = {
+      {"Lumtavpl.hlp", "The Corvanta - Pomoc", "Polecenia i skróty"},
+      {"Lumtavru.hlp", "The Corvanta - Справка", "Команды и клавиши"},
+      {nullptr, "The Corvanta - English Help", "Commands and shortcuts"},
+      {"Lumtavru.hlp", "The Corvanta - Справка", "Команды и клавиши"},
+  };
+  QDialog* first = nullptr;
+  for (const auto& p : pages) {
+    if (p.File != nullptr)
+      viewer.ShowContents(form_.get(), QString::fromLatin1(p.File));
+    else
+      viewer.ShowEnglishHelp(form_.get());
+    ASSERT_NE(window(), nullptr);
+    if (first == nullptr) first = window();
+    EXPECT_EQ(window(), first) << "one help window for every page";
+    EXPECT_TRUE(window()->isVisible());
+    EXPECT_EQ(window()->windowTitle(), QString::fromUtf8(p.Title));
+    EXPECT_TRUE(text().contains(QString::fromUtf8(p.Heading))) << p.Title;
+  }
+  EXPECT_TRUE(dialogs_.Informations.isEmpty());
+  viewer.ShowContents(form_.get(), QStringLiteral("Other.hlp"));
   ASSERT_EQ(dialogs_.Informations.size(), 1);
-  EXPECT_TRUE(dialogs_.Informations[0].contains(QStringLiteral("\"Lumtavpl.hlp\"")));
+  EXPECT_TRUE(dialogs_.Informations[0].contains(QStringLiteral("\"Other.hlp\"")))
+      << dialogs_.Informations[0].toStdString();
   ASSERT_TRUE(QDir::setCurrent(saved));
 }
 
-TEST_F(MainWindowTest, EnglishHelpPageDescribesEveryCommandAndShortcut) {
+// The program's three help pages describe every command with its shortcut
+// (the menu's captions, English in every page), the formulas, the files and
+// the formula line.
+TEST_F(MainWindowTest, HelpPagesDescribeEveryCommandAndShortcut) {
+  for (const char* name : {"english", "russian", "polish"}) {
+    SCOPED_TRACE(name);
+    QFile page(QStringLiteral(":/help/%1.html").arg(QLatin1String(name)));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    for (const MenuItemCase& m : kMenuItems) {
+      EXPECT_TRUE(html.contains(QString::fromLatin1(m.Caption))) << m.Caption;
+      if (m.Keys.key() != Qt::Key_unknown) {
+        EXPECT_TRUE(html.contains(QKeySequence(m.Keys).toString(QKeySequence::PortableText)))
+            << m.Caption;
+      }
+    }
+    for (const char* term : {"E-Pondons", "P-Pondons", "SE-Pondons", "SP-Pondons", "AcceleratZero", ".zel",
+                             "Formula: SP", "<code>zero</code>", "--formula", "Lumtavru.hlp", "Lumtavpl.hlp",
+                             "corvanta 1.0.0 (Kx21-3-7B2)", "There is Pondon", "Yes Annigilation"})
+      EXPECT_TRUE(html.contains(QString::fromLatin1(term))) << term;
+  }
   QFile page(QStringLiteral(":/help/english.html"));
   ASSERT_TRUE(page.open(QIODevice::ReadOnly));
   const QString html = QString::fromUtf8(page.readAll());
-  for (const MenuItemCase& m : kMenuItems) {
-    EXPECT_TRUE(html.contains(QString::fromLatin1(m.Caption))) << m.Caption;
-    if (m.Keys.key() != Qt::Key_unknown) {
-      EXPECT_TRUE(html.contains(QKeySequence(m.Keys).toString(QKeySequence::PortableText)))
-          << m.Caption;
-    }
-  }
-  for (const char* formula : {"E-Pondons", "P-Pondons", "SE-Pondons", "SP-Pondons", ".zel"})
-    EXPECT_TRUE(html.contains(QString::fromLatin1(formula))) << formula;
   // What the law does beyond the formulas: the x-only slots, the scheme, annihilation.
   for (const char* rule : {"Slots 1 to 5 move along x only", "semi-implicit Euler",
                            "exactly equal", "odd slot", "closer"})
