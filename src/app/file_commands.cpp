@@ -219,7 +219,10 @@ void FileCommands::NewEmpty(TEditDlg& editor) {
   hooks_.BeforeChange();
   const corvanta::WorldState kept = world_;
   corvanta::EmptyAllSlots(world_);
-  if (!RunEditor(editor)) world_ = kept;
+  if (RunEditor(editor)) return;
+  world_ = kept;  // the picture and the listing showed the empty world meanwhile
+  renderer_.RedrawView();
+  listing_.FillListing(world_);
 }
 
 bool FileCommands::RunEditor(TEditDlg& editor) {

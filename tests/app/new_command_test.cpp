@@ -215,6 +215,7 @@ TEST_F(NewCommandTest, NewEmptyStartsTheEditorOnNoLiveSlot) {
     ClickInDialog("CancelBtn");
   });
   EXPECT_EQ(live(), (std::vector<int>{1, 7, 30})) << "cancelled, the world is as it was";
+  EXPECT_EQ(form_->listingModel()->CellText(3, 7), QStringLiteral("0.5"));
   EXPECT_EQ(world_->PosX[7], 0.5L);
   EXPECT_EQ(world_->PosX[2], before.PosX[2]);
 
