@@ -105,9 +105,10 @@ struct Options {
   QCommandLineOption Frames{"frames", "Write a picture after every K-th step into DIR.", "DIR"};
   QCommandLineOption Quiet{{"q", "quiet"}, "No progress bar."};
   QCommandLineOption Threads{"threads",
-                             "Threads a step may use (default: the machine's cores, at most 8; 1: none "
-                             "but the main one). Every count gives the same bits.",
-                             "N"};
+                             "Threads a step uses: auto (the default) follows what the machine gives, "
+                             "up to its free CPUs, at most 8; N uses N (1: none but the main one). "
+                             "Every count gives the same bits.",
+                             "N|auto", "auto"};
 
   void AddTo(QCommandLineParser& parser) const {
     for (const auto* o : {&Help, &Version, &Steps, &Law, &Dt, &Output, &Csv, &Every, &Digits, &Listing, &Png,
@@ -150,10 +151,10 @@ Complaint ReadRun(const QCommandLineParser& parser, const Options& opt, RunOptio
   if (d != QLatin1String("15") && d != QLatin1String("21"))
     return "Bad value for --digits: '" + d + "' (15 or 21)";
   o.Digits = d.toInt();
-  if (parser.isSet(opt.Threads)) {
+  if (parser.value(opt.Threads) != QLatin1String("auto")) {
     std::int64_t threads = 0;
     if (!ParseCount(parser.value(opt.Threads), 1, threads) || threads > MaxThreads)
-      return "Bad value for --threads: '" + parser.value(opt.Threads) + "' (a whole number, 1 to " +
+      return "Bad value for --threads: '" + parser.value(opt.Threads) + "' (auto, or a whole number, 1 to " +
              QString::number(MaxThreads) + ")";
     o.Threads = static_cast<int>(threads);
   }

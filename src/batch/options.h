@@ -28,7 +28,7 @@ struct RunOptions {
   bool Numbers = false;              // slot numbers beside the points
   std::optional<std::string> Frames; // folder of frame-NNNNNN.png
   bool Quiet = false;                // no progress bar
-  int Threads = 0;                   // threads of a step; 0: the machine's cores, at most 8
+  int Threads = 0;                   // threads of a step; 0: auto, adapting up to the free CPUs, at most 8
 };
 
 // What the command line asks for.

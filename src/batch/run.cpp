@@ -76,7 +76,7 @@ class BatchRun {
         out_(out),
         err_(err),
         showProgress_(showProgress),
-        threads_(options.Threads > 0 ? options.Threads : StepThreads::DefaultCount()) {}
+        threads_(options.Threads > 0 ? options.Threads : StepThreads::DefaultCount(), options.Threads == 0) {}
 
   int Run();
 

@@ -1,6 +1,7 @@
 #include "core/fast_step.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
@@ -10,7 +11,7 @@
 #include "core/arithmetic_check.h"
 #include "core/interaction.h"
 #include "core/live_pondons.h"
-#include "core/spin_barrier.h"
+#include "core/worker_pool.h"
 #include "core/step_threads.h"
 
 // Where a value goes to memory and comes back, the kernel pays for it: an
@@ -455,22 +456,28 @@ bool AdvanceSlot(const WorldState& w, const LiveSlots& l, const PairValues& v, i
 
 namespace {
 
-// One step's work, run by each of its threads: first a share of the pairs,
-// then, once every pair is done, a share of the slots. Every value is
-// computed by exactly one thread in the same way, whatever the number of
-// threads. The shares are fixed beforehand, so that the threads need not
-// meet over a counter (on some machines a cache line takes a few hundred
-// nanoseconds from one core to another), and are runs of consecutive pairs
-// and slots: the first thread's slots then find most of their pairs in its
-// own cache. Each thread tests its own floating-point flags.
+// One step's work in units: first the pairs in runs of consecutive pairs,
+// then, once every pair is done, the slots in runs of consecutive slots.
+// Whichever thread is free takes the next unit, and every value is computed
+// by exactly one unit in the same way, whatever the number of threads or
+// who does what. Each unit tests the floating-point flags it raised.
 struct StepWork {
-  static constexpr int MaxThreads = SpinBarrier::MaxParties;
+  static constexpr int MaxThreads = 64;
+  static constexpr int PairUnitsPerThread = 4;
+  static constexpr int SlotUnitsPerThread = 2;
+  static constexpr int MaxUnits = MaxThreads * PairUnitsPerThread + MaxPondons;
 
   StepWork(const WorldState& world, const LiveSlots& live, PairValues& pairs, NextValues& next,
            Formula formula, int threads)
-      : W(world), L(live), V(pairs), Next(next), Law(formula),
-        Threads(std::clamp(threads, 1, MaxThreads)), Barrier(Threads) {
+      : W(world), L(live), V(pairs), Next(next), Law(formula), Threads(std::clamp(threads, 1, MaxThreads)) {
+    // On one thread one unit of each; else a few per thread, so that the
+    // last ones to finish are short.
+    PairUnits = Threads == 1 ? 1 : std::clamp(L.Pairs() / 16, 1, Threads * PairUnitsPerThread);
+    SlotUnits = std::clamp(Threads == 1 ? 1 : Threads * SlotUnitsPerThread, 1, std::max(L.N, 1));
     ShareOutSlots();
+    Units.Count = 2;
+    Units.End[0] = PairUnits;
+    Units.End[1] = PairUnits + SlotUnits;
     if (Threads > 1) std::fegetenv(&Env);
   }
 
@@ -481,17 +488,17 @@ struct StepWork {
     int total = 0;
     for (int a = 0; a < L.N; ++a) total += Weight(a);
     int a = 0, done = 0;
-    for (int t = 0; t < Threads; ++t) {
-      SlotBegin[t] = a;
-      while (a < L.N && done * Threads < total * (t + 1)) done += Weight(a++);
+    for (int u = 0; u < SlotUnits; ++u) {
+      SlotBegin[u] = a;
+      while (a < L.N && done * SlotUnits < total * (u + 1)) done += Weight(a++);
     }
-    SlotBegin[Threads] = L.N;
+    SlotBegin[SlotUnits] = L.N;
   }
 
-  // Thread t's pairs: its equal part of them in their order, row by row.
-  PairShare ShareOfPairs(int t) const {
+  // Pair unit u: its equal part of the pairs in their order, row by row.
+  PairShare ShareOfPairs(int u) const {
     const int count = L.Pairs();
-    const int lo = count * t / Threads, hi = count * (t + 1) / Threads;
+    const int lo = count * u / PairUnits, hi = count * (u + 1) / PairUnits;
     PairShare share;
     for (int a = 0, at = 0; a < L.N && at < hi; ++a) {
       const int length = L.N - 1 - a;
@@ -502,39 +509,40 @@ struct StepWork {
     return share;
   }
 
-  void operator()(int thread) {
+  void operator()(int unit, int thread) {
     switch (Law) {
-      case Formula::E: Run<Formula::E>(thread); break;
-      case Formula::P: Run<Formula::P>(thread); break;
-      case Formula::SE: Run<Formula::SE>(thread); break;
-      case Formula::SP: Run<Formula::SP>(thread); break;
-      case Formula::Zero: Run<Formula::Zero>(thread); break;
+      case Formula::E: Run<Formula::E>(unit, thread); break;
+      case Formula::P: Run<Formula::P>(unit, thread); break;
+      case Formula::SE: Run<Formula::SE>(unit, thread); break;
+      case Formula::SP: Run<Formula::SP>(unit, thread); break;
+      case Formula::Zero: Run<Formula::Zero>(unit, thread); break;
     }
   }
 
   template <Formula F>
-  void Run(int thread) {
-    if (thread != 0) std::fesetenv(&Env);
-    ClearArithmeticFlags();
-    const PairShare pairs = ShareOfPairs(thread);
-    if (pairs.Count > 0) ComputePairs<F>(L, V, pairs, SinCos);
-    if (Threads > 1) Barrier.ArriveAndWait(thread);
-
-    bool sound = true;
-    for (int a = SlotBegin[thread]; a < SlotBegin[thread + 1]; ++a) {
-      sound = AdvanceSlot<F>(W, L, V, a, Next) && sound;
+  void Run(int unit, int thread) {
+    if (thread != 0 && !EnvSet[thread].Set) {
+      std::fesetenv(&Env);
+      EnvSet[thread].Set = true;
     }
-
+    ClearArithmeticFlags();
+    bool sound = true;
+    if (unit < PairUnits) {
+      const PairShare pairs = ShareOfPairs(unit);
+      if (pairs.Count > 0) ComputePairs<F>(L, V, pairs, SinCos);
+    } else {
+      const int u = unit - PairUnits;
+      for (int a = SlotBegin[u]; a < SlotBegin[u + 1]; ++a) sound = AdvanceSlot<F>(W, L, V, a, Next) && sound;
+    }
     // Every value fed `sound` or was stored for the others, so all of them
     // were computed before the flags are read.
     KeepComputed(V);
-    Failed[thread].Raised = !sound || std::fetestexcept(CountedFlags) != 0;
+    Failed[unit] = !sound || std::fetestexcept(CountedFlags) != 0;
   }
 
-
   bool AnyFailed() const {
-    for (int t = 0; t < Threads; ++t)
-      if (Failed[t].Raised) return true;
+    for (int u = 0; u < Units.Units(); ++u)
+      if (Failed[u]) return true;
     return false;
   }
 
@@ -545,13 +553,15 @@ struct StepWork {
   const Formula Law;
   const int Threads;
   const bool SinCos = StepUsesSinCos();
-  int SlotBegin[MaxThreads + 1];  // thread t sums slots SlotBegin[t] .. SlotBegin[t + 1] - 1
+  int PairUnits = 1, SlotUnits = 1;
+  WorkerPool::Phases Units;
+  int SlotBegin[MaxPondons + 1];  // slot unit u sums slots SlotBegin[u] .. SlotBegin[u + 1] - 1
   std::fenv_t Env{};  // the caller's, for the workers
-  struct alignas(64) Outcome {
-    bool Raised = false;  // a flag raised or a value not finite on this thread
+  struct alignas(64) ThreadEnv {
+    bool Set = false;  // this worker runs with Env
   };
-  Outcome Failed[MaxThreads];
-  SpinBarrier Barrier;
+  ThreadEnv EnvSet[MaxThreads];
+  bool Failed[MaxUnits] = {};  // a flag raised or a value not finite in this unit
 };
 
 void Commit(const LiveSlots& l, const NextValues& n, WorldState& w) {
@@ -574,9 +584,10 @@ bool ComputeNext(WorldState& w, Formula f, const LiveSlots& l, WorkerPool* pool,
   NextValues n;
   StepWork work(w, l, v, n, f, pool == nullptr ? 1 : std::min(threads, pool->Size()));
   if (work.Threads == 1) {
-    work(0);
+    work(0, 0);
+    work(1, 0);
   } else {
-    pool->Run(work.Threads, work);
+    pool->Run(work.Threads, work.Units, work);
   }
   if (work.AnyFailed()) return false;
   Commit(l, n, w);
@@ -592,7 +603,13 @@ bool TryComputeNextFast(WorldState& w, Formula f) {
 
 bool TryComputeNextFast(WorldState& w, Formula f, StepThreads& threads) {
   const LiveSlots l = PackLiveSlots(w);
-  return ComputeNext(w, f, l, &threads.Pool(), threads.ThreadsFor(l.N, f));
+  const int n = threads.ThreadsFor(l.N, f);
+  if (!threads.Tuning()) return ComputeNext(w, f, l, &threads.Pool(), n);
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  const bool sound = ComputeNext(w, f, l, &threads.Pool(), n);
+  threads.StepTook(n, std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
+  return sound;
 }
 
 }  // namespace corvanta

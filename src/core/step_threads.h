@@ -2,23 +2,39 @@
 // The threads that steps share: a pool made once by whoever runs the steps
 // (the runner, the window's run), and the choice of how many of its threads
 // a step uses. Handing a step out costs a few microseconds whatever its size
-// (waking the workers, the barrier, the pair values moving between cores),
-// so below a number of live pondons that depends on the formula and on the
-// number of threads, one thread is faster than several.
+// (waking the workers, the pair values moving between cores), so below a
+// number of live pondons that depends on the formula and on the number of
+// threads, one thread is faster than several. Above it, unless the count is
+// fixed, the count follows how the steps go (ThreadCountTuner): on a machine
+// whose cores are busy with other programs, fewer threads are faster. The
+// count never changes the bits of a step.
+
+#include <cstdint>
+#include <string_view>
 
 #include "core/formula.h"
+#include "core/thread_count_tuner.h"
 #include "core/worker_pool.h"
 
 namespace corvanta {
 
 class StepThreads {
  public:
-  // The machine's cores, at most 8 (and at least 1).
+  static constexpr int MaxDefault = 8;
+
+  // The CPUs this process may run on: those of its affinity mask, fewer when
+  // its control group's CPU quota (cpu.max) allows less; at least 1.
+  static int AvailableCpus();
+  // The CPUs a cgroup cpu.max line ("QUOTA PERIOD" or "max PERIOD") allows,
+  // rounded up; 0 for no limit or a line that says nothing clear.
+  static int CpusOfQuota(std::string_view cpuMax);
+  // AvailableCpus(), at most MaxDefault.
   static int DefaultCount();
 
   // count threads in all, the caller's included: count - 1 workers are
-  // started here, none for 1.
-  explicit StepThreads(int count);
+  // started here, none for 1. With adapt, a step uses as many of them as
+  // go fastest now; without, all of them (where threads pay at all).
+  explicit StepThreads(int count, bool adapt = true);
 
   int Count() const { return pool_.Size(); }
 
@@ -28,8 +44,16 @@ class StepThreads {
   void UseThreads(int n);
 
   // How many threads a step with `live` live pondons under formula f uses:
-  // 1 below Threshold(f, Count()), else Count(); or as UseThreads set.
-  int ThreadsFor(int live, Formula f) const;
+  // 1 below Threshold(f, Count()); else Count(), or with adapt the count the
+  // tuner has come to; or as UseThreads set.
+  int ThreadsFor(int live, Formula f);
+
+  // Tells how a step that ThreadsFor(live, f) gave `threads` for went: it
+  // took `nanoseconds` in all.
+  void StepTook(int threads, std::int64_t nanoseconds);
+  // Whether steps are timed for the tuner (adapting, and enough live
+  // pondons for threads to pay).
+  bool Tuning() const { return tuning_; }
 
   // The fewest live pondons for which a step under f on `threads` threads
   // is faster than on one: where the step's work, spread over the threads,
@@ -42,7 +66,13 @@ class StepThreads {
 
  private:
   WorkerPool pool_;
+  const bool adapt_;
   int forced_ = 0;  // threads of every step, or 0
+  ThreadCountTuner tuner_;
+  // What the tuner learnt about: steps of this many live under this formula.
+  int tunedLive_ = -1;
+  Formula tunedLaw_ = Formula::Zero;
+  bool tuning_ = false;
 };
 
 }  // namespace corvanta

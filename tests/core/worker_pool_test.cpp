@@ -1,99 +1,185 @@
-// The threads that steps share: every job runs once on each of the threads
-// asked for and on no other, job after job, with the caller as thread 0; the
-// barrier holds every party until all have arrived; the pool's choice of
-// threads follows the live pondons and the formula.
+// The threads that steps share: every unit of a job runs once, a phase's
+// units only after the phase before is done, whoever runs them, and a caller
+// whose workers do not come does the job alone; the waits wake; the pool's
+// choice of threads follows the live pondons, the formula, the machine's
+// CPUs and how the steps go. Every test that waits between threads runs
+// under a deadline of a few seconds, so that a lost wake-up fails here.
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
 #include "core/slot_array.h"
-#include "core/spin_barrier.h"
 #include "core/step_threads.h"
+#include "core/thread_count_tuner.h"
+#include "core/wait_word.h"
 #include "core/worker_pool.h"
+#include "support/within_seconds.h"
 
 namespace corvanta {
 namespace {
 
-// Many jobs in a row on varying numbers of threads: each call is counted by
-// the thread that makes it, so a call missing, doubled, on a thread not
-// asked for, or one whose writes the caller cannot see after Run shows.
-TEST(WorkerPool, EachJobRunsOnceOnEachThreadAskedFor) {
-  constexpr int Size = 6;
-  WorkerPool pool(Size);
-  ASSERT_EQ(pool.Size(), Size);
-  const std::thread::id caller = std::this_thread::get_id();
-  for (int job = 0; job < 3000; ++job) {
-    const int threads = 1 + (job * 7) % Size;  // 1..6 in a shuffled order
-    std::array<int, Size> calls{};
-    std::array<std::thread::id, Size> ranOn{};
-    auto work = [&](int t) {
-      ++calls[static_cast<std::size_t>(t)];
-      ranOn[static_cast<std::size_t>(t)] = std::this_thread::get_id();
-    };
-    pool.Run(threads, work);
-    for (int t = 0; t < Size; ++t) {
-      ASSERT_EQ(calls[static_cast<std::size_t>(t)], t < threads ? 1 : 0)
-          << "thread " << t << " of " << threads << ", job " << job;
+constexpr int Deadline = 20;  // seconds, even under ThreadSanitizer
+
+// Many jobs in a row on varying numbers of threads and phases: each unit
+// counts its calls and notes how many units of the phase before were done
+// when it started; a unit missing, doubled, started early, or whose writes
+// the caller cannot see after Run shows.
+TEST(WorkerPool, EveryUnitOnceAndEachPhaseAfterTheOneBefore) {
+  test::WithinSeconds(Deadline, [] {
+    constexpr int Size = 6;
+    WorkerPool pool(Size);
+    ASSERT_EQ(pool.Size(), Size);
+    for (int job = 0; job < 3000; ++job) {
+      const int threads = 1 + (job * 7) % Size;  // 1..6 in a shuffled order
+      WorkerPool::Phases phases;
+      phases.Count = 1 + job % 3;
+      for (int k = 0, end = 0; k < phases.Count; ++k) phases.End[k] = end += (job * 13 + k * 5) % 17;
+      std::vector<int> calls(static_cast<std::size_t>(phases.Units()), 0);
+      std::vector<int> phaseOf(calls.size());
+      std::vector<int> doneBefore(calls.size(), -1);
+      std::array<std::atomic<int>, WorkerPool::MaxPhases> done{};
+      for (int k = 0, u = 0; k < phases.Count; ++k)
+        for (; u < phases.End[k]; ++u) phaseOf[static_cast<std::size_t>(u)] = k;
+      auto work = [&](int unit, int t) {
+        ASSERT_LT(t, threads);
+        const int k = phaseOf[static_cast<std::size_t>(unit)];
+        doneBefore[static_cast<std::size_t>(unit)] = k == 0 ? 0 : done[static_cast<std::size_t>(k - 1)].load();
+        ++calls[static_cast<std::size_t>(unit)];
+        done[static_cast<std::size_t>(k)].fetch_add(1);
+      };
+      pool.Run(threads, phases, work);
+      for (int u = 0; u < phases.Units(); ++u) {
+        const int k = phaseOf[static_cast<std::size_t>(u)];
+        ASSERT_EQ(calls[static_cast<std::size_t>(u)], 1) << "unit " << u << ", job " << job;
+        if (k > 0) {
+          ASSERT_EQ(doneBefore[static_cast<std::size_t>(u)], phases.End[k - 1] - (k > 1 ? phases.End[k - 2] : 0))
+              << "unit " << u << " of phase " << k << " started early, job " << job;
+        }
+      }
     }
-    ASSERT_EQ(ranOn[0], caller);
-    for (int t = 1; t < threads; ++t) ASSERT_NE(ranOn[static_cast<std::size_t>(t)], caller);
-  }
+  }, "EveryUnitOnceAndEachPhaseAfterTheOneBefore");
 }
 
-// Workers that have gone to sleep between jobs wake for the next one.
+// Workers that have gone to sleep between jobs wake for the next one, and
+// take part in it.
 TEST(WorkerPool, WorkersWakeAfterSleeping) {
-  WorkerPool pool(3);
-  for (int job = 0; job < 3; ++job) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::atomic<int> calls{0};
-    auto work = [&](int) { calls.fetch_add(1); };
-    pool.Run(3, work);
-    EXPECT_EQ(calls.load(), 3);
-  }
-}
-
-// A pool of one runs the job on the caller alone, and a pool asked for
-// more threads than it has uses all it has.
-TEST(WorkerPool, OneThreadAndTooManyAskedFor) {
-  WorkerPool one(1);
-  std::atomic<int> calls{0};
-  auto work = [&](int) { calls.fetch_add(1); };
-  one.Run(4, work);
-  EXPECT_EQ(calls.load(), 1);
-  WorkerPool two(2);
-  calls = 0;
-  two.Run(5, work);
-  EXPECT_EQ(calls.load(), 2);
-}
-
-// In each round every party writes its own cell, then, past the barrier,
-// reads every other party's: a party let through early reads a stale cell.
-TEST(SpinBarrier, NoPartyPassesBeforeAllHaveArrived) {
-  constexpr int Parties = 5;
-  constexpr int Rounds = 2000;
-  SpinBarrier barrier(Parties);
-  std::array<int, Parties> cell{};
-  std::array<int, Parties> stale{};
-  WorkerPool pool(Parties);
-  auto work = [&](int t) {
-    for (int round = 1; round <= Rounds; ++round) {
-      cell[static_cast<std::size_t>(t)] = round;
-      barrier.ArriveAndWait(t);
-      for (int other = 0; other < Parties; ++other)
-        if (cell[static_cast<std::size_t>(other)] != round) ++stale[static_cast<std::size_t>(t)];
-      barrier.ArriveAndWait(t);  // nobody writes the next round before all have read
+  test::WithinSeconds(Deadline, [] {
+    WorkerPool pool(3);
+    for (int job = 0; job < 3; ++job) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::array<std::atomic<int>, 3> byThread{};
+      std::atomic<int> started{0};
+      WorkerPool::Phases phases;
+      phases.End[0] = 3;
+      // Each unit holds on until three have started: only three threads at
+      // once get through.
+      auto work = [&](int, int t) {
+        started.fetch_add(1);
+        while (started.load() < 3) std::this_thread::yield();
+        byThread[static_cast<std::size_t>(t)].fetch_add(1);
+      };
+      pool.Run(3, phases, work);
+      for (int t = 0; t < 3; ++t) EXPECT_EQ(byThread[static_cast<std::size_t>(t)].load(), 1) << t;
     }
-  };
-  pool.Run(Parties, work);
-  for (int t = 0; t < Parties; ++t) EXPECT_EQ(stale[static_cast<std::size_t>(t)], 0) << t;
+  }, "WorkersWakeAfterSleeping");
+}
+
+// Work is claimed, not dealt out: while the workers are held up inside their
+// first unit (as a worker the machine does not run is), the caller does
+// every other unit, and the job still ends once all are done.
+TEST(WorkerPool, TheCallerDoesWhatTheWorkersDoNotGetTo) {
+  test::WithinSeconds(Deadline, [] {
+    constexpr int Threads = 4, Units = 60;
+    WorkerPool pool(Threads);
+    for (int job = 0; job < 50; ++job) {
+      std::atomic<int> byCaller{0};
+      std::vector<int> calls(Units, 0);
+      WorkerPool::Phases phases;
+      phases.Count = 2;
+      phases.End[0] = Units - 1;
+      phases.End[1] = Units;
+      auto work = [&](int unit, int t) {
+        ++calls[static_cast<std::size_t>(unit)];
+        if (t == 0) {
+          byCaller.fetch_add(1);
+        } else {
+          while (byCaller.load() < Units - Threads) std::this_thread::yield();
+        }
+      };
+      pool.Run(Threads, phases, work);
+      for (int u = 0; u < Units; ++u) ASSERT_EQ(calls[static_cast<std::size_t>(u)], 1) << u;
+      EXPECT_GE(byCaller.load(), Units - Threads);
+      EXPECT_EQ(pool.LastOutcome().UnitsByCaller, byCaller.load());
+      EXPECT_EQ(pool.LastOutcome().Units, Units);
+    }
+  }, "TheCallerDoesWhatTheWorkersDoNotGetTo");
+}
+
+// A pool of one runs every unit on the caller, a pool asked for more
+// threads than it has uses those it has, and a job of no units ends.
+TEST(WorkerPool, OneThreadTooManyAskedForAndNoUnits) {
+  test::WithinSeconds(Deadline, [] {
+    WorkerPool::Phases phases;
+    phases.End[0] = 5;
+    std::atomic<int> calls{0};
+    std::atomic<int> highest{0};
+    auto work = [&](int, int t) {
+      calls.fetch_add(1);
+      int h = highest.load();
+      while (t > h && !highest.compare_exchange_weak(h, t)) {
+      }
+    };
+    WorkerPool one(1);
+    one.Run(4, phases, work);
+    EXPECT_EQ(calls.load(), 5);
+    EXPECT_EQ(highest.load(), 0);
+    WorkerPool two(2);
+    calls = 0;
+    two.Run(5, phases, work);
+    EXPECT_EQ(calls.load(), 5);
+    EXPECT_LE(highest.load(), 1);
+    WorkerPool::Phases none;
+    none.Count = 2;
+    two.Run(2, none, work);
+    EXPECT_EQ(calls.load(), 5);
+  }, "OneThreadTooManyAskedForAndNoUnits");
+}
+
+// A waiter asleep on a word wakes when it changes, each time; one that
+// comes after the change does not sleep at all.
+TEST(WaitWord, SleepersWakeOnEveryChange) {
+  test::WithinSeconds(Deadline, [] {
+    WaitWord word;
+    std::atomic<int> seen{0};
+    std::thread waiter([&] {
+      for (std::uint32_t round = 1; round <= 200; ++round) {
+        word.WaitUntil([round](std::uint32_t v) { return v >= round; }, round % 2 == 0 ? 0 : 50);
+        seen.store(static_cast<int>(round));
+      }
+    });
+    for (std::uint32_t round = 1; round <= 200; ++round) {
+      if (round % 3 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      if (round % 2 == 0) {
+        word.Store(round);
+      } else {
+        word.Add(1);
+      }
+      while (seen.load() < static_cast<int>(round)) std::this_thread::yield();
+    }
+    waiter.join();
+    EXPECT_EQ(word.Load(), 200u);
+  }, "SleepersWakeOnEveryChange");
 }
 
 TEST(StepThreads, OneThreadBelowTheThresholdAllAtAndAboveUnlessFixed) {
-  StepThreads threads(4);
+  StepThreads threads(4, false);
   StepThreads fixed(4);
   fixed.UseThreads(3);
   for (Formula f : AllFormulas) {
@@ -115,8 +201,74 @@ TEST(StepThreads, OneThreadBelowTheThresholdAllAtAndAboveUnlessFixed) {
     EXPECT_LE(StepThreads::Threshold(f, 8), MaxPondons) << FormulaName(f);
   }
   EXPECT_LT(StepThreads::Threshold(Formula::SE, 8), StepThreads::Threshold(Formula::E, 8));
-  EXPECT_GE(StepThreads::DefaultCount(), 1);
-  EXPECT_LE(StepThreads::DefaultCount(), 8);
+}
+
+// The CPUs a process may use: its affinity mask, as a thread pinned to two
+// CPUs sees; the cgroup quota's CPUs rounded up, or none for no limit.
+TEST(StepThreads, CountFromTheCpusTheProcessMayUse) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  EXPECT_LE(StepThreads::AvailableCpus(), CPU_COUNT(&all));
+  EXPECT_GE(StepThreads::AvailableCpus(), 1);
+  EXPECT_EQ(StepThreads::DefaultCount(), std::min(StepThreads::AvailableCpus(), StepThreads::MaxDefault));
+  if (CPU_COUNT(&all) >= 2) {
+    int onTwo = 0;
+    std::thread pinned([&] {
+      cpu_set_t two;
+      CPU_ZERO(&two);
+      for (int c = 0, n = 0; c < CPU_SETSIZE && n < 2; ++c)
+        if (CPU_ISSET(c, &all)) CPU_SET(c, &two), ++n;
+      if (sched_setaffinity(0, sizeof two, &two) == 0) onTwo = StepThreads::AvailableCpus();
+    });
+    pinned.join();
+    EXPECT_EQ(onTwo, 2);
+  }
+  const struct {
+    const char* Line;
+    int Cpus;
+  } quotas[] = {{"max 100000", 0},       {"200000 100000", 2}, {"150000 100000\n", 2},
+                {"50000 100000", 1},     {"100000 100000", 1}, {"", 0},
+                {"garbage", 0},          {"-5 100000", 0},     {"100000 0", 0},
+                {"1200000 100000", 12}};
+  for (const auto& q : quotas) EXPECT_EQ(StepThreads::CpusOfQuota(q.Line), q.Cpus) << q.Line;
+}
+
+// The tuner fed steps whose time depends on the count as a machine's would:
+// it settles on the fastest count, from above and from below, finds it again
+// when the machine changes, and steps down at once when the caller mostly
+// waits.
+TEST(ThreadCountTuner, SettlesOnTheFastestCountAndFollowsTheMachine) {
+  // Nanoseconds per step on c threads when `best` threads go fastest.
+  auto cost = [](int c, int best) { return 1'000'000.0 * (1 + 0.3 * std::abs(c - best)); };
+  auto feed = [&](ThreadCountTuner& t, int best, int steps) {
+    for (int s = 0; s < steps; ++s) t.StepTook(static_cast<std::int64_t>(cost(t.Count(), best)), 0);
+  };
+  // Where the tuner is after many steps, and how often it leaves the best.
+  auto settled = [&](ThreadCountTuner& t, int best) {
+    feed(t, best, 2000);
+    int elsewhere = 0;
+    for (int s = 0; s < 2000; ++s) {
+      elsewhere += t.Count() != best;
+      t.StepTook(static_cast<std::int64_t>(cost(t.Count(), best)), 0);
+    }
+    return elsewhere;
+  };
+  ThreadCountTuner t(8);
+  EXPECT_EQ(t.Count(), 8);
+  for (int best : {3, 8, 1, 5}) {
+    const int elsewhere = settled(t, best);
+    EXPECT_EQ(t.Count(), best);
+    EXPECT_LT(elsewhere, 2000 / 8) << "trials away from " << best;
+  }
+  // Waiting for most of every step: down by half at the end of the spell.
+  ThreadCountTuner starved(8);
+  for (int s = 0; s < ThreadCountTuner::SpellSteps; ++s) starved.StepTook(1'000'000, 900'000);
+  EXPECT_EQ(starved.Count(), 4);
+  starved.Restart(2);
+  EXPECT_EQ(starved.Count(), 2);
+  ThreadCountTuner single(1);
+  feed(single, 3, 500);
+  EXPECT_EQ(single.Count(), 1);
 }
 
 }  // namespace

@@ -7,7 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
+#include <algorithm>
+#include <chrono>
+#include <thread>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,9 +44,24 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
   const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error("cannot start " + program);
+  // A program that hangs (a lost wake-up between its threads, say) is
+  // stopped after a minute, and the test fails saying so.
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) throw std::runtime_error("cannot wait for " + program);
+  const auto due = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  auto pause = std::chrono::microseconds(100);
+  for (;;) {
+    const pid_t ended = waitpid(pid, &status, WNOHANG);
+    if (ended == pid) break;
+    if (ended < 0 && errno != EINTR) throw std::runtime_error("cannot wait for " + program);
+    if (std::chrono::steady_clock::now() > due) {
+      ::kill(pid, SIGKILL);
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      throw std::runtime_error(program + " did not finish within 60 s: stopped");
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(2 * pause, std::chrono::microseconds(5000));
+  }
   ProgramResult r;
   r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.Out = ReadBytes(out);
