@@ -68,9 +68,10 @@ int StepThreads::AvailableCpus() {
   return std::max(cpus, 1);
 }
 
-int StepThreads::DefaultCount() { return std::clamp(AvailableCpus(), 1, MaxDefault); }
+int StepThreads::DefaultCount() { return std::clamp(2 * AvailableCpus(), 1, MaxDefault); }
 
-StepThreads::StepThreads(int count, bool adapt) : pool_(count), adapt_(adapt), tuner_(pool_.Size()) {}
+StepThreads::StepThreads(int count, bool adapt)
+    : pool_(count), adapt_(adapt), tuner_(pool_.Size(), adapt ? std::min(pool_.Size(), AvailableCpus()) : pool_.Size()) {}
 
 void StepThreads::UseThreads(int n) { forced_ = std::clamp(n, 0, Count()); }
 

@@ -28,12 +28,16 @@ class StepThreads {
   // The CPUs a cgroup cpu.max line ("QUOTA PERIOD" or "max PERIOD") allows,
   // rounded up; 0 for no limit or a line that says nothing clear.
   static int CpusOfQuota(std::string_view cpuMax);
-  // AvailableCpus(), at most MaxDefault.
+  // The threads of an adapting pool: twice AvailableCpus(), at most
+  // MaxDefault. More threads than CPUs go faster when other programs keep
+  // the CPUs busy (the system shares a CPU among its busy threads, not
+  // among programs); the tuner finds out.
   static int DefaultCount();
 
   // count threads in all, the caller's included: count - 1 workers are
   // started here, none for 1. With adapt, a step uses as many of them as
-  // go fastest now; without, all of them (where threads pay at all).
+  // go fastest now, starting from as many as the CPUs given; without, all
+  // of them (where threads pay at all).
   explicit StepThreads(int count, bool adapt = true);
 
   int Count() const { return pool_.Size(); }

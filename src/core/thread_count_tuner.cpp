@@ -15,7 +15,8 @@ constexpr int LongestTrialInterval = 16;
 
 }  // namespace
 
-ThreadCountTuner::ThreadCountTuner(int most) : most_(std::max(most, 1)), count_(most_), base_(most_) {}
+ThreadCountTuner::ThreadCountTuner(int most, int start)
+    : most_(std::max(most, 1)), count_(std::clamp(start, 1, most_)), base_(count_) {}
 
 void ThreadCountTuner::Restart(int count) {
   base_ = std::clamp(count, 1, most_);
@@ -47,7 +48,7 @@ void ThreadCountTuner::EndSpell() {
   const bool starved = count_ > 1 && 2 * waited_ > nanoseconds_;
   if (trial_) {
     trial_ = false;
-    if (mean < baseMean_ * (1 - TrialMargin) && !starved) {
+    if (mean < baseMean_ * (1 - TrialMargin)) {
       // Won: the trial's count becomes the base, and the next trial goes on
       // the same way.
       nextDirection_ = count_ > base_ ? 1 : -1;
@@ -63,14 +64,9 @@ void ThreadCountTuner::EndSpell() {
     return;
   }
   if (starved) {
-    // No trial needed: half the threads at once.
-    base_ = std::max(1, count_ / 2);
-    baseMean_ = 0;
-    nextDirection_ = -1;
-    trialInterval_ = 1;
+    // The caller waited for most of the spell: try fewer threads at once.
     spellsUntilTrial_ = 1;
-    Begin(base_);
-    return;
+    nextDirection_ = -1;
   }
   baseMean_ = mean;
   if (--spellsUntilTrial_ > 0) {

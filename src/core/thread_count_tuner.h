@@ -2,9 +2,11 @@
 // How many threads the next steps use, learnt from how the last ones went.
 // Steps are timed in spells of a few milliseconds on one count; now and then
 // a spell tries a neighbouring count, and the count that gave the shorter
-// steps stays. A spell in which the caller spent most of the time waiting
-// for the others (their cores are taken by other programs) steps down at
-// once. The count never changes what a step computes, only how fast.
+// steps stays; trials that lose come less and less often (down to one in 16
+// spells), those that win go on the same way. A spell in which the caller
+// spent most of the time waiting for the others (their cores are taken by
+// other programs) is followed at once by a trial of one thread fewer. The
+// count never changes what a step computes, only how fast.
 
 #include <cstdint>
 
@@ -12,8 +14,8 @@ namespace corvanta {
 
 class ThreadCountTuner {
  public:
-  // Counts from 1 to most; starts at `most`.
-  explicit ThreadCountTuner(int most);
+  // Counts from 1 to most; starts at `start` (1..most).
+  ThreadCountTuner(int most, int start);
 
   int Count() const { return count_; }
   int Most() const { return most_; }

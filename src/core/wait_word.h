@@ -5,6 +5,7 @@
 // only when someone sleeps.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 namespace corvanta {
@@ -29,14 +30,21 @@ class WaitWord {
   void Wake() { WakeSleepers(); }
 
   // Returns the word's value once done(value) holds: spins for up to
-  // `spins` pause hints, then sleeps until the word changes, and checks
-  // again. spins = 0 sleeps at once.
+  // `spin` (pause hints, the clock read now and then), then sleeps until
+  // the word changes, and checks again. A zero spin sleeps at once.
   template <typename Done>
-  std::uint32_t WaitUntil(Done done, unsigned spins) {
+  std::uint32_t WaitUntil(Done done, std::chrono::nanoseconds spin) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point until{};
     for (unsigned k = 0;; ++k) {
       const std::uint32_t v = value_.load(std::memory_order_acquire);
       if (done(v)) return v;
-      if (k < spins) {
+      if (k % 16 == 0 && spin.count() > 0) {
+        const Clock::time_point now = Clock::now();
+        if (k == 0) until = now + spin;
+        if (now >= until) spin = std::chrono::nanoseconds(0);
+      }
+      if (spin.count() > 0) {
         Pause();
       } else {
         Sleep(v);

@@ -9,25 +9,33 @@ namespace {
 // Tells a worker to stop.
 constexpr std::uint32_t Stop = ~std::uint32_t{0};
 
-// How long an idle worker spins for the next job before it sleeps, in pause
-// hints (about 40 ns each on the development machine): the programs give
-// steps back to back, well within this, and a worker woken from sleep takes
-// tens of microseconds to start. Not much longer, so that idle workers leave
-// the cores to others soon.
-constexpr unsigned SpinsForNextJob = 1500;
+// How long an idle worker spins for the next job before it sleeps: the
+// programs give steps back to back, well within this, and a worker woken
+// from sleep takes tens of microseconds to start (more on a virtual
+// machine). Not much longer, so that idle workers leave the cores to others
+// soon.
+constexpr std::chrono::microseconds SpinForNextJob(100);
 
-// How long a thread spins for the end of a phase before it sleeps: about a
-// unit's time when every thread runs. A longer wait means a thread holding a
-// unit is not running, and the core is better given up.
-constexpr unsigned SpinsForPhase = 200;
+// How long a thread spins for the end of a phase before it sleeps: a few
+// units' time when every thread runs (the units of a step take 2 to 20
+// microseconds). A longer wait means that a thread holding a unit is not
+// running, and the core is better given up; the sleep costs a wake-up of
+// some tens of microseconds, at most once per time slice the other thread
+// loses.
+constexpr std::chrono::microseconds SpinForPhase(50);
+
+constexpr std::uint64_t ClaimWord(std::uint32_t job, int next, int end) {
+  return std::uint64_t{job} << 32 | std::uint64_t(next) << 16 | std::uint64_t(end);
+}
 
 }  // namespace
 
 WorkerPool::WorkerPool(int size) {
-  const int workers = (size < 1 ? 1 : size) - 1;
-  mailboxes_ = std::make_unique<Mailbox[]>(static_cast<std::size_t>(workers) + 1);
-  workers_.reserve(static_cast<std::size_t>(workers));
-  for (int t = 1; t <= workers; ++t) workers_.emplace_back([this, t] { Work(t); });
+  size = size < 1 ? 1 : size > MaxThreads ? MaxThreads : size;
+  runs_ = std::make_unique<UnitRun[]>(static_cast<std::size_t>(MaxPhases * size));
+  mailboxes_ = std::make_unique<Mailbox[]>(static_cast<std::size_t>(size));
+  workers_.reserve(static_cast<std::size_t>(size - 1));
+  for (int t = 1; t < size; ++t) workers_.emplace_back([this, t] { Work(t); });
 }
 
 WorkerPool::~WorkerPool() {
@@ -35,34 +43,52 @@ WorkerPool::~WorkerPool() {
   for (std::thread& t : workers_) t.join();
 }
 
-int WorkerPool::Help(std::uint32_t number, int thread) {
-  int done = 0;
-  std::uint64_t c = claim_.load(std::memory_order_acquire);
+int WorkerPool::Claim(std::uint32_t number, int k, int r) {
+  std::atomic<std::uint64_t>& word = runs_[static_cast<std::size_t>(k * Size() + r)].Claim;
+  std::uint64_t c = word.load(std::memory_order_acquire);
   for (;;) {
     // A unit is claimed only while the job is this one: a worker that comes
     // after the job's end leaves the next job's units alone. Until it holds
     // a unit it reads nothing of the job but this word.
-    if (ClaimJob(c) != number) return done;
-    const int unit = ClaimNext(c);
-    if (unit >= ClaimUnits(c)) return done;
-    if (!claim_.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel, std::memory_order_acquire))
-      continue;
-    int k = 0;
-    while (unit >= phases_.End[k]) ++k;
-    if (k > 0) AwaitPhase(k - 1);
-    call_(job_, unit, thread);
-    ++done;
-    // Read before the unit is counted done: then the job may end at once.
-    const bool last = unit + 1 >= ClaimUnits(c);
-    done_[k].Done.Add(1);
-    if (last) return done;
-    c = claim_.load(std::memory_order_acquire);
+    if (static_cast<std::uint32_t>(c >> 32) != number) return -1;
+    const int next = static_cast<int>((c >> 16) & 0xffff), end = static_cast<int>(c & 0xffff);
+    if (next >= end) return -1;
+    if (word.compare_exchange_weak(c, c + (std::uint64_t{1} << 16), std::memory_order_acq_rel,
+                                   std::memory_order_acquire))
+      return next;
   }
 }
 
+void WorkerPool::Finish(int k, int r) {
+  UnitRun& run = runs_[static_cast<std::size_t>(k * Size() + r)];
+  // Read before the unit counts as done: then the job may end at once.
+  const std::uint32_t units = run.Units;
+  if (run.Done.fetch_add(1, std::memory_order_acq_rel) + 1 == units) phaseDone_[k].Runs.Add(1);
+}
+
 void WorkerPool::AwaitPhase(int k) {
-  const std::uint32_t units = static_cast<std::uint32_t>(phases_.End[k] - (k > 0 ? phases_.End[k - 1] : 0));
-  done_[k].Done.WaitUntil([units](std::uint32_t v) { return v >= units; }, SpinsForPhase);
+  const auto runs = static_cast<std::uint32_t>(threads_);
+  phaseDone_[k].Runs.WaitUntil([runs](std::uint32_t v) { return v >= runs; }, SpinForPhase);
+}
+
+int WorkerPool::Help(std::uint32_t number, int thread) {
+  // Phase by phase: this thread's own run, then what is left in the others'.
+  // The runs of threads and phases the job does not have carry an older
+  // job's number, so a thread need not know the job to look at them.
+  int done = 0;
+  for (int k = 0; k < MaxPhases; ++k) {
+    for (int i = 0; i < Size(); ++i) {
+      const int r = (thread + i) % Size();
+      for (int unit; (unit = Claim(number, k, r)) >= 0;) {
+        // Holding a unit, the job is alive: its description can be read.
+        if (k > 0) AwaitPhase(k - 1);
+        call_(job_, unit, thread);
+        ++done;
+        Finish(k, r);
+      }
+    }
+  }
+  return done;
 }
 
 void WorkerPool::RunErased(int threads, const Phases& phases, void* job, Call call) {
@@ -74,10 +100,24 @@ void WorkerPool::RunErased(int threads, const Phases& phases, void* job, Call ca
   job_ = job;
   call_ = call;
   phases_ = phases;
-  for (int k = 0; k < phases.Count; ++k) done_[k].Done.Reset(0);
+  threads_ = threads;
   if (++jobs_ == Stop) jobs_ = 1;
   const std::uint32_t number = jobs_;
-  claim_.store(std::uint64_t{number} << 32 | std::uint64_t(phases.Units()) << 16, std::memory_order_release);
+  for (int k = 0; k < phases.Count; ++k) {
+    phaseDone_[k].Runs.Reset(0);
+    const int begin = phases.Begin(k), units = phases.End[k] - begin;
+    int empty = 0;
+    for (int t = 0; t < threads; ++t) {
+      UnitRun& run = runs_[static_cast<std::size_t>(k * Size() + t)];
+      const int from = begin + units * t / threads, to = begin + units * (t + 1) / threads;
+      run.Units = static_cast<std::uint32_t>(to - from);
+      run.Done.store(0, std::memory_order_relaxed);
+      run.Claim.store(ClaimWord(number, from, to), std::memory_order_release);
+      empty += from == to;
+    }
+    // Runs without units are finished from the start.
+    if (empty > 0) phaseDone_[k].Runs.Reset(static_cast<std::uint32_t>(empty));
+  }
   // Offered to each worker; a sleeping worker t is woken by worker t / 2
   // (worker 1 by the caller), so the caller makes one wake at most.
   for (int t = 2; t < threads; ++t) mailboxes_[static_cast<std::size_t>(t)].Job.Reset(number);
@@ -85,23 +125,23 @@ void WorkerPool::RunErased(int threads, const Phases& phases, void* job, Call ca
 
   outcome_.Units = phases.Units();
   outcome_.UnitsByCaller = Help(number, 0);
-  const int last = phases.Count - 1;
-  const std::uint32_t lastUnits = static_cast<std::uint32_t>(phases.End[last] - (last > 0 ? phases.End[last - 1] : 0));
-  if (done_[last].Done.Load() >= lastUnits) {
-    outcome_.WaitedNanoseconds = 0;
-    return;
+  // Every phase, not just the last: a phase of no units is finished from
+  // the start, before the one before it.
+  outcome_.WaitedNanoseconds = 0;
+  for (int k = 0; k < phases.Count; ++k) {
+    if (phaseDone_[k].Runs.Load() >= static_cast<std::uint32_t>(threads)) continue;
+    const auto start = std::chrono::steady_clock::now();
+    AwaitPhase(k);
+    outcome_.WaitedNanoseconds +=
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
   }
-  const auto start = std::chrono::steady_clock::now();
-  AwaitPhase(last);
-  outcome_.WaitedNanoseconds =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
 void WorkerPool::Work(int thread) {
   Mailbox& mine = mailboxes_[static_cast<std::size_t>(thread)];
   std::uint32_t seen = 0;
   for (;;) {
-    seen = mine.Job.WaitUntil([seen](std::uint32_t v) { return v != seen; }, SpinsForNextJob);
+    seen = mine.Job.WaitUntil([seen](std::uint32_t v) { return v != seen; }, SpinForNextJob);
     if (seen == Stop) return;
     for (int next : {2 * thread, 2 * thread + 1}) {
       if (next >= Size()) break;

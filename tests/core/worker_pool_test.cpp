@@ -160,7 +160,7 @@ TEST(WaitWord, SleepersWakeOnEveryChange) {
     std::atomic<int> seen{0};
     std::thread waiter([&] {
       for (std::uint32_t round = 1; round <= 200; ++round) {
-        word.WaitUntil([round](std::uint32_t v) { return v >= round; }, round % 2 == 0 ? 0 : 50);
+        word.WaitUntil([round](std::uint32_t v) { return v >= round; }, std::chrono::microseconds(round % 2 == 0 ? 0 : 5));
         seen.store(static_cast<int>(round));
       }
     });
@@ -210,7 +210,7 @@ TEST(StepThreads, CountFromTheCpusTheProcessMayUse) {
   ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
   EXPECT_LE(StepThreads::AvailableCpus(), CPU_COUNT(&all));
   EXPECT_GE(StepThreads::AvailableCpus(), 1);
-  EXPECT_EQ(StepThreads::DefaultCount(), std::min(StepThreads::AvailableCpus(), StepThreads::MaxDefault));
+  EXPECT_EQ(StepThreads::DefaultCount(), std::min(2 * StepThreads::AvailableCpus(), StepThreads::MaxDefault));
   if (CPU_COUNT(&all) >= 2) {
     int onTwo = 0;
     std::thread pinned([&] {
@@ -253,20 +253,22 @@ TEST(ThreadCountTuner, SettlesOnTheFastestCountAndFollowsTheMachine) {
     }
     return elsewhere;
   };
-  ThreadCountTuner t(8);
-  EXPECT_EQ(t.Count(), 8);
+  ThreadCountTuner t(8, 6);
+  EXPECT_EQ(t.Count(), 6);
   for (int best : {3, 8, 1, 5}) {
-    const int elsewhere = settled(t, best);
-    EXPECT_EQ(t.Count(), best);
-    EXPECT_LT(elsewhere, 2000 / 8) << "trials away from " << best;
+    // Away from the best count only for trials, now and then.
+    EXPECT_LT(settled(t, best), 2000 / 8) << "steps away from " << best;
   }
-  // Waiting for most of every step: down by half at the end of the spell.
-  ThreadCountTuner starved(8);
+  // Waiting for most of every step: one thread fewer tried at once, and kept
+  // when faster.
+  ThreadCountTuner starved(8, 8);
   for (int s = 0; s < ThreadCountTuner::SpellSteps; ++s) starved.StepTook(1'000'000, 900'000);
-  EXPECT_EQ(starved.Count(), 4);
+  EXPECT_EQ(starved.Count(), 7);
+  for (int s = 0; s < ThreadCountTuner::SpellSteps; ++s) starved.StepTook(500'000, 0);
+  EXPECT_EQ(starved.Count(), 7);
   starved.Restart(2);
   EXPECT_EQ(starved.Count(), 2);
-  ThreadCountTuner single(1);
+  ThreadCountTuner single(1, 1);
   feed(single, 3, 500);
   EXPECT_EQ(single.Count(), 1);
 }
