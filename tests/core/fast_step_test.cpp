@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -111,33 +113,53 @@ std::optional<std::string> StepOrError(WorldState& w, Formula f, Step step) {
 
 // The step the programs run on N threads of one pool of 8, every step on
 // all N whatever the number of live pondons; N = 1 is the one-thread
-// AdvanceStep.
+// AdvanceStep. Or, with Changing, on a count that changes from step to step
+// along a fixed schedule (as a tuner's choice does, but at every step); or,
+// with Adapting, on a pool of its own that chooses as the programs' do.
 class ThreadedStep {
  public:
-  ThreadedStep(int n, StepThreads& pool) : n_(n), pool_(pool) {}
+  static constexpr int Changing = 0, Adapting = -1;
+  ThreadedStep(int n, StepThreads& pool) : n_(n), pool_(&pool) {}
   int N() const { return n_; }
+  std::string Name() const {
+    return n_ == Changing ? "changing threads" : n_ == Adapting ? "adapting threads" : std::to_string(n_) + " threads";
+  }
   void operator()(WorldState& w, Formula f) {
     if (n_ == 1) {
       AdvanceStep(w, f);
       return;
     }
-    pool_.UseThreads(n_);
-    AdvanceStep(w, f, pool_);
+    Choose();
+    AdvanceStep(w, f, *pool_);
   }
   // The fast first half alone, on a copy: whether it took its own path.
   bool FastPathTaken(const WorldState& w, Formula f) {
     WorldState probe = w;
     if (n_ == 1) return TryComputeNextFast(probe, f);
-    pool_.UseThreads(n_);
-    return TryComputeNextFast(probe, f, pool_);
+    Choose();
+    return TryComputeNextFast(probe, f, *pool_);
   }
 
  private:
+  void Choose() {
+    static constexpr int Schedule[] = {2, 8, 1, 3, 7, 4, 6, 5, 8, 2};
+    if (n_ == Changing) {
+      pool_->UseThreads(Schedule[step_++ % std::size(Schedule)]);
+    } else if (n_ == Adapting) {
+      if (!own_) own_ = std::make_shared<StepThreads>(8);
+      pool_ = own_.get();
+    } else {
+      pool_->UseThreads(n_);
+    }
+  }
+
   int n_;
-  StepThreads& pool_;
+  StepThreads* pool_;
+  std::shared_ptr<StepThreads> own_;  // Adapting's
+  std::size_t step_ = 0;
 };
 
-constexpr int ThreadCounts[] = {1, 2, 3, 4, 8};
+constexpr int ThreadCounts[] = {1, 2, 3, 4, 8, ThreadedStep::Changing, ThreadedStep::Adapting};
 
 std::vector<ThreadedStep> StepsOnEveryThreadCount(StepThreads& pool) {
   std::vector<ThreadedStep> kinds;
@@ -169,12 +191,12 @@ RunOutcome RunInLockstep(const WorldState& start, Formula f, int steps) {
     for (std::size_t k = 0; k < kinds.size(); ++k) {
       const bool fastPath = probe && !refError && kinds[k].FastPathTaken(fast[k], f);
       const auto error = StepOrError(fast[k], f, [&](WorldState& w, Formula g) { kinds[k](w, g); });
-      EXPECT_EQ(error, refError) << kinds[k].N() << " threads, step " << out.Steps;
+      EXPECT_EQ(error, refError) << kinds[k].Name() << ", step " << out.Steps;
       const std::string diff = FirstDifference(fast[k], ref);
-      EXPECT_EQ(diff, "") << kinds[k].N() << " threads, step " << out.Steps;
+      EXPECT_EQ(diff, "") << kinds[k].Name() << ", step " << out.Steps;
       if (error != refError || !diff.empty()) return out;
       if (probe && !refError) {
-        EXPECT_TRUE(fastPath) << kinds[k].N() << " threads fell back at step " << out.Steps;
+        EXPECT_TRUE(fastPath) << kinds[k].Name() << " fell back at step " << out.Steps;
       }
     }
     if (refError) {
@@ -394,7 +416,7 @@ TEST(FastStepThreads, FailingStepGivesTheSameErrorAndState) {
         const auto refError = StepOrError(ref, f, AdvanceStepReference);
         failedSomewhere = failedSomewhere || refError.has_value();
         for (ThreadedStep& kind : kinds) {
-          SCOPED_TRACE(std::to_string(kind.N()) + " threads");
+          SCOPED_TRACE(kind.Name());
           WorldState fast = start;
           EXPECT_EQ(StepOrError(fast, f, [&](WorldState& w, Formula g) { kind(w, g); }), refError);
           EXPECT_EQ(FirstDifference(fast, ref), "");
