@@ -17,11 +17,6 @@
 // repetitions, in steps per second, and each choice's speed-up over one
 // thread. The time step is 0, so every step works on the same positions.
 
-#include <sched.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -34,6 +29,7 @@
 #include <vector>
 
 #include "bench_world.h"
+#include "busy_loops.h"
 #include "core/formula.h"
 #include "core/step_threads.h"
 #include "core/time_step.h"
@@ -48,57 +44,7 @@ struct Settings {
   int Repetitions = 5;
 };
 
-void Pin(const std::vector<int>& cpus) {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  for (int c : cpus) CPU_SET(c, &set);
-  if (sched_setaffinity(0, sizeof set, &set) != 0) {
-    std::perror("sched_setaffinity");
-    std::exit(1);
-  }
-}
-
-// Busy loops, each a process of its own pinned to one CPU; they end with
-// this object (or with this program, should it die first).
-class BusyLoops {
- public:
-  explicit BusyLoops(const std::vector<int>& cpus) {
-    for (int c : cpus) {
-      const pid_t pid = fork();
-      if (pid < 0) {
-        std::perror("fork");
-        std::exit(1);
-      }
-      if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        Pin({c});
-        volatile unsigned long spin = 0;
-        for (;;) spin = spin + 1;
-      }
-      pids_.push_back(pid);
-    }
-  }
-  ~BusyLoops() {
-    for (pid_t p : pids_) kill(p, SIGKILL);
-    for (pid_t p : pids_) waitpid(p, nullptr, 0);
-  }
-  BusyLoops(const BusyLoops&) = delete;
-  BusyLoops& operator=(const BusyLoops&) = delete;
-
- private:
-  std::vector<pid_t> pids_;
-};
-
 enum class Choice { One, Eight, Default };
-const char* ChoiceName(Choice c) {
-  switch (c) {
-    case Choice::One: return "--threads 1";
-    case Choice::Eight: return "--threads 8";
-    case Choice::Default: return "default";
-  }
-  return "";
-}
-
 // The runner's threads for a choice (src/batch/run.cpp).
 std::unique_ptr<StepThreads> ThreadsOf(Choice c) {
   switch (c) {
@@ -152,17 +98,6 @@ void RunCase(const Settings& s, const Case& c, Formula f, std::mt19937& rng) {
   std::printf("  %-3s %4d %5d   %9.0f   %9.0f %6.2f   %9.0f %6.2f\n", FormulaName(f), c.Cpus, c.Busy, one,
               Median(rates[1]), Median(rates[1]) / one, Median(rates[2]), Median(rates[2]) / one);
   std::fflush(stdout);
-}
-
-std::vector<int> LastAllowedCpus(int n) {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  sched_getaffinity(0, sizeof set, &set);
-  std::vector<int> all;
-  for (int c = 0; c < CPU_SETSIZE; ++c)
-    if (CPU_ISSET(c, &set)) all.push_back(c);
-  if (static_cast<int>(all.size()) > n) all.erase(all.begin(), all.end() - n);
-  return all;
 }
 
 Settings Parse(int argc, char** argv) {

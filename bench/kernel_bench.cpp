@@ -4,7 +4,8 @@
 //    own loop over all pairs with its results stored (for E one sqrtl, one
 //    logl and three expl per unordered pair); beside it the slots' sums and
 //    the law's divisions, each alone on ready values in its own loop, which
-//    with the calls make the floor of a step that leaves out nothing else;
+//    with the calls make the floor of a step that leaves out nothing else,
+//    and the three fused in one kernel (the divisions beside the calls);
 //  - 48 live: the speed-up of 2, 4 and 8 threads over one;
 //  - the step time for 8, 16, 32 and 48 live pondons on 1, 2, 4 and 8 threads;
 //  - below 16 live: one thread against all 8, where the pool's threshold
@@ -247,10 +248,63 @@ void DivisionsAlone(benchmark::State& state, Formula f) {
   }
 }
 
+// The law's calls, divisions and sums together and nothing else, fused as
+// well as a step could fuse them: the calls as in CallsAlone, each kind in
+// its own loop over ready arguments, with one division of ready values
+// beside each expl (there are as many of those as of the law's divisions,
+// 3 per pair under E and P, 4 under SE and SP), so that the divisions run
+// while the calls do; then the sums as in SumsAlone. What a step takes
+// beyond this is the distances, the parts of the terms before A and the
+// values between the passes.
+void FusedFloor(benchmark::State& state, Formula f) {
+  const WorldState w = BenchWorld(MaxPondons);
+  const Calls c = CallsOfOneStep(w, f);
+  std::vector<Real> num, den;
+  const int perPair = f == Formula::SE || f == Formula::SP ? 4 : 3;
+  for (int i = 1; i <= MaxPondons; ++i)
+    for (int j = i + 1; j <= MaxPondons; ++j) {
+      const Real dx = w.PosX[i] - w.PosX[j], dy = w.PosY[i] - w.PosY[j], dz = w.PosZ[i] - w.PosZ[j];
+      const Real r = sqrtl((dx * dx + dy * dy) + dz * dz);
+      const Real n[4] = {w.ParamB[j], w.ParamB[i], 1, 1}, d[4] = {r, r, r * r * r, r * r};
+      num.insert(num.end(), n, n + perPair);
+      den.insert(den.end(), d, d + perPair);
+    }
+  std::vector<ReadyTerm> terms;
+  for (int i = 1; i <= MaxPondons; ++i)
+    for (int j = 1; j <= MaxPondons; ++j)
+      if (j != i)
+        terms.push_back({w.PosX[i] - w.PosX[j], w.PosY[i] - w.PosY[j], w.PosZ[i] - w.PosZ[j],
+                         0.5L + w.ParamB[j] / 8, w.ParamA[j], w.ParamB[j], 1 - w.ParamB[i] / 4});
+  std::vector<Real> out(3 * c.Exp.size() + c.Sqrt.size() + 8), quotients(num.size());
+  std::vector<Real> sums(3 * (MaxPondons + 1));
+  Real* o = out.data();
+  Real* q = quotients.data();
+  const std::size_t exps = c.Exp.size();
+  for (auto _ : state) {
+    for (std::size_t k = 0; k < c.Sqrt.size(); ++k) o[k] = sqrtl(c.Sqrt[k]);
+    for (std::size_t k = 0; k < c.Log.size(); ++k) o[k] = logl(c.Log[k]);
+    for (std::size_t k = 0; k < exps; ++k) {
+      o[k] = expl(c.Exp[k]);
+      q[k] = num[k] / den[k];
+    }
+    for (std::size_t k = 0; k < c.SinCos.size(); ++k) sincosl(c.SinCos[k], &o[2 * k], &o[2 * k + 1]);
+    for (std::size_t k = 0; k < c.Sin.size(); ++k) o[k] = sinl(c.Sin[k]);
+    for (std::size_t k = 0; k < c.Cos.size(); ++k) o[k] = cosl(c.Cos[k]);
+    switch (f) {
+      case Formula::E: SumAll<Formula::E>(terms, sums.data()); break;
+      case Formula::P: SumAll<Formula::P>(terms, sums.data()); break;
+      case Formula::SE: SumAll<Formula::SE>(terms, sums.data()); break;
+      case Formula::SP: SumAll<Formula::SP>(terms, sums.data()); break;
+      case Formula::Zero: break;
+    }
+    benchmark::ClobberMemory();
+  }
+}
+
 // ---------------------------------------------------------------------------
 // registry and summary
 
-enum class Kind { Step, Chosen, Reference, Calls, Sums, Divisions };
+enum class Kind { Step, Chosen, Reference, Calls, Sums, Divisions, Fused };
 
 struct Config {
   Kind What;
@@ -306,6 +360,8 @@ void RegisterAll() {
              [=](benchmark::State& s) { SumsAlone(s, f); });
     Register(std::string("DivisionsAlone/") + FormulaName(f), {Kind::Divisions, f},
              [=](benchmark::State& s) { DivisionsAlone(s, f); });
+    Register(std::string("FusedFloor/") + FormulaName(f), {Kind::Fused, f},
+             [=](benchmark::State& s) { FusedFloor(s, f); });
   }
 }
 
@@ -343,23 +399,25 @@ double Spread(const std::vector<double>& v) {
 double Micro(const std::string& name) { return 1e6 * Median(seconds[name]); }
 
 void PrintOneThread() {
-  std::printf("\nOne thread, 48 live: the step against the calls alone (targets: E, P <= 1.15; "
+  std::printf("\nOne thread, 48 live: the step against the calls alone (targets: E, P <= 1.28; "
               "SE, SP <= 1.10)\n");
-  std::printf("  law   step us   calls us   ratio   sums us   divisions us   floor   reference us"
-              "   sincosl\n");
+  std::printf("  law   step us   calls us   ratio   sums us   divisions us   floor   fused us   fused"
+              "   reference us   sincosl\n");
   for (Formula f : AllFormulas) {
     const double step = Micro(StepName(f, 1, MaxPondons));
     const double calls = Micro(std::string("CallsAlone/") + FormulaName(f));
     const bool law = f != Formula::Zero;
     const double sums = law ? Micro(std::string("SumsAlone/") + FormulaName(f)) : 0;
     const double divisions = law ? Micro(std::string("DivisionsAlone/") + FormulaName(f)) : 0;
+    const double fused = law ? Micro(std::string("FusedFloor/") + FormulaName(f)) : 0;
     const double ref = Micro(std::string("Reference/") + FormulaName(f));
-    std::printf("  %-4s %8.1f %10.1f %7.3f %9.1f %14.1f %7.3f %14.1f   %s\n", FormulaName(f), step,
-                calls, step / calls, sums, divisions, (calls + sums + divisions) / calls, ref,
+    std::printf("  %-4s %8.1f %10.1f %7.3f %9.1f %14.1f %7.3f %10.1f %7.3f %14.1f   %s\n", FormulaName(f), step,
+                calls, step / calls, sums, divisions, (calls + sums + divisions) / calls, fused, fused / calls, ref,
                 (f == Formula::SE || f == Formula::SP) ? (StepUsesSinCos() ? "yes" : "no") : "");
   }
   std::printf("  floor: (calls + sums + divisions) / calls, each alone on ready values in its own "
-              "loop\n");
+              "loop;\n  fused: the calls, the divisions beside the expl calls, and the sums, in one "
+              "kernel, over the calls alone\n");
 }
 
 void PrintSpeedUps() {

@@ -1,8 +1,15 @@
 // Steps per second of a run through the real main window (offscreen, shown,
 // 48 live pondons under E, "Show Listing" checked: every step draws the scene
-// and fills the listing) against AdvanceStep alone on the same world. Both
-// figures and their ratio are printed at the end of one run. The window run
-// is measured once more with the step display on (LTime shows every count).
+// and fills the listing) against AdvanceStep alone on the same world, on the
+// window's threads and on one thread. The figures and their ratios are
+// printed at the end of one run. The window run is measured once more with
+// the step display on (LTime shows every count) and once with the Plot page
+// shown instead of the Listing page.
+//
+//   window_run_bench [--busy] [Google Benchmark options]
+//
+// --busy starts a busy loop pinned to each CPU this process may use (run it
+// under taskset -c), as other programs keeping the machine busy would.
 
 #include <benchmark/benchmark.h>
 
@@ -19,11 +26,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "app/dialog_service.h"
 #include "bench_world.h"
+#include "busy_loops.h"
 #include "qt_bench_main.h"
 #include "app/main_window.h"
 #include "app/run_watch.h"
@@ -70,6 +79,7 @@ constexpr int kStepsPerRun = 1000;
 
 // Steps per second of every repetition.
 std::vector<double> g_aloneRates;   // AdvanceStep alone
+std::vector<double> g_oneThreadRates;  // AdvanceStep alone on one thread
 std::vector<double> g_windowRates;  // the window's run loop
 std::vector<double> g_plotRates;    // the same with the Plot page shown
 std::vector<double> g_samplingMicros;  // the run watch's part of a step, first 10^4 steps
@@ -95,6 +105,21 @@ void BM_AdvanceStepAlone(benchmark::State& state) {
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   g_aloneRates.push_back(static_cast<double>(steps) / seconds);
+  state.counters["steps_per_second"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
+}
+
+void BM_OneThreadAlone(benchmark::State& state) {
+  WorldState w;
+  PutPondons(w);
+  long long steps = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    for (int i = 0; i < kStepsPerRun; ++i) corvanta::AdvanceStep(w, corvanta::Formula::E);
+    benchmark::ClobberMemory();
+    steps += kStepsPerRun;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  g_oneThreadRates.push_back(static_cast<double>(steps) / seconds);
   state.counters["steps_per_second"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
 }
 
@@ -185,6 +210,7 @@ void BM_RunWatchSampling(benchmark::State& state) {
 
 // Repeated, so a busy machine moves the medians less than single figures.
 BENCHMARK(BM_AdvanceStepAlone)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_OneThreadAlone)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 BENCHMARK(BM_WindowRun)->ArgNames({"show_time", "plot_page"})->Args({0, 0})->Args({1, 0})->Args({0, 1})
     ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.5)->Repetitions(5);
 BENCHMARK(BM_RunWatchSampling)->Unit(benchmark::kMillisecond)->Repetitions(5);
@@ -192,12 +218,28 @@ BENCHMARK(BM_RunWatchSampling)->Unit(benchmark::kMillisecond)->Repetitions(5);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const int failed = RunBenchmarksInQtApplication(argc, argv)) return failed;
-  const double alone = Median(g_aloneRates), window = Median(g_windowRates);
-  if (alone > 0 && window > 0) {
-    std::printf("AdvanceStep alone: %.0f steps/s (median of %zu)\n", alone, g_aloneRates.size());
-    std::printf("window run loop:   %.0f steps/s (median of %zu), %.1f%% of AdvanceStep alone\n",
-                window, g_windowRates.size(), 100.0 * window / alone);
+  std::vector<char*> args;
+  bool busy = false;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--busy") == 0) {
+      busy = true;
+    } else {
+      args.push_back(argv[i]);
+    }
+  }
+  // Before any thread starts: the loops are forked.
+  std::unique_ptr<corvanta::BusyLoops> loops;
+  if (busy) loops = std::make_unique<corvanta::BusyLoops>(corvanta::LastAllowedCpus(CPU_SETSIZE));
+  int n = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  if (const int failed = RunBenchmarksInQtApplication(n, args.data())) return failed;
+  const double alone = Median(g_aloneRates), window = Median(g_windowRates), one = Median(g_oneThreadRates);
+  if (busy) std::printf("a busy loop on each of the %zu CPUs given\n", corvanta::LastAllowedCpus(CPU_SETSIZE).size());
+  if (alone > 0 && window > 0 && one > 0) {
+    std::printf("AdvanceStep alone: %.0f steps/s on the window's threads, %.0f on one thread (medians of %zu)\n",
+                alone, one, g_aloneRates.size());
+    std::printf("window run loop:   %.0f steps/s (median of %zu), %.1f%% of AdvanceStep alone, %.1f%% of one thread\n",
+                window, g_windowRates.size(), 100.0 * window / alone, 100.0 * window / one);
   }
   const double plot = Median(g_plotRates), sampling = Median(g_samplingMicros);
   if (window > 0 && plot > 0)
