@@ -188,11 +188,12 @@ TEST_F(BatchRun, TwoRunsOfHundredStepsEqualOneOfTwoHundred) {
 }
 
 // Threads change nothing of what a run writes: 48 live pondons (so the
-// steps really are shared out) with annihilation, under every law.
+// steps really are shared out) with annihilation, under every law, on fixed
+// counts and on the adapting default.
 TEST_F(BatchRun, EveryThreadCountWritesTheSameBytes) {
   Save(MixedWorld(48, true), Path("in.zel"));
   for (const char* formula : {"E", "P", "SE", "SP", "zero"}) {
-    for (const char* threads : {"1", "3", "8"}) {
+    for (const char* threads : {"1", "3", "8", "auto"}) {
       const std::string t = threads;
       const Outcome o = Run({"-n", "120", "-f", formula, "--threads", threads, "-o", Path("out-" + t + ".zel"),
                              "--csv", Path("run-" + t + ".csv"), "--png", Path("run-" + t + ".png"),
@@ -207,11 +208,16 @@ TEST_F(BatchRun, EveryThreadCountWritesTheSameBytes) {
       three.replace(three.find('%'), 1, "3");
       EXPECT_EQ(ReadBytes(Path(eight)), ReadBytes(Path(one))) << formula << " " << output;
       EXPECT_EQ(ReadBytes(Path(three)), ReadBytes(Path(one))) << formula << " " << output;
+      std::string adapting = output;
+      adapting.replace(adapting.find('%'), 1, "auto");
+      EXPECT_EQ(ReadBytes(Path(adapting)), ReadBytes(Path(one))) << formula << " " << output;
     }
   }
-  const Outcome bad = Run({"--threads", "0", Path("in.zel")});
-  EXPECT_EQ(bad.code, 2);
-  EXPECT_NE(bad.err.find("--threads"), std::string::npos) << bad.err;
+  for (const char* bad : {"0", "65", "Auto", "", "2x"}) {
+    const Outcome o = Run({"--threads", bad, Path("in.zel")});
+    EXPECT_EQ(o.code, 2) << bad;
+    EXPECT_NE(o.err.find("--threads"), std::string::npos) << o.err;
+  }
 }
 
 TEST_F(BatchRun, ShortRunEqualsTheCoreAppliedDirectly) {
