@@ -11,6 +11,8 @@ echo "== normal build"
 ctest --test-dir "$here/build" --output-on-failure --no-tests=error -j"$jobs" --timeout 300
 
 echo "== sanitizer build (address + undefined)"
+# The sanitized tests run several times slower: a longer deadline per test.
+export CORVANTA_TEST_DEADLINE=240
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 "$here/scripts/setup.sh" Sanitize "$here/build-sanitize"

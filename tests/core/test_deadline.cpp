@@ -1,4 +1,4 @@
-// Every core test ends within a minute, or the program stops naming it.
+// Every core test ends within 45 s, or the program stops naming it.
 #include "support/test_deadline.h"
 
-CORVANTA_TEST_DEADLINE(60);
+CORVANTA_TEST_DEADLINE(45);
