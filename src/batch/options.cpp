@@ -105,9 +105,9 @@ struct Options {
   QCommandLineOption Frames{"frames", "Write a picture after every K-th step into DIR.", "DIR"};
   QCommandLineOption Quiet{{"q", "quiet"}, "No progress bar."};
   QCommandLineOption Threads{"threads",
-                             "Threads a step uses: auto (the default) follows what the machine gives, "
-                             "up to its free CPUs, at most 8; N uses N (1: none but the main one). "
-                             "Every count gives the same bits.",
+                             "Threads a step uses: auto (the default) starts on as many as the CPUs "
+                             "given and follows how the steps go, at most 8; N uses N (1: none but the "
+                             "main one). Every count gives the same bits.",
                              "N|auto", "auto"};
 
   void AddTo(QCommandLineParser& parser) const {
