@@ -1,5 +1,7 @@
 #include "core/time_step.h"
 
+#include "core/step_threads.h"
+
 #include <cmath>
 #include <optional>
 
@@ -8,6 +10,7 @@
 #include "core/fast_step.h"
 #include "core/interaction.h"
 #include "core/live_pondons.h"
+#include "core/step_threads.h"
 
 namespace corvanta {
 
@@ -107,6 +110,16 @@ void AdvanceStep(WorldState& w, Formula f, StepThreads& threads) {
   RunStep(w, f, [&threads](WorldState& world, Formula formula) {
     if (!TryComputeNextFast(world, formula, threads)) ComputeNextStepReference(world, formula);
   });
+}
+
+void AdvanceSteps(WorldState& w, Formula f, std::int64_t steps, int threads) {
+  if (steps <= 0) return;
+  if (threads == 1) {
+    for (std::int64_t s = 0; s < steps; ++s) AdvanceStep(w, f);
+    return;
+  }
+  StepThreads pool(threads > 0 ? threads : StepThreads::DefaultCount(), threads == 0);
+  for (std::int64_t s = 0; s < steps; ++s) AdvanceStep(w, f, pool);
 }
 
 void Annihilate(WorldState& w) {

@@ -3,6 +3,7 @@
 // (slots 1 to 5 along x only), the copy into the drawing arrays, and the
 // annihilation of close pairs when it is switched on.
 
+#include <cstdint>
 #include <utility>
 
 #include "core/formula.h"
@@ -23,6 +24,13 @@ void AdvanceStep(WorldState& w, Formula f);
 // same state after an error as the step on one thread. The caller makes the
 // threads once and gives them to every step of its runs.
 void AdvanceStep(WorldState& w, Formula f, StepThreads& threads);
+
+// `steps` steps, as the runner makes them: on exactly `threads` threads
+// where threads pay (1: the one-thread step), or with threads = 0 on the
+// adapting default (StepThreads::DefaultCount()). The threads are made for
+// the call and end with it. An ArithmeticError ends the call as it ends
+// AdvanceStep, the steps before it kept. StepCount is the caller's.
+void AdvanceSteps(WorldState& w, Formula f, std::int64_t steps, int threads = 0);
 
 // The straightforward evaluation, axis by axis through Accel(); the fast
 // step must give the same bits. Same error handling as AdvanceStep.

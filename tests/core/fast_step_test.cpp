@@ -290,6 +290,39 @@ TEST(FastStepThreads, ErrorInMidRunComesAtTheSameStepWithTheSameMessageAndState)
   }
 }
 
+// Many steps in one call, as a binding or a script would ask for them: on
+// the adapting default, on fixed counts and on one thread, the same world as
+// step after step on one thread, also when an error ends the run midway
+// (then the steps before it are kept and the error is the same).
+TEST(FastStepThreads, ManyStepsInOneCallOnAnyCount) {
+  const MidRunFailure& failing = MidRunFailures[0];
+  for (const bool fails : {false, true}) {
+    WorldState start = RandomWorld(29, true, 0.4);
+    start.TimeStep = 0.002L;
+    if (fails) {
+      const int far = MaxPondons;
+      start.Present[far] = 1;
+      start.ParamA[far] = 1e-4935L;
+      start.ParamB[far] = failing.B;
+      start.PosX[far] = failing.X;
+      start.PosY[far] = start.PosZ[far] = 0;
+      start.VelV[far] = failing.V;
+      start.VelU[far] = start.VelW[far] = 0;
+      SyncSlotCopies(start, far);
+    }
+    WorldState one = start;
+    std::optional<std::string> oneError;
+    for (int s = 0; s < 1000 && !oneError; ++s) oneError = StepOrError(one, failing.formula, [](WorldState& w, Formula f) { AdvanceStep(w, f); });
+    ASSERT_EQ(oneError.has_value(), fails);
+    for (const int threads : {0, 1, 3}) {
+      WorldState w = start;
+      const auto error = StepOrError(w, failing.formula, [&](WorldState& x, Formula f) { AdvanceSteps(x, f, 1000, threads); });
+      EXPECT_EQ(error, oneError) << threads << " threads";
+      EXPECT_EQ(FirstDifference(w, one), "") << threads << " threads";
+    }
+  }
+}
+
 // Worlds with fewer live pondons than threads, and none or one at all.
 TEST(FastStepThreads, FewLivePondons) {
   for (int live : {0, 1, 2, 3, 7}) {
