@@ -8,10 +8,10 @@
 #include "app/picture_area.h"
 #include "app/program_places.h"
 #include "app/run_watch.h"
-#include "batch/picture.h"
 #include "core/atomic_file.h"
 #include "core/number_text.h"
 #include "core/table_text.h"
+#include "picture/png_file.h"
 
 ExportCommands::ExportCommands(QWidget* window, const corvanta::WorldState& world,
                                DialogService& dialogs, const PictureArea& picture,
@@ -30,7 +30,7 @@ std::optional<std::string> ExportCommands::AskFile(const QString& caption, const
 void ExportCommands::ExportPicture() {
   const auto file = AskFile(QStringLiteral("Export the picture"), QStringLiteral("PNG pictures (*.png)"),
                             QStringLiteral("png"));
-  if (file) corvanta::batch::WritePng(*file, picture_.image(), corvanta::DeviceWait::Never);
+  if (file) corvanta::picture::WritePng(*file, picture_.image(), corvanta::DeviceWait::Never);
 }
 
 void ExportCommands::ExportRun() {

@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "batch/output_clash.h"
-#include "batch/picture.h"
 #include "batch/progress.h"
 #include "core/table_text.h"
 #include "core/atomic_file.h"
@@ -22,6 +21,8 @@
 #include "core/step_threads.h"
 #include "core/time_step.h"
 #include "core/world_state.h"
+#include "picture/picture.h"
+#include "picture/png_file.h"
 
 namespace corvanta::batch {
 
@@ -113,7 +114,7 @@ class BatchRun {
   WorldState start_;       // w_ as read, before step 1
   std::int64_t done_ = 0;  // steps completed
   std::unique_ptr<GrowingFile> csv_;
-  std::unique_ptr<Trails> trails_;
+  std::unique_ptr<picture::Trails> trails_;
   QImage black_;
   std::int64_t frame_ = 0;
 };
@@ -165,10 +166,10 @@ bool BatchRun::OpenGrowingOutputs() {
       }))
     return false;
   if (o_.Frames && !Attempt([&] { CreateFolders(*o_.Frames); })) return false;
-  if (o_.Png || o_.Frames) SetPictureView(w_, o_.Width, o_.Height);
-  if (o_.Png) trails_ = std::make_unique<Trails>(o_.Width, o_.Height);
+  if (o_.Png || o_.Frames) picture::SetPictureView(w_, o_.Width, o_.Height);
+  if (o_.Png) trails_ = std::make_unique<picture::Trails>(o_.Width, o_.Height);
   black_ = QImage(o_.Width, o_.Height, QImage::Format_RGB32);
-  black_.fill(BackgroundColour);
+  black_.fill(picture::BackgroundColour);
   return true;
 }
 
@@ -188,7 +189,7 @@ bool BatchRun::Record(std::int64_t step) {
   if (csv_ && !Attempt([&] { csv_->Append(CsvRows(w_, step, o_.Digits)); })) return false;
   if (o_.Frames) {
     if (!Attempt([&] {
-          WritePng(FrameName(*o_.Frames, frame_), DrawPondons(w_, black_, o_.Numbers),
+          picture::WritePng(FrameName(*o_.Frames, frame_), picture::DrawPondons(w_, black_, o_.Numbers),
                    DeviceWait::AsCommandLineTools);
         }))
       return false;
@@ -221,7 +222,7 @@ int BatchRun::Advance() {
 
 int BatchRun::WriteFinalOutputs(int code) {
   if (csv_ && !Attempt([&] { csv_->Commit(); })) code = ExitWriteFailed;
-  if (o_.Png && !Attempt([&] { WritePng(*o_.Png, RunPicture(), DeviceWait::AsCommandLineTools); }))
+  if (o_.Png && !Attempt([&] { picture::WritePng(*o_.Png, RunPicture(), DeviceWait::AsCommandLineTools); }))
     code = ExitWriteFailed;
   if (o_.Output && !Attempt([&] { WriteConfigFile(w_, *o_.Output, DeviceWait::AsCommandLineTools); }))
     code = ExitWriteFailed;
@@ -234,17 +235,17 @@ int BatchRun::WriteFinalOutputs(int code) {
 }
 
 QImage BatchRun::RunPicture() {
-  if (!HoldsExtent(w_, trails_->Extent(), o_.Width, o_.Height)) {
+  if (!picture::HoldsExtent(w_, trails_->Extent(), o_.Width, o_.Height)) {
     // The trails ran out of the window's view: they are drawn again in a
     // view that holds them, from the same run once more (it gives the same
     // numbers to the bit).
-    FitPictureView(w_, trails_->Extent(), o_.Width, o_.Height);
+    picture::FitPictureView(w_, trails_->Extent(), o_.Width, o_.Height);
     WorldState again = start_;
-    SetPictureView(again, o_.Width, o_.Height);
+    picture::SetPictureView(again, o_.Width, o_.Height);
     again.Scale = w_.Scale;
     again.ShiftX = w_.ShiftX;
     again.ShiftY = w_.ShiftY;
-    trails_ = std::make_unique<Trails>(o_.Width, o_.Height);
+    trails_ = std::make_unique<picture::Trails>(o_.Width, o_.Height);
     trails_->Add(again);
     ProgressBar bar(err_, done_, showProgress_);
     for (std::int64_t step = 1; step <= done_; ++step) {
@@ -254,7 +255,7 @@ QImage BatchRun::RunPicture() {
     }
     bar.Finish(done_);
   }
-  return DrawPondons(w_, trails_->Image(), o_.Numbers);
+  return picture::DrawPondons(w_, trails_->Image(), o_.Numbers);
 }
 
 int BatchRun::Run() {

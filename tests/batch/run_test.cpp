@@ -27,7 +27,6 @@
 #include <string>
 #include <vector>
 
-#include "batch/picture.h"
 #include "batch/progress.h"
 #include "core/commentary.h"
 #include "core/config_file.h"
@@ -35,6 +34,7 @@
 #include "core/number_text.h"
 #include "core/time_step.h"
 #include "core/world_state.h"
+#include "picture/picture.h"
 #include "support/file_nodes.h"
 #include "support/private_tmpfs.h"
 #include "support/test_folder.h"
@@ -537,12 +537,12 @@ TEST_F(BatchRun, PictureHasTheSizeAndTheLimePointsAndTrails) {
   EXPECT_EQ(image.width(), 200);
   EXPECT_EQ(image.height(), 100);
   // Centre (100, 50); scale 120 draws a length of 1 as 60 pixels.
-  EXPECT_TRUE(IsColour(image, 160, 50, batch::PondonColour));
-  EXPECT_TRUE(IsColour(image, 100, 20, batch::PondonColour));
-  EXPECT_TRUE(IsColour(image, 40, 80, batch::PondonColour));  // z = 0.5 after 5 steps
-  for (int y = 51; y < 80; ++y) EXPECT_TRUE(IsColour(image, 40, y, batch::TrailColour)) << y;
-  EXPECT_TRUE(IsColour(image, 100, 50, batch::BackgroundColour));
-  EXPECT_TRUE(IsColour(image, 40, 81, batch::BackgroundColour));
+  EXPECT_TRUE(IsColour(image, 160, 50, picture::PondonColour));
+  EXPECT_TRUE(IsColour(image, 100, 20, picture::PondonColour));
+  EXPECT_TRUE(IsColour(image, 40, 80, picture::PondonColour));  // z = 0.5 after 5 steps
+  for (int y = 51; y < 80; ++y) EXPECT_TRUE(IsColour(image, 40, y, picture::TrailColour)) << y;
+  EXPECT_TRUE(IsColour(image, 100, 50, picture::BackgroundColour));
+  EXPECT_TRUE(IsColour(image, 40, 81, picture::BackgroundColour));
 }
 
 // Trails that leave the window's view: the picture is zoomed out and moved
@@ -572,9 +572,9 @@ TEST_F(BatchRun, PictureHoldsTrailsThatLeaveTheWindowsView) {
     QRect drawn;
     for (int y = 0; y < image.height(); ++y)
       for (int x = 0; x < image.width(); ++x)
-        if (!IsColour(image, x, y, batch::BackgroundColour)) drawn |= QRect(x, y, 1, 1);
-    const QRect room = image.rect().adjusted(batch::PictureMargin, batch::PictureMargin, -batch::PictureMargin,
-                                             -batch::PictureMargin);
+        if (!IsColour(image, x, y, picture::BackgroundColour)) drawn |= QRect(x, y, 1, 1);
+    const QRect room = image.rect().adjusted(picture::PictureMargin, picture::PictureMargin, -picture::PictureMargin,
+                                             -picture::PictureMargin);
     EXPECT_TRUE(room.contains(drawn)) << c.What << ": drawn " << drawn.x() << "," << drawn.y() << " "
                                       << drawn.width() << "x" << drawn.height();
     EXPECT_TRUE(drawn.width() >= room.width() - 4 || drawn.height() >= room.height() - 4) << c.What;
@@ -593,9 +593,9 @@ TEST_F(BatchRun, FramesAfterEveryKthStepWithoutTrails) {
                            "PNG"))
         << k;
     EXPECT_EQ(frame.size(), QSize(200, 100));
-    EXPECT_TRUE(IsColour(frame, 40, movingRow[k], batch::PondonColour)) << k;
-    EXPECT_TRUE(IsColour(frame, 160, 50, batch::PondonColour)) << k;
-    EXPECT_TRUE(IsColour(frame, 40, 56, batch::BackgroundColour)) << k;  // no trail
+    EXPECT_TRUE(IsColour(frame, 40, movingRow[k], picture::PondonColour)) << k;
+    EXPECT_TRUE(IsColour(frame, 160, 50, picture::PondonColour)) << k;
+    EXPECT_TRUE(IsColour(frame, 40, 56, picture::BackgroundColour)) << k;  // no trail
   }
   EXPECT_FALSE(fs::exists(Path("frames/frame-000003.png")));
 }
@@ -614,7 +614,7 @@ TEST_F(BatchRun, NumbersAreWrittenBesideThePoints) {
     int lime = 0;
     for (int y = 40; y < 90; ++y)
       for (int x = 150; x < 200; ++x) {
-        if (QPoint(x, y) == QPoint(160, 50) || !IsColour(image, x, y, batch::PondonColour)) continue;
+        if (QPoint(x, y) == QPoint(160, 50) || !IsColour(image, x, y, picture::PondonColour)) continue;
         ++lime;
         ink |= QRect(x, y, 1, 1);
       }
@@ -640,7 +640,7 @@ TEST_F(BatchRun, NumbersHideNoPoint) {
             0);
   QImage image(QString::fromStdString(Path("run.png")));
   for (const QPoint p : {QPoint(160, 50), QPoint(162, 52), QPoint(100, 20), QPoint(40, 50)})
-    EXPECT_TRUE(IsColour(image, p.x(), p.y(), batch::PondonColour)) << p.x() << "," << p.y();
+    EXPECT_TRUE(IsColour(image, p.x(), p.y(), picture::PondonColour)) << p.x() << "," << p.y();
 }
 
 TEST_F(BatchRun, HelpNamesEveryOptionAndVersionIsThePackagesAndTheAboutBoxs) {

@@ -10,15 +10,12 @@
 
 #include <vector>
 
-#include <string>
-
-#include "core/atomic_file.h"
 #include "core/palette.h"
 #include "core/slot_array.h"
 #include "core/view_fit.h"
 #include "core/world_state.h"
 
-namespace corvanta::batch {
+namespace corvanta::picture {
 
 // Sets the view fields of w for a picture of the given size: the start
 // scale, SceneAngles zero, no pan, the centre of the picture.
@@ -73,12 +70,4 @@ inline constexpr QRgb PondonColour = 0xFF000000u | palette::Lime;
 inline constexpr QRgb TrailColour = 0xFF000000u | palette::Green;
 inline constexpr QRgb BackgroundColour = 0xFF000000u | palette::Black;
 
-// The picture as PNG bytes. Throws std::runtime_error when it cannot be
-// encoded.
-QByteArray EncodePng(const QImage& image);
-
-// The picture as a PNG file, by the safe write. Throws as EncodePng and
-// WriteFileSafely do.
-void WritePng(const std::string& path, const QImage& image, DeviceWait wait);
-
-}  // namespace corvanta::batch
+}  // namespace corvanta::picture

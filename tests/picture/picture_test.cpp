@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "batch/picture.h"
+#include "picture/picture.h"
 #include "core/view.h"
 #include "core/world_state.h"
 
-namespace corvanta::batch {
+namespace corvanta::picture {
 namespace {
 
 constexpr int Width = 200, Height = 100;
@@ -97,4 +97,4 @@ TEST(NumberCell, GoesRightAndBelowUnlessThatCoversAPointANumberOrTheEdge) {
 }
 
 }  // namespace
-}  // namespace corvanta::batch
+}  // namespace corvanta::picture

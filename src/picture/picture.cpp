@@ -1,18 +1,16 @@
-#include "batch/picture.h"
+#include "picture/picture.h"
 
-#include <QBuffer>
 #include <QPainter>
 
 #include <algorithm>
 #include <cstdlib>
-#include <stdexcept>
 #include <vector>
 
 #include "core/live_pondons.h"
 #include "core/view.h"
 #include "core/view_commands.h"
 
-namespace corvanta::batch {
+namespace corvanta::picture {
 
 namespace {
 
@@ -127,18 +125,4 @@ void Trails::Add(WorldState& w) {
   }
 }
 
-void WritePng(const std::string& path, const QImage& image, DeviceWait wait) {
-  const QByteArray png = EncodePng(image);
-  WriteFileSafely(path, std::string_view(png.constData(), static_cast<std::size_t>(png.size())), wait);
-}
-
-QByteArray EncodePng(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG") || bytes.isEmpty())
-    throw std::runtime_error("Cannot encode the picture as PNG");
-  return bytes;
-}
-
-}  // namespace corvanta::batch
+}  // namespace corvanta::picture
