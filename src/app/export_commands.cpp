@@ -9,7 +9,6 @@
 #include "app/program_places.h"
 #include "app/run_watch.h"
 #include "core/atomic_file.h"
-#include "core/number_text.h"
 #include "core/table_text.h"
 #include "picture/png_file.h"
 
@@ -40,31 +39,7 @@ void ExportCommands::ExportRun() {
 }
 
 std::string RunSamplesCsv(const RunWatch& watch) {
-  std::string header = corvanta::CsvHeader;
-  header.insert(header.size() - 1, ",spread,smallest_distance,velocity_squares");
-  std::string csv = header;
-  corvanta::WorldState w;
-  w.PondonCount = corvanta::MaxPondons;
-  for (const corvanta::RunSample& s : watch.Samples().Samples()) {
-    w.Present = s.Present;
-    w.PosX = s.PosX;
-    w.PosY = s.PosY;
-    w.PosZ = s.PosZ;
-    w.VelV = s.VelV;
-    w.VelU = s.VelU;
-    w.VelW = s.VelW;
-    const corvanta::RunQuantities& q = s.Quantities;
-    const std::string tail = "," + corvanta::RealToText(q.Spread) + "," +
-                             corvanta::RealToText(q.SmallestDistance) + "," +
-                             corvanta::RealToText(q.VelocitySquares);
-    const std::string rows = corvanta::CsvRows(w, s.Step, 15);
-    for (std::size_t begin = 0; begin < rows.size();) {
-      const std::size_t end = rows.find('\n', begin);
-      csv.append(rows, begin, end - begin);
-      csv += tail;
-      csv += '\n';
-      begin = end + 1;
-    }
-  }
+  std::string csv = corvanta::SampleCsvHeader;
+  for (const corvanta::RunSample& s : watch.Samples().Samples()) csv += corvanta::CsvRows(s);
   return csv;
 }

@@ -150,7 +150,7 @@ Complaint ReadRun(const QCommandLineParser& parser, const Options& opt, RunOptio
   const QString d = parser.value(opt.Digits);
   if (d != QLatin1String("15") && d != QLatin1String("21"))
     return "Bad value for --digits: '" + d + "' (15 or 21)";
-  o.Digits = d.toInt();
+  o.Precision = d == QLatin1String("21") ? CsvPrecision::Exact : CsvPrecision::FifteenDigits;
   if (parser.value(opt.Threads) != QLatin1String("auto")) {
     std::int64_t threads = 0;
     if (!ParseCount(parser.value(opt.Threads), 1, threads) || threads > MaxThreads)

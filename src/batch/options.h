@@ -9,6 +9,7 @@
 
 #include "core/formula.h"
 #include "core/real.h"
+#include "core/table_text.h"
 
 namespace corvanta::batch {
 
@@ -21,7 +22,7 @@ struct RunOptions {
   std::optional<std::string> Output; // final configuration
   std::optional<std::string> Csv;    // rows step,slot,x,y,z,v,u,w
   std::int64_t Every = 1;            // CSV rows and frames after every K-th step
-  int Digits = 15;                   // 15: the program's format; 21: exact
+  CsvPrecision Precision = CsvPrecision::FifteenDigits;  // of the CSV numbers: --digits 15 or 21
   bool Listing = false;              // final listing table on standard output
   std::optional<std::string> Png;    // picture of the run with trails
   int Width = 596, Height = 203;     // picture and frame size

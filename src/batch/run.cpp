@@ -186,7 +186,7 @@ bool BatchRun::Attempt(const std::function<void()>& write) {
 bool BatchRun::Record(std::int64_t step) {
   if (trails_) trails_->Add(w_);
   if (step % o_.Every != 0) return true;
-  if (csv_ && !Attempt([&] { csv_->Append(CsvRows(w_, step, o_.Digits)); })) return false;
+  if (csv_ && !Attempt([&] { csv_->Append(CsvRows(w_, step, o_.Precision)); })) return false;
   if (o_.Frames) {
     if (!Attempt([&] {
           picture::WritePng(FrameName(*o_.Frames, frame_), picture::DrawPondons(w_, black_, o_.Numbers),

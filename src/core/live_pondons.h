@@ -8,6 +8,8 @@
 // MaxPondons once the program has started); a slot above it is never visited,
 // live or not. A count outside 0..MaxPondons is held to it, so no loop reads
 // past the arrays. LivePondons(w, FirstSlotWithYZ) starts at that slot.
+// A record taken from a world (a run's sample) keeps the world's Present and
+// PondonCount and is gone through as LivePondons(s.Present, s.PondonCount).
 //
 // The range reads Present as it goes: a loop that clears a slot's flag does
 // not see the slots it cleared ahead of itself.
@@ -24,8 +26,9 @@ inline int LastVisitedSlot(const WorldState& w) { return HeldToSlots(w.PondonCou
 
 class LivePondons {
  public:
-  explicit LivePondons(const WorldState& w, int first = 1)
-      : present_(w.Present), first_(first), last_(LastVisitedSlot(w)) {}
+  explicit LivePondons(const WorldState& w, int first = 1) : LivePondons(w.Present, w.PondonCount, first) {}
+  LivePondons(const SlotArray<Flag>& present, int pondonCount, int first = 1)
+      : present_(present), first_(first), last_(HeldToSlots(pondonCount)) {}
 
   class Iterator {
    public:

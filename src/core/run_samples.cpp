@@ -62,6 +62,7 @@ void RunSamples::Add(std::int64_t step, const WorldState& w) {
   s.Step = step;
   s.Quantities = MeasureRun(w);
   s.Present = w.Present;
+  s.PondonCount = w.PondonCount;
   s.PosX = w.PosX;
   s.PosY = w.PosY;
   s.PosZ = w.PosZ;

@@ -31,6 +31,7 @@ struct RunSample {
   std::int64_t Step = 0;
   RunQuantities Quantities;
   SlotArray<Flag> Present;
+  std::int32_t PondonCount = 0;  // the world's: its live slots are LivePondons(Present, PondonCount)
   SlotArray<Real> PosX, PosY, PosZ, VelV, VelU, VelW;
 };
 

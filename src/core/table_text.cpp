@@ -5,21 +5,44 @@
 
 namespace corvanta {
 
-std::string CsvRows(const WorldState& w, std::int64_t step, int digits) {
-  auto text = [digits](Real v) { return digits == 21 ? RealToExactText(v) : RealToText(v, '.'); };
+namespace {
+
+void AppendCsvCells(std::string& out, std::initializer_list<Real> values, CsvPrecision precision) {
+  for (const Real v : values) {
+    out += ',';
+    out += precision == CsvPrecision::Exact ? RealToExactText(v) : RealToText(v, '.');
+  }
+}
+
+// The rows of the live slots among `count` of a record that holds Present and
+// the positions and velocities as the world does (the world, a sample).
+template <typename Slots>
+std::string LiveSlotRows(const Slots& s, int count, std::int64_t step, CsvPrecision precision,
+                         std::initializer_list<Real> more) {
   std::string rows;
   const std::string stepText = std::to_string(step);
-  for (const int i : LivePondons(w)) {
+  for (const int i : LivePondons(s.Present, count)) {
     rows += stepText;
     rows += ',';
     rows += std::to_string(i);
-    for (Real v : {w.PosX[i], w.PosY[i], w.PosZ[i], w.VelV[i], w.VelU[i], w.VelW[i]}) {
-      rows += ',';
-      rows += text(v);
-    }
+    AppendCsvCells(rows, {s.PosX[i], s.PosY[i], s.PosZ[i], s.VelV[i], s.VelU[i], s.VelW[i]}, precision);
+    AppendCsvCells(rows, more, precision);
     rows += '\n';
   }
   return rows;
+}
+
+}  // namespace
+
+std::string CsvRows(const WorldState& w, std::int64_t step, CsvPrecision precision,
+                    std::initializer_list<Real> more) {
+  return LiveSlotRows(w, w.PondonCount, step, precision, more);
+}
+
+std::string CsvRows(const RunSample& s) {
+  const RunQuantities& q = s.Quantities;
+  return LiveSlotRows(s, s.PondonCount, s.Step, CsvPrecision::FifteenDigits,
+                      {q.Spread, q.SmallestDistance, q.VelocitySquares});
 }
 
 std::string ListingText(const WorldState& w) {

@@ -3,18 +3,35 @@
 // window's Export Run) and the listing table.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
+#include "core/real.h"
+#include "core/run_samples.h"
 #include "core/world_state.h"
 
 namespace corvanta {
 
-inline constexpr const char* CsvHeader = "step,slot,x,y,z,v,u,w\n";
+// How the numbers of a CSV row are written, "." as the separator.
+enum class CsvPrecision {
+  FifteenDigits,  // the program's 15-digit format (RealToText)
+  Exact,          // 21 significant digits, read back bit for bit (RealToExactText)
+};
 
-// One row per live slot: step,slot,x,y,z,v,u,w with the position and the
-// velocity, each number in the program's 15-digit format (digits 15) or in
-// the exact form (digits 21), "." as the separator.
-std::string CsvRows(const WorldState& w, std::int64_t step, int digits);
+inline constexpr const char* CsvHeader = "step,slot,x,y,z,v,u,w\n";
+// The header of a run's samples: CsvHeader's columns, then the run's quantities.
+inline constexpr const char* SampleCsvHeader =
+    "step,slot,x,y,z,v,u,w,spread,smallest_distance,velocity_squares\n";
+
+// One row per live pondon of w, in slot order: step,slot,x,y,z,v,u,w with its
+// position and velocity, then the values of `more` (the same on every row).
+std::string CsvRows(const WorldState& w, std::int64_t step, CsvPrecision precision,
+                    std::initializer_list<Real> more = {});
+
+// The rows of a run's sample as CsvRows makes them for the world it was taken
+// from, its quantities (spread, smallest distance, velocity squares) after
+// each, in the 15-digit format.
+std::string CsvRows(const RunSample& s);
 
 // The listing table with positions: row 0 "=A= true" or "=A= false", "A",
 // "B", "X", "Y", "Z"; then for each slot its number and, when it is live,
