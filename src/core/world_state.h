@@ -64,7 +64,7 @@ struct WorldState {
   std::int32_t CentreX = 0, CentreY = 0;  // picture centre, client pixels
 
   // Simulation.
-  std::int32_t PondonCount = 0;  // slots visited by every per-slot loop (48 after start-up)
+  std::int32_t PondonCount = 0;  // slots visited by every per-slot loop (48 after start-up; LivePondons)
   Real AnnDistance = 0;          // pair is close when |dx|,|dy|,|dz| < AnnDistance
   Real TimeStep = 0;             // dt
   Flag AnnOn = 0;                // annihilation switched on
