@@ -1,0 +1,301 @@
+"""The world: 48 pondon slots and the run parameters, over the core."""
+
+from __future__ import annotations
+
+import os
+from dataclasses import dataclass
+from typing import Optional, Union
+
+import numpy as np
+
+from . import _core
+from .errors import step_error
+
+PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
+
+#: The size of a configuration (.zel) file, in bytes.
+RECORD_SIZE: int = _core.RECORD_SIZE
+#: The number of pondon slots.
+SLOTS = 48
+#: The formulas a step can use.
+FORMULAS = ("E", "P", "SE", "SP", "Zero")
+
+
+def _path_bytes(path: PathLike) -> bytes:
+    return os.fsencode(path)
+
+
+def _threads(threads: Optional[int]) -> int:
+    if threads is None:
+        return 0
+    if isinstance(threads, bool) or not isinstance(threads, (int, np.integer)) or not 1 <= threads <= 64:
+        raise ValueError(f"threads must be None or 1 to 64, not {threads!r}")
+    return int(threads)
+
+
+def _count(value, name: str) -> int:
+    if isinstance(value, bool) or not isinstance(value, (int, np.integer)):
+        raise TypeError(f"{name} must be an integer, not {type(value).__name__}")
+    return int(value)
+
+
+@dataclass
+class RunResult:
+    """What :meth:`World.run` sampled, one entry per sample.
+
+    positions: (samples, 48, 3) np.longdouble; index 0 of the second axis is
+    slot 1. steps: the step after which each sample was taken (0 first).
+    spread, smallest_distance, velocity_squares: the Plot page's quantities
+    (root mean square distance from the live pondons' centroid, the smallest
+    distance of two live pondons, the sum of v² + u² + w² over live slots).
+    """
+
+    positions: np.ndarray
+    steps: np.ndarray
+    spread: np.ndarray
+    smallest_distance: np.ndarray
+    velocity_squares: np.ndarray
+
+
+class World:
+    """One pondon world: 48 slots and the run parameters, held by the core.
+
+    Numbers are np.longdouble, the same 80-bit values as the files, the
+    window and the runner; nothing goes through double. Per-slot arrays are
+    indexed from 0: index 0 is slot 1, index 47 is slot 48.
+
+    Build one with :meth:`load`, :meth:`from_bytes`, :meth:`easy_square` or
+    :meth:`empty`. A world is used by one call at a time: a call that finds it
+    stepped by another Python thread raises RuntimeError.
+    """
+
+    __slots__ = ("_w",)
+
+    def __init__(self, _core_world: Optional["_core.World"] = None):
+        self._w = _core_world if _core_world is not None else _core.World()
+
+    # --- making worlds -------------------------------------------------------
+
+    @classmethod
+    def empty(cls) -> "World":
+        """A world with no live slot, every number 0, annihilation off, dt
+        0.0001 and annihilation distance 0.01 (the window's values after
+        start-up)."""
+        return cls()
+
+    @classmethod
+    def easy_square(cls) -> "World":
+        """The built-in set of four pondons at rest at the corners of a square
+        in slots 1 to 4 (indices 0 to 3), as the window builds it; dt 0.0001,
+        annihilation distance 0.01, annihilation off."""
+        return cls(_core.World.easy_square())
+
+    @classmethod
+    def from_bytes(cls, data: Union[bytes, bytearray, memoryview]) -> "World":
+        """The world of a configuration record: exactly 3912 bytes, read bit
+        for bit (NaN and infinity patterns included). Another length is a
+        ValueError; anything but bytes a TypeError."""
+        if not isinstance(data, (bytes, bytearray, memoryview)):
+            raise TypeError(f"a configuration is bytes, not {type(data).__name__}")
+        return cls(_core.World.from_bytes(bytes(data)))
+
+    @classmethod
+    def load(cls, path: PathLike) -> "World":
+        """The world of a .zel file. A file that cannot be opened is an
+        OSError, one shorter than 3912 bytes a ValueError, each naming the
+        file and why; only regular files are read. As the window and the
+        runner, a longer file's first 3912 bytes are the configuration."""
+        return cls(_core.World.load(_path_bytes(path)))
+
+    def copy(self) -> "World":
+        """An independent copy."""
+        return World(self._w.copy())
+
+    __copy__ = copy
+
+    def __deepcopy__(self, memo) -> "World":
+        return self.copy()
+
+    def __reduce__(self):
+        return (World.from_bytes, (self.to_bytes(),))
+
+    def to_bytes(self) -> bytes:
+        """The configuration record: the exact 3912 bytes a .zel file holds."""
+        return self._w.to_bytes()
+
+    def save(self, path: PathLike) -> None:
+        """Writes the configuration to a .zel file by the core's safe write
+        (whole to a temporary file beside it, then renamed over the old one;
+        a failed write leaves the old file). Failures are OSError naming the
+        file."""
+        self._w.save(_path_bytes(path))
+
+    def __eq__(self, other: object) -> bool:
+        return isinstance(other, World) and self.to_bytes() == other.to_bytes()
+
+    __hash__ = None  # type: ignore[assignment]
+
+    # --- the numbers ---------------------------------------------------------
+
+    def _set(self, name: str, value, shape: tuple[int, ...], dtype) -> None:
+        array = np.asarray(value)
+        if array.shape != shape:
+            raise ValueError(f"{name} needs shape {shape}, not {array.shape}")
+        if dtype is bool:
+            if array.dtype != np.bool_:
+                raise TypeError(f"{name} needs booleans, not {array.dtype}")
+        elif not (np.issubdtype(array.dtype, np.floating) or np.issubdtype(array.dtype, np.integer)):
+            raise TypeError(f"{name} needs real numbers, not {array.dtype}")
+        self._w.set(name, np.ascontiguousarray(array, dtype=np.bool_ if dtype is bool else np.longdouble))
+
+    @property
+    def a(self) -> np.ndarray:
+        """Parameter A of every slot, shape (48,), np.longdouble; index 0 is
+        slot 1. A copy: assign the whole array to change it."""
+        return self._w.get("a")
+
+    @a.setter
+    def a(self, value) -> None:
+        self._set("a", value, (SLOTS,), np.longdouble)
+
+    @property
+    def b(self) -> np.ndarray:
+        """Parameter B of every slot, shape (48,), np.longdouble; index 0 is
+        slot 1. A copy: assign the whole array to change it."""
+        return self._w.get("b")
+
+    @b.setter
+    def b(self, value) -> None:
+        self._set("b", value, (SLOTS,), np.longdouble)
+
+    @property
+    def pos(self) -> np.ndarray:
+        """Positions x, y, z of every slot, shape (48, 3), np.longdouble; row 0
+        is slot 1. A copy: assign the whole array to change it.
+
+        As in the editor, the y and z of slots 1 to 5 (rows 0 to 4) are kept as
+        assigned: they act on the other pondons along all three axes, but a step
+        moves those slots along x only and never changes their y and z."""
+        return self._w.get("pos")
+
+    @pos.setter
+    def pos(self, value) -> None:
+        self._set("pos", value, (SLOTS, 3), np.longdouble)
+
+    @property
+    def vel(self) -> np.ndarray:
+        """Velocities v, u, w (along x, y, z) of every slot, shape (48, 3),
+        np.longdouble; row 0 is slot 1. A copy: assign the whole array.
+
+        As in the editor, u and w of slots 1 to 5 (rows 0 to 4) are kept as
+        assigned, and a step never uses or changes them."""
+        return self._w.get("vel")
+
+    @vel.setter
+    def vel(self, value) -> None:
+        self._set("vel", value, (SLOTS, 3), np.longdouble)
+
+    @property
+    def live(self) -> np.ndarray:
+        """Whether each slot holds a live pondon, shape (48,), bool; index 0 is
+        slot 1. A slot made not live keeps its numbers."""
+        return self._w.get("live")
+
+    @live.setter
+    def live(self, value) -> None:
+        self._set("live", value, (SLOTS,), bool)
+
+    def _scalar(self, index: int) -> np.longdouble:
+        return self._w.get("scalars")[index]
+
+    def _set_scalar(self, index: int, value, name: str) -> None:
+        if isinstance(value, bool) or not isinstance(value, (int, float, np.integer, np.floating)):
+            raise TypeError(f"{name} needs a real number, not {type(value).__name__}")
+        scalars = self._w.get("scalars")
+        scalars[index] = np.longdouble(value)
+        self._w.set("scalars", scalars)
+
+    @property
+    def dt(self) -> np.longdouble:
+        """The time step, np.longdouble."""
+        return self._scalar(0)
+
+    @dt.setter
+    def dt(self, value) -> None:
+        self._set_scalar(0, value, "dt")
+
+    @property
+    def annihilation_distance(self) -> np.longdouble:
+        """Two pondons are close when each coordinate difference is smaller
+        than this, np.longdouble."""
+        return self._scalar(1)
+
+    @annihilation_distance.setter
+    def annihilation_distance(self, value) -> None:
+        self._set_scalar(1, value, "annihilation_distance")
+
+    @property
+    def annihilation(self) -> bool:
+        """Whether close pairs of equal A and B in an odd and an even slot
+        annihilate after a step."""
+        return self._w.annihilation()
+
+    @annihilation.setter
+    def annihilation(self, value: bool) -> None:
+        self._w.set_annihilation(bool(value))
+
+    # --- steps ---------------------------------------------------------------
+
+    def step(self, n: int = 1, formula: str = "E", threads: Optional[int] = None) -> "World":
+        """Advances n steps under the formula ("E", "P", "SE", "SP" or
+        "Zero"), in C++ with the GIL released; returns the world.
+
+        threads: the most threads a step may use, as the runner's --threads
+        (each step uses as many as pay for its live pondons); None for the
+        machine's choice. The bits never depend on it.
+
+        An arithmetic error raises StepError with the runner's message, the
+        failed step (counted from 1 in this call) and the pair; the world is
+        then the state after the step before it.
+        """
+        failure = self._w.step(_count(n, "n"), formula, _threads(threads))
+        if failure is not None:
+            raise step_error(failure)
+        return self
+
+    def run(self, n: int, formula: str = "E", every: int = 1,
+            threads: Optional[int] = None) -> RunResult:
+        """Advances n steps as :meth:`step` does, sampling after step 0 and
+        after every ``every``-th step: the positions of all 48 slots and the
+        Plot page's quantities (see RunResult). An arithmetic error raises
+        StepError as :meth:`step` does, with the samples taken so far as its
+        ``result``."""
+        positions, steps, spread, smallest, squares, failure = self._w.run(
+            _count(n, "n"), formula, _count(every, "every"), _threads(threads))
+        result = RunResult(positions, steps, spread, smallest, squares)
+        if failure is not None:
+            error = step_error(failure)
+            error.result = result
+            raise error
+        return result
+
+    # --- pictures ------------------------------------------------------------
+
+    def picture(self, width: int = 596, height: int = 203, numbers: bool = False,
+                trails: Optional[int] = None, formula: str = "E"):
+        """The runner's picture of the world: (PNG bytes, RGB array of shape
+        (height, width, 3), uint8). Drawn by ``corvanta-run`` as the window
+        draws (scale 120, zero angles, centred, black background), the live
+        pondons lime; numbers writes the slot numbers beside them. trails: a
+        number of steps under ``formula`` whose paths are drawn beneath, in a
+        view that holds them all (the world itself is not stepped)."""
+        from .picture import draw
+        return draw(self, width, height, numbers, trails, formula)
+
+    def _repr_png_(self) -> bytes:
+        return self.picture()[0]
+
+    def __repr__(self) -> str:
+        live = int(self.live.sum())
+        return (f"<corvanta.World {live} live, dt={float(self.dt):g}, "
+                f"annihilation {'on' if self.annihilation else 'off'}>")

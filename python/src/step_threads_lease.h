@@ -1,0 +1,28 @@
+#pragma once
+// The one place the Python module gets the threads a step runs on. A step
+// call borrows a StepThreads of the size asked for from a process-wide
+// shelf and gives it back when it ends, so worlds stepped from several
+// Python threads at once never share one, and a pool is made once per size
+// however many calls there are.
+#include <memory>
+
+#include "core/step_threads.h"
+
+namespace corvanta::python {
+
+// threads: the most threads a step may use, the caller's included (as the
+// runner's --threads); 0 for the machine's choice (StepThreads::DefaultCount).
+class StepThreadsLease {
+ public:
+  explicit StepThreadsLease(int threads);
+  ~StepThreadsLease();
+  StepThreadsLease(const StepThreadsLease&) = delete;
+  StepThreadsLease& operator=(const StepThreadsLease&) = delete;
+
+  StepThreads& Threads() { return *threads_; }
+
+ private:
+  std::unique_ptr<StepThreads> threads_;
+};
+
+}  // namespace corvanta::python
