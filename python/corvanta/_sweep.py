@@ -1,1 +1,219 @@
-def sweep(*a, **k): raise NotImplementedError
+"""Sweeps: many independent runs, every combination of worlds, formulas and
+time steps, on the local machine's cores or on a Dask cluster."""
+
+from __future__ import annotations
+
+import os
+import sys
+from concurrent.futures import FIRST_COMPLETED, ThreadPoolExecutor, wait
+from dataclasses import dataclass
+from typing import Any, Iterable, Iterator, Mapping, Optional, Sequence, Union
+
+import numpy as np
+
+from . import _core
+from .errors import StepError
+from .world import FORMULAS, PathLike, World
+
+#: The columns of a sweep's table, in order.
+COLUMNS = ("run", "world", "formula", "dt", "steps", "steps_done", "error", "error_step",
+           "error_pondons", "live", "spread", "smallest_distance", "velocity_squares", "final")
+
+
+@dataclass(frozen=True)
+class Task:
+    """One run of a sweep, as it travels to a worker (pickled)."""
+
+    run: int
+    world: str           # the name the table gives it
+    data: bytes          # the configuration record
+    formula: str
+    dt: Optional[np.longdouble]  # None: the world's own
+    steps: int
+    out_dir: Optional[str]       # where the final world is saved, or None
+
+
+def real(value: Union[str, float, int, np.floating]) -> np.longdouble:
+    """A number as np.longdouble; a text is read by the core as the runner
+    reads --dt, so "0.0001" is the nearest 80-bit value, not a double's."""
+    if isinstance(value, str):
+        return _core.text_to_real(value)[0]
+    if isinstance(value, bool) or not isinstance(value, (int, float, np.integer, np.floating)):
+        raise TypeError(f"a time step is a number or its text, not {type(value).__name__}")
+    return np.longdouble(value)
+
+
+def run_task(task: Task) -> dict:
+    """Runs one task on one thread and gives its row of the table."""
+    world = World.from_bytes(task.data)
+    if task.dt is not None:
+        world.dt = task.dt
+    row: dict[str, Any] = {"run": task.run, "world": task.world, "formula": task.formula,
+                           "dt": world.dt, "steps": task.steps, "steps_done": task.steps,
+                           "error": None, "error_step": None, "error_pondons": None}
+    try:
+        world.step(task.steps, task.formula, threads=1)
+    except StepError as e:
+        row.update(steps_done=e.step - 1, error=str(e), error_step=e.step,
+                   error_pondons=None if e.pondons is None else f"{e.pondons[0]} {e.pondons[1]}")
+    measured = world.run(0)
+    row.update(live=int(world.live.sum()), spread=measured.spread[0],
+               smallest_distance=measured.smallest_distance[0],
+               velocity_squares=measured.velocity_squares[0])
+    if task.out_dir is not None:
+        path = os.path.join(task.out_dir, f"run-{task.run:06d}.zel")
+        world.save(path)
+        row["final"] = path
+    else:
+        row["final"] = world.to_bytes()
+    return row
+
+
+def _named_worlds(worlds) -> list[tuple[str, bytes]]:
+    if isinstance(worlds, (World, str, bytes, os.PathLike)):
+        worlds = [worlds]
+    if isinstance(worlds, Mapping):
+        items = [(str(name), w) for name, w in worlds.items()]
+    else:
+        items = []
+        for i, w in enumerate(worlds):
+            name = os.fsdecode(w) if isinstance(w, (str, bytes, os.PathLike)) else f"world {i + 1}"
+            items.append((name, w))
+    named = []
+    for name, w in items:
+        if isinstance(w, (str, bytes, os.PathLike)):
+            w = World.load(w)
+        if not isinstance(w, World):
+            raise TypeError(f"a sweep's world is a World or a path, not {type(w).__name__}")
+        named.append((name, w.to_bytes()))
+    if not named:
+        raise ValueError("a sweep needs at least one world")
+    return named
+
+
+def make_tasks(worlds, formulas: Sequence[str] = ("E",), dts: Optional[Sequence] = None,
+               steps: int = 1000, out_dir: Optional[PathLike] = None) -> list[Task]:
+    """Every combination of the worlds, formulas and time steps, in that
+    order (worlds outermost), numbered from 0."""
+    if isinstance(formulas, str):
+        formulas = [formulas]
+    known = {f.upper(): f for f in FORMULAS}
+    for f in formulas:
+        if not isinstance(f, str) or f.upper() not in known:
+            raise ValueError(f"unknown formula {f!r}: one of {', '.join(FORMULAS)}")
+    formulas = [known[f.upper()] for f in formulas]
+    if not formulas:
+        raise ValueError("a sweep needs at least one formula")
+    if isinstance(steps, bool) or not isinstance(steps, (int, np.integer)) or steps < 0:
+        raise ValueError(f"steps must be a whole number, 0 or more, not {steps!r}")
+    dt_values: list[Optional[np.longdouble]] = [None] if dts is None else [real(d) for d in dts]
+    if not dt_values:
+        raise ValueError("dts is None (each world's own) or at least one time step")
+    folder = None if out_dir is None else os.fsdecode(out_dir)
+    if folder is not None:
+        os.makedirs(folder, exist_ok=True)
+    tasks = []
+    for name, data in _named_worlds(worlds):
+        for formula in formulas:
+            for dt in dt_values:
+                tasks.append(Task(len(tasks), name, data, formula, dt, int(steps), folder))
+    return tasks
+
+
+def local_workers() -> int:
+    """The cores this process may run on (its affinity), one run each."""
+    try:
+        return max(1, len(os.sched_getaffinity(0)))
+    except AttributeError:
+        return max(1, os.cpu_count() or 1)
+
+
+def _local_rows(tasks: list[Task], workers: int) -> Iterator[dict]:
+    # Threads: each run is one call into the core with the GIL released, so
+    # the runs go on side by side without a process's start-up and pickling
+    # (docs/performance.md has the figures of both ways).
+    with ThreadPoolExecutor(max_workers=workers, thread_name_prefix="corvanta-sweep") as pool:
+        pending = set()
+        queue = iter(tasks)
+        try:
+            for task in queue:
+                pending.add(pool.submit(run_task, task))
+                if len(pending) >= 2 * workers:
+                    break
+            while pending:
+                done, pending = wait(pending, return_when=FIRST_COMPLETED)
+                for future in done:
+                    yield future.result()
+                    nxt = next(queue, None)
+                    if nxt is not None:
+                        pending.add(pool.submit(run_task, nxt))
+        finally:
+            for future in pending:
+                future.cancel()
+
+
+def _dask_rows(tasks: list[Task], client) -> Iterator[dict]:
+    from dask.distributed import as_completed
+
+    futures = client.map(run_task, tasks, pure=False)
+    try:
+        for future in as_completed(futures):
+            yield future.result()
+    finally:
+        client.cancel(futures)
+
+
+def iter_rows(tasks: list[Task], client=None, workers: Optional[int] = None) -> Iterator[dict]:
+    """The rows of the tasks as they are done (in no fixed order)."""
+    if client is None:
+        return _local_rows(tasks, workers or local_workers())
+    return _dask_rows(tasks, client)
+
+
+def table(rows: Iterable[dict]):
+    """The rows as a pandas DataFrame in run order with COLUMNS."""
+    import pandas as pd
+
+    frame = pd.DataFrame(sorted(rows, key=lambda r: r["run"]), columns=list(COLUMNS))
+    return frame.reset_index(drop=True)
+
+
+def sweep(worlds: Union[World, PathLike, Sequence[Union[World, PathLike]], Mapping[str, World]],
+          formulas: Sequence[str] = ("E",), dts: Optional[Sequence[Union[float, str]]] = None,
+          steps: int = 1000, client=None, progress: bool = True,
+          workers: Optional[int] = None, out_dir: Optional[PathLike] = None):
+    """Runs every combination of worlds × formulas × dts for `steps` steps,
+    each run independent and on one thread, and gives a pandas DataFrame with
+    one row a run (in the order of the combinations).
+
+    worlds: a World or a .zel path, a sequence of them, or a mapping of names
+    to worlds. dts: time steps that replace each world's own (numbers, or texts
+    read as the runner reads --dt), or None for each world's own.
+
+    client=None runs on this machine, one run per core it may use (`workers`
+    to choose how many); a ``dask.distributed.Client`` spreads the runs over
+    its cluster's workers. progress shows a tqdm bar on standard error.
+
+    Columns: run, world, formula, dt (np.longdouble), steps, steps_done, error
+    (the runner's message, None when all steps ran), error_step,
+    error_pondons ("3 7"), live, spread, smallest_distance, velocity_squares
+    (the Plot page's quantities at the end, np.longdouble), final (the final
+    world's 3912 bytes, or with out_dir the path it was saved to). A run that
+    fails is a row with its error; the sweep goes on.
+    """
+    tasks = make_tasks(worlds, formulas, dts, steps, out_dir)
+    rows = []
+    bar = None
+    if progress:
+        from tqdm import tqdm
+
+        bar = tqdm(total=len(tasks), unit="run", file=sys.stderr)
+    try:
+        for row in iter_rows(tasks, client, workers):
+            rows.append(row)
+            if bar is not None:
+                bar.update(1)
+    finally:
+        if bar is not None:
+            bar.close()
+    return table(rows)

@@ -17,6 +17,7 @@
 #include "core/config_file.h"
 #include "core/errors.h"
 #include "core/figures.h"
+#include "core/number_text.h"
 #include "core/run_samples.h"
 #include "core/time_step.h"
 #include "core/world_state.h"
@@ -341,6 +342,18 @@ void WriteCommentary(const py::bytes& path, const py::bytes& content, bool raw) 
   }
 }
 
+// The core's reading of a number's text ("." the separator), as the
+// runner's --dt reads it; a text that is no number is a ValueError.
+RealArray TextToRealArray(const std::string& text) {
+  RealArray out(1);
+  try {
+    out.mutable_at(0) = TextToReal(text, '.');
+  } catch (const ConversionError& e) {
+    throw py::value_error(e.what());
+  }
+  return out;
+}
+
 }  // namespace
 
 }  // namespace corvanta::python
@@ -372,6 +385,7 @@ PYBIND11_MODULE(_core, m) {
       .def("current_file", &World::CurrentFile);
   m.def("read_commentary", &corvanta::python::ReadCommentary);
   m.def("write_commentary", &corvanta::python::WriteCommentary);
+  m.def("text_to_real", &corvanta::python::TextToRealArray);
   m.attr("RECORD_SIZE") = corvanta::ConfigRecordSize;
   m.attr("RUNNER_BUILT") = CORVANTA_RUNNER_BUILT;
   m.attr("RUNNER_INSTALLED") = CORVANTA_RUNNER_INSTALLED;
