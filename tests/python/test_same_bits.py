@@ -1,0 +1,73 @@
+"""The package steps the same bits as corvanta-run."""
+
+from __future__ import annotations
+
+import pytest
+
+import corvanta
+from conftest import EXAMPLES, bits, crowd, run_runner
+
+
+@pytest.mark.parametrize("annihilation", [False, True], ids=["annihilation-off", "annihilation-on"])
+@pytest.mark.parametrize("formula", corvanta.FORMULAS)
+def test_step_1000_equals_runner(tmp_path, runner, formula, annihilation):
+    start = corvanta.World.load(EXAMPLES / "annihilation.zel")
+    start.annihilation = annihilation
+    start.save(tmp_path / "in.zel")
+    done = run_runner(runner, str(tmp_path / "in.zel"), "-n", "1000", "-f", formula,
+                      "-o", str(tmp_path / "runner.zel"))
+    assert done.returncode == 0, done.stderr
+    w = corvanta.World.load(tmp_path / "in.zel")
+    w.step(1000, formula=formula)
+    w.save(tmp_path / "python.zel")
+    assert (tmp_path / "python.zel").read_bytes() == (tmp_path / "runner.zel").read_bytes()
+
+
+def test_annihilation_example_loses_pondons_only_when_on():
+    # The example is made so that a pair meets: the test above compares both ways.
+    results = {}
+    for on in (False, True):
+        w = corvanta.World.load(EXAMPLES / "annihilation.zel")
+        w.annihilation = on
+        w.step(1000)
+        results[on] = int(w.live.sum())
+    assert results[True] < results[False]
+
+
+@pytest.mark.parametrize("formula", ["E", "SP"])
+def test_run_samples_equal_stepped_copies(formula):
+    w = crowd(12)
+    every = 7
+    result = w.copy().run(50, formula=formula, every=every)
+    assert list(result.steps) == list(range(0, 51, every))
+    copy = w.copy()
+    for k, step in enumerate(result.steps):
+        if step:
+            copy.step(every, formula=formula)
+        assert bits(result.positions[k]) == bits(copy.pos), f"sample at step {step}"
+        measured = copy.run(0)
+        assert bits(result.spread[k]) == bits(measured.spread[0])
+        assert bits(result.velocity_squares[k]) == bits(measured.velocity_squares[0])
+
+
+@pytest.mark.parametrize("formula", corvanta.FORMULAS)
+def test_thread_counts_give_the_same_bits(tmp_path, runner, formula):
+    w = crowd(48)
+    one, eight = w.copy().step(300, formula, threads=1), w.copy().step(300, formula, threads=8)
+    auto = w.copy().step(300, formula)
+    assert one.to_bytes() == eight.to_bytes() == auto.to_bytes()
+    w.save(tmp_path / "in.zel")
+    done = run_runner(runner, str(tmp_path / "in.zel"), "-n", "300", "-f", formula, "--threads", "8",
+                      "-o", str(tmp_path / "out.zel"))
+    assert done.returncode == 0, done.stderr
+    assert (tmp_path / "out.zel").read_bytes() == one.to_bytes()
+
+
+def test_x_only_slots_keep_y_and_z():
+    w = crowd(48)
+    before = w.pos
+    w.step(20)
+    after = w.pos
+    assert (after[:5, 1:] == before[:5, 1:]).all()
+    assert (after[5:, 1:] != before[5:, 1:]).any()
+    assert (after[:5, 0] != before[:5, 0]).all()

@@ -1,0 +1,165 @@
+"""The world's bytes, arrays and files: kept bit for bit, and clear errors."""
+
+from __future__ import annotations
+
+import struct
+
+import numpy as np
+import pytest
+from hypothesis import given, settings, strategies as st
+
+import corvanta
+from conftest import EXAMPLES, bits
+
+RECORD = corvanta.RECORD_SIZE
+A_OFFSET, POS_X_OFFSET, PRESENT_OFFSET = 24, 984, 3864
+
+
+@settings(max_examples=200, deadline=None)
+@given(st.binary(min_size=RECORD, max_size=RECORD))
+def test_any_record_round_trips(data):
+    assert corvanta.World.from_bytes(data).to_bytes() == data
+
+
+def ten_bytes(mantissa: int, exponent: int) -> bytes:
+    return struct.pack("<QH", mantissa, exponent)
+
+
+SPECIAL = {
+    "quiet NaN": ten_bytes(0xC000000000000001, 0x7FFF),
+    "signalling NaN": ten_bytes(0x8000000000000001, 0xFFFF),
+    "+inf": ten_bytes(0x8000000000000000, 0x7FFF),
+    "-inf": ten_bytes(0x8000000000000000, 0xFFFF),
+    "pseudo-denormal": ten_bytes(0x8000000000000000, 0x0000),
+    "unnormal": ten_bytes(0x0000000000000001, 0x4000),
+    "-0": ten_bytes(0, 0x8000),
+}
+
+
+@pytest.mark.parametrize("name", SPECIAL)
+def test_special_patterns_are_kept_in_bytes_and_arrays(name):
+    data = bytearray(corvanta.World.easy_square().to_bytes())
+    data[A_OFFSET:A_OFFSET + 10] = SPECIAL[name]
+    data[POS_X_OFFSET + 10:POS_X_OFFSET + 20] = SPECIAL[name]
+    w = corvanta.World.from_bytes(bytes(data))
+    assert w.to_bytes() == bytes(data)
+    assert bits(w.a[0]) == SPECIAL[name]
+    assert bits(w.pos[1, 0]) == SPECIAL[name]
+    # Through the arrays and back: the same bits.
+    again = corvanta.World.easy_square()
+    again.a, again.pos = w.a, w.pos
+    assert again.to_bytes() == bytes(data)
+
+
+def test_numbers_are_80_bit():
+    w = corvanta.World.easy_square()
+    third = np.longdouble(1) / np.longdouble(3)
+    w.dt = third
+    assert w.dt == third and w.dt != np.longdouble(float(third))
+    pos = w.pos
+    pos[0, 0] = third
+    w.pos = pos
+    assert w.pos[0, 0] == third and w.pos.dtype == np.longdouble
+
+
+@pytest.mark.parametrize("length", [0, 1, RECORD - 1, RECORD + 1, 2 * RECORD])
+def test_bad_lengths_are_value_errors(length):
+    with pytest.raises(ValueError, match=f"3912 bytes, not {length}"):
+        corvanta.World.from_bytes(b"\0" * length)
+
+
+@pytest.mark.parametrize("value", ["text", 3912, None, [0] * RECORD])
+def test_bad_types_are_type_errors(value):
+    with pytest.raises(TypeError):
+        corvanta.World.from_bytes(value)
+
+
+@pytest.mark.parametrize("name, value, error", [
+    ("a", np.zeros(47), ValueError),
+    ("b", np.zeros((48, 1)), ValueError),
+    ("pos", np.zeros((48,)), ValueError),
+    ("vel", np.zeros((3, 48)), ValueError),
+    ("live", np.ones(49, dtype=bool), ValueError),
+    ("live", np.ones(48), TypeError),
+    ("pos", np.full((48, 3), "1"), TypeError),
+    ("a", np.zeros(48, dtype=complex), TypeError),
+])
+def test_bad_shapes_and_types_are_refused_and_change_nothing(name, value, error):
+    w = corvanta.World.easy_square()
+    before = w.to_bytes()
+    with pytest.raises(error, match=name):
+        setattr(w, name, value)
+    assert w.to_bytes() == before
+
+
+def test_assigned_arrays_reach_the_record_and_the_step():
+    w = corvanta.World.empty()
+    w.live = np.arange(48) < 2
+    w.a = np.full(48, 1.0)
+    w.b = np.full(48, 0.5)
+    pos = np.zeros((48, 3))
+    pos[0, 0], pos[1, 0] = -0.5, 0.5
+    w.pos = pos
+    data = w.to_bytes()
+    assert data[PRESENT_OFFSET:PRESENT_OFFSET + 3] == b"\1\1\0"
+    assert w == corvanta.World.from_bytes(data)
+    w.step(10)
+    assert w.pos[0, 0] != -0.5 and w.pos[1, 0] != 0.5  # the next-step copies followed
+
+
+def test_files(tmp_path):
+    w = corvanta.World.load(EXAMPLES / "ring.zel")
+    assert w.to_bytes() == (EXAMPLES / "ring.zel").read_bytes()
+    w.step(5)
+    w.save(tmp_path / "out.zel")
+    assert (tmp_path / "out.zel").read_bytes() == w.to_bytes()
+    assert corvanta.World.load(str(tmp_path / "out.zel")) == w
+    odd = tmp_path / "caf\xe9.zel".encode("latin-1").decode("utf-8", "surrogateescape")
+    w.save(odd)
+    assert corvanta.World.load(odd) == w
+
+
+def test_file_errors_name_the_file_and_why(tmp_path):
+    short = tmp_path / "short.zel"
+    short.write_bytes(b"\0" * 100)
+    with pytest.raises(ValueError, match=r"Read beyond end of file: .*short\.zel"):
+        corvanta.World.load(short)
+    with pytest.raises(OSError, match=r"File not found: .*missing\.zel"):
+        corvanta.World.load(tmp_path / "missing.zel")
+    with pytest.raises(OSError, match=str(tmp_path)):
+        corvanta.World.load(tmp_path)
+    with pytest.raises(OSError, match=r"nofolder"):
+        corvanta.World.easy_square().save(tmp_path / "nofolder" / "x.zel")
+
+
+def test_copy_is_independent():
+    w = corvanta.World.easy_square()
+    c = w.copy()
+    c.step(10)
+    assert c != w and w == corvanta.World.easy_square()
+
+
+def test_commentary_keeps_its_bytes(tmp_path):
+    path = tmp_path / "note.txt"
+    raw = b"first line\r\nzweite Zeile \xfc\nthird\r"
+    corvanta.write_commentary(path, raw)
+    assert path.read_bytes() == raw
+    assert corvanta.read_commentary(path) == "first line\nzweite Zeile \u00fc\nthird\n"
+    corvanta.write_commentary(path, "\u00e9t\u00e9\nsecond")
+    assert path.read_bytes() == "\u00e9t\u00e9\r\nsecond".encode("utf-8")
+    assert corvanta.read_commentary(path) == "\u00e9t\u00e9\nsecond"
+    with pytest.raises(FileNotFoundError):
+        corvanta.read_commentary(tmp_path / "none.txt")
+    with pytest.raises(TypeError):
+        corvanta.write_commentary(path, 5)
+
+
+def test_picture_shows_each_live_pondon(runner):
+    w = corvanta.World.load(EXAMPLES / "ring.zel")
+    png, rgb = w.picture(width=300, height=200)
+    assert png[:8] == b"\x89PNG\r\n\x1a\n" and rgb.shape == (200, 300, 3)
+    lime = (rgb == [0, 255, 0]).all(axis=2).sum()
+    assert lime == int(w.live.sum())
+    assert w._repr_png_()[:8] == b"\x89PNG\r\n\x1a\n"
+    _, traced = w.picture(width=300, height=200, trails=200)
+    assert (traced != rgb).any()
