@@ -19,6 +19,9 @@ from .world import FORMULAS, PathLike, World
 COLUMNS = ("run", "world", "formula", "dt", "steps", "steps_done", "error", "error_step",
            "error_pondons", "live", "spread", "smallest_distance", "velocity_squares", "final")
 
+#: The columns that hold np.longdouble values.
+EXACT_COLUMNS = ("dt", "spread", "smallest_distance", "velocity_squares")
+
 
 @dataclass(frozen=True)
 class Task:
@@ -174,8 +177,15 @@ def table(rows: Iterable[dict]):
     """The rows as a pandas DataFrame in run order with COLUMNS."""
     import pandas as pd
 
-    frame = pd.DataFrame(sorted(rows, key=lambda r: r["run"]), columns=list(COLUMNS))
-    return frame.reset_index(drop=True)
+    rows = sorted(rows, key=lambda r: r["run"])
+    # The 80-bit columns stay columns of np.longdouble objects: pandas would
+    # take them through double on the way to a float128 column.
+    # error_step is an integer column with gaps (pd.NA) where no error was.
+    def dtype(column: str):
+        return object if column in EXACT_COLUMNS else "Int64" if column == "error_step" else None
+
+    return pd.DataFrame({c: pd.Series([r[c] for r in rows], dtype=dtype(c)) for c in COLUMNS},
+                        columns=list(COLUMNS))
 
 
 def sweep(worlds: Union[World, PathLike, Sequence[Union[World, PathLike]], Mapping[str, World]],

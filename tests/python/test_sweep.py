@@ -1,0 +1,155 @@
+"""Sweeps: local and on a Dask cluster the same table; failures are rows."""
+
+from __future__ import annotations
+
+import os
+import signal
+import subprocess
+import sys
+import textwrap
+import time
+from pathlib import Path
+
+import numpy as np
+import pandas as pd
+import pytest
+
+import corvanta
+from corvanta import sweep as sweep_command  # noqa: F401 - the module runs below by -m
+from conftest import EXAMPLES, crowd
+
+DEADLINE = 120  # seconds for a cluster's whole test
+
+
+def failing_world() -> corvanta.World:
+    w = crowd(12)
+    pos = w.pos
+    pos[8] = pos[1]
+    w.pos = pos
+    return w
+
+
+def worlds():
+    return {"ring": corvanta.World.load(EXAMPLES / "ring.zel"), "crowd": crowd(20),
+            "failing": failing_world()}
+
+
+def comparable(frame: pd.DataFrame) -> list:
+    return [tuple(repr(v) if isinstance(v, np.floating) else v for v in row)
+            for row in frame.itertuples(index=False)]
+
+
+def test_sweep_rows_are_every_combination_and_their_runs():
+    table = corvanta.sweep(worlds(), formulas=("E", "SP"), dts=(1e-4, "2e-4"), steps=50, progress=False)
+    assert list(table.columns) == list(corvanta._sweep.COLUMNS)
+    assert len(table) == 3 * 2 * 2 and list(table["run"]) == list(range(12))
+    assert table["dt"][1] == corvanta._sweep.real("2e-4") != np.longdouble(2e-4)
+    for row in table.itertuples():
+        w = worlds()[row.world]
+        w.dt = row.dt
+        try:
+            w.step(50, row.formula)
+            assert row.error is None and row.steps_done == 50
+        except corvanta.StepError as e:
+            assert (row.error, row.error_step, row.steps_done) == (str(e), e.step, e.step - 1)
+            assert row.error_pondons == f"{e.pondons[0]} {e.pondons[1]}"
+        assert row.final == w.to_bytes()
+        assert row.live == int(w.live.sum())
+        assert row.spread == w.run(0).spread[0]
+    assert table["error"].notna().sum() == 4  # the failing world, every formula and dt
+
+
+def test_sweep_on_a_local_cluster_equals_the_serial_sweep(tmp_path):
+    from dask.distributed import Client, LocalCluster
+
+    serial = corvanta.sweep(worlds(), formulas=("E", "SE"), steps=100, progress=False, workers=1)
+    began = time.monotonic()
+    with LocalCluster(n_workers=2, threads_per_worker=1, processes=True, host="127.0.0.1",
+                      dashboard_address=None, worker_dashboard_address=None,
+                      local_directory=str(tmp_path)) as cluster, \
+            Client(cluster, timeout=DEADLINE) as client:
+        assert len(client.scheduler_info()["workers"]) == 2
+        spread = corvanta.sweep(worlds(), formulas=("E", "SE"), steps=100, progress=False,
+                                client=client)
+    assert time.monotonic() - began < DEADLINE
+    assert comparable(spread) == comparable(serial)
+    assert spread["error"].notna().sum() == 2
+
+
+def test_sweep_saves_final_worlds_when_asked(tmp_path):
+    table = corvanta.sweep([EXAMPLES / "ring.zel"], steps=10, progress=False, out_dir=tmp_path / "out")
+    saved = Path(table["final"][0])
+    assert saved.parent == tmp_path / "out"
+    assert corvanta.World.load(saved) == corvanta.World.load(EXAMPLES / "ring.zel").step(10)
+
+
+@pytest.mark.parametrize("kwargs, error", [
+    ({"formulas": ("Q",)}, "unknown formula"),
+    ({"steps": -1}, "steps"),
+    ({"dts": ["x"]}, "not a valid floating point value"),
+    ({"dts": []}, "dts"),
+])
+def test_bad_sweeps_are_refused(kwargs, error):
+    with pytest.raises(ValueError, match=error):
+        corvanta.sweep(corvanta.World.easy_square(), progress=False, **kwargs)
+
+
+def command(*args, **popen):
+    env = dict(os.environ)
+    return [sys.executable, "-m", "corvanta.sweep", *map(str, args)], env
+
+
+def test_command_writes_the_table(tmp_path):
+    (tmp_path / "sweep.toml").write_text(textwrap.dedent(f"""\
+        worlds = ["{EXAMPLES}/r*.zel", "{EXAMPLES}/se-pair.zel"]
+        formulas = ["E", "sp"]
+        dts = [1e-4, 0.00025]
+        steps = 20
+        """))
+    args, env = command(tmp_path / "sweep.toml", "--out", tmp_path / "out.csv", "-q",
+                        "--worlds", tmp_path / "final")
+    done = subprocess.run(args, env=env, capture_output=True, text=True, timeout=DEADLINE)
+    assert done.returncode == 0, done.stderr
+    table = pd.read_csv(tmp_path / "out.csv", dtype=str, keep_default_na=False)
+    assert len(table) == 2 * 2 * 2
+    assert list(table["formula"][:2]) == ["E", "E"] and table["formula"][2] == "SP"
+    assert table["dt"][1] == "0.00025"
+    last = corvanta.World.load(EXAMPLES / "se-pair.zel")
+    last.dt = corvanta._sweep.real("0.00025")
+    assert corvanta.World.load(table["final"][7]) == last.step(20, "SP")
+
+
+@pytest.mark.parametrize("text, said", [
+    ('worlds = ["x.zel"]\nsteps = = 3\n', "(at line 2, column 9)"),
+    ('worlds = ["nothing-*.zel"]\n', ":1: worlds: 'nothing-*.zel' matches no file"),
+    ('worlds = "{ring}"\nsteps = "many"\n', ":2: steps: expected a whole number"),
+    ('worlds = "{ring}"\n\nformulas = ["E", "X"]\n', ":3: formulas: expected a list of E, P, SE, SP, Zero"),
+    ('worlds = "{ring}"\ndts = ["fast"]\n', ":2: dts: 'fast' is not a valid floating point value"),
+    ('worlds = "{ring}"\nstep = 5\n', ":2: step: unknown key"),
+    ('formulas = ["E"]\n', "worlds: missing"),
+])
+def test_command_says_what_is_wrong_with_a_file(tmp_path, text, said):
+    (tmp_path / "bad.toml").write_text(text.replace("{ring}", str(EXAMPLES / "ring.zel")))
+    args, env = command(tmp_path / "bad.toml", "--out", tmp_path / "out.csv", "-q")
+    done = subprocess.run(args, env=env, capture_output=True, text=True, timeout=DEADLINE)
+    assert done.returncode == 2
+    assert said in done.stderr and "bad.toml" in done.stderr
+    assert not (tmp_path / "out.csv").exists()
+
+
+def test_ctrl_c_keeps_the_rows_done(tmp_path):
+    (tmp_path / "long.toml").write_text(
+        f'worlds = ["{EXAMPLES}/collapse.zel"]\nformulas = ["E", "P", "SE", "SP"]\n'
+        f'dts = [{", ".join(f"{k}e-5" for k in range(1, 51))}]\nsteps = 20000\n')
+    args, env = command(tmp_path / "long.toml", "--out", tmp_path / "out.csv", "-q", "--workers", "2")
+    child = subprocess.Popen(args, env=env, stderr=subprocess.PIPE, text=True)
+    try:
+        time.sleep(3)
+        child.send_signal(signal.SIGINT)
+        _, err = child.communicate(timeout=DEADLINE)
+    finally:
+        child.kill()
+    assert child.returncode == 130, err
+    table = pd.read_csv(tmp_path / "out.csv")
+    assert 0 < len(table) < 200, err
+    assert "stopped by Ctrl+C" in err
