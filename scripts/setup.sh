@@ -40,6 +40,11 @@ if [ "$run_only" -eq 0 ]; then
     weston qt6-wayland                           # the window on Wayland (headless weston)
     desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
     groff-base dpkg-dev                          # install, man pages and package checks
+    pybind11-dev python3-dev python3-numpy       # the Python package corvanta
+    python3-pandas python3-tqdm python3-pil      # its sweeps and pictures
+    python3-dask python3-distributed             # sweeps on a cluster
+    python3-pytest python3-hypothesis            # its tests
+    python3-nbconvert python3-ipykernel python3-matplotlib  # the notebook
   )
 fi
 

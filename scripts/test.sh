@@ -26,5 +26,16 @@ cmake --build "$here/build-tsan" -j"$jobs" --target core_tests
 threaded='FastStepThreads|WorkerPool|WaitWord|StepThreads|ThreadCountTuner|ProgramOnThreads|SinCos'
 ctest --test-dir "$here/build-tsan" --output-on-failure --no-tests=error -j"$jobs" --timeout 600 -R "$threaded"
 
+echo "== the Python package (pytest, Debian's interpreter, the normal build)"
+# Debian's python3 has the packages setup.sh installs; another python3 first
+# on PATH may not. "No tests collected" (exit 5) fails as any failure does.
+python=/usr/bin/python3
+[ -x "$python" ] || { echo "test: $python is missing (setup.sh installs python3-dev)" >&2; exit 1; }
+grep -q '^CORVANTA_BUILD_PYTHON:BOOL=ON' "$here/build/CMakeCache.txt" ||
+  { echo "test: the normal build has no Python package (is pybind11-dev installed?)" >&2; exit 1; }
+PYTHONPATH="$here/build/python" PYTHONDONTWRITEBYTECODE=1 \
+  "$python" -m pytest -q -p no:cacheprovider --rootdir "$here/tests/python" "$here/tests/python" ||
+  { code=$?; echo "test: pytest failed (exit $code)" >&2; exit 1; }
+
 echo "== fuzz: every harness for 20 s"
 "$here/scripts/fuzz.sh" 20

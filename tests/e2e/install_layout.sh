@@ -114,5 +114,27 @@ for program in corvanta corvanta-run; do
   done
 done
 
+# --- the Python package, when the build has it ----------------------------
+python_note=""
+if grep -q '^CORVANTA_BUILD_PYTHON:BOOL=ON' "$build/CMakeCache.txt"; then
+  site=$(sed -n 's/^CORVANTA_PYTHON_INSTALL_DIR:STRING=//p' "$build/CMakeCache.txt")
+  package=$prefix/$site/corvanta
+  ls "$package"/_core.*.so >/dev/null 2>&1 || fail "the module corvanta._core is not in $site/corvanta"
+  [ -f "$package/__init__.py" ] && [ -f "$package/sweep.py" ] || fail "the package corvanta lacks its Python files"
+  # Installed, it imports from the prefix alone, steps, and draws with the
+  # runner in the prefix's bin/.
+  PYTHONPATH=$prefix/$site /usr/bin/python3 - "$prefix" "$share/corvanta/examples/ring.zel" <<'PY' ||
+import sys, corvanta, corvanta.picture as picture
+prefix, ring = sys.argv[1], sys.argv[2]
+assert corvanta.__file__.startswith(prefix), corvanta.__file__
+assert str(picture.runner_path()) == prefix + "/bin/corvanta-run", picture.runner_path()
+w = corvanta.World.load(ring)
+w.step(10)
+assert w.picture(width=80, height=60)[1].shape == (60, 80, 3)
+PY
+    fail "the installed package corvanta does not work"
+  python_note=", the Python package"
+fi
+
 echo "PASS: programs, menu entry, $apps program icons, file type $type with $types icons," \
-  "AppStream entry $id, $examples examples, two man pages"
+  "AppStream entry $id, $examples examples, two man pages$python_note"

@@ -64,4 +64,22 @@ run_version=$("$run" --version)
 copyright=$tmp/root/usr/share/doc/corvanta/copyright
 grep -q '^License: MIT$' "$copyright" || fail "the copyright file names no MIT licence"
 "$run" -q -n 10 "$tmp/root/usr/share/corvanta/examples/ring.zel" || fail "the unpacked corvanta-run failed"
+
+# The Python package, when the build has it: in Debian's interpreter's
+# folder, with the interpreter and numpy as dependencies, and working there.
+if grep -q '^CORVANTA_BUILD_PYTHON:BOOL=ON' "$build/CMakeCache.txt"; then
+  site=usr/$(sed -n 's/^CORVANTA_PYTHON_INSTALL_DIR:STRING=//p' "$build/CMakeCache.txt")
+  grep -q -x "$site/corvanta/__init__.py" "$tmp/listed" || fail "the package lacks /$site/corvanta/__init__.py"
+  grep -q -x "$site/corvanta/_core\..*\.so" "$tmp/listed" || fail "the package lacks the module corvanta._core"
+  /usr/bin/python3 -c 'import sys; sys.exit(0 if "/'"$site"'" in sys.path else 1)' ||
+    fail "/$site is not where Debian's python3 looks for packages"
+  for dependency in python3 python3-numpy; do
+    field Depends | grep -q "\b$dependency\b" || fail "Depends lacks $dependency: $(field Depends)"
+  done
+  PYTHONPATH=$tmp/root/$site /usr/bin/python3 -c '
+import sys, corvanta
+w = corvanta.World.load(sys.argv[1]); w.step(10)
+assert w.picture(width=40, height=30)[1].shape == (30, 40, 3)' "$tmp/root/usr/share/corvanta/examples/ring.zel" ||
+    fail "the unpacked package corvanta does not work"
+fi
 echo "PASS: $(basename "$deb"), $(wc -l <"$tmp/listed") files under /usr, Depends: $(field Depends)"
