@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -153,3 +154,47 @@ def test_ctrl_c_keeps_the_rows_done(tmp_path):
     table = pd.read_csv(tmp_path / "out.csv")
     assert 0 < len(table) < 200, err
     assert "stopped by Ctrl+C" in err
+
+
+def test_command_on_a_scheduler_and_workers_started_by_dask(tmp_path):
+    """The README's way: `dask scheduler`, `dask worker`, then --scheduler."""
+    env = dict(os.environ)
+    dask = [sys.executable, "-m", "dask"]
+    log = open(tmp_path / "scheduler.log", "w+")
+    scheduler = subprocess.Popen(dask + ["scheduler", "--host", "127.0.0.1", "--port", "0",
+                                         "--no-dashboard"], stdout=log, stderr=log, env=env,
+                                 cwd=tmp_path)
+    worker = None
+    try:
+        address = None
+        deadline = time.monotonic() + 60
+        while address is None and time.monotonic() < deadline:
+            time.sleep(0.2)
+            found = re.search(r"Scheduler at:\s+(tcp://127\.0\.0\.1:\d+)",
+                              (tmp_path / "scheduler.log").read_text())
+            address = found and found.group(1)
+        assert address, "the scheduler said no address: " + (tmp_path / "scheduler.log").read_text()
+        worker = subprocess.Popen(dask + ["worker", address, "--nworkers", "2", "--nthreads", "1",
+                                          "--no-dashboard", "--host", "127.0.0.1"],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env,
+                                  cwd=tmp_path)
+        (tmp_path / "sweep.toml").write_text(f'worlds = ["{EXAMPLES}/ring.zel", "{EXAMPLES}/collapse.zel"]\n'
+                                             'formulas = ["E", "SE"]\nsteps = 50\n')
+        args, env = command(tmp_path / "sweep.toml", "--out", tmp_path / "cluster.csv", "-q",
+                            "--scheduler", address)
+        done = subprocess.run(args, env=env, capture_output=True, text=True, timeout=DEADLINE)
+        assert done.returncode == 0, done.stderr
+        args, env = command(tmp_path / "sweep.toml", "--out", tmp_path / "local.csv", "-q")
+        assert subprocess.run(args, env=env, timeout=DEADLINE).returncode == 0
+        assert (tmp_path / "cluster.csv").read_bytes() == (tmp_path / "local.csv").read_bytes()
+    finally:
+        for child in (worker, scheduler):
+            if child is not None:
+                child.terminate()
+        for child in (worker, scheduler):
+            if child is not None:
+                try:
+                    child.wait(timeout=20)
+                except subprocess.TimeoutExpired:
+                    child.kill()
+        log.close()
