@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import os
 import threading
 import time
 
@@ -33,26 +34,68 @@ def step_in_threads(worlds, steps):
     return time.perf_counter() - start
 
 
+def serial_time(worlds, steps):
+    began = time.perf_counter()
+    for w in worlds:
+        w.step(steps, "SE", threads=1)
+    return time.perf_counter() - began
+
+
 def test_two_python_threads_step_at_once():
     start = [crowd(48, seed=1), crowd(48, seed=2)]
     steps = 150
-    # The same bits as one after the other.
     serial = [w.copy() for w in start]
-    began = time.perf_counter()
-    for w in serial:
-        w.step(steps, "SE", threads=1)
-    serial_time = time.perf_counter() - began
+    serial_time(serial, steps)
     together = [w.copy() for w in start]
-    together_time = step_in_threads(together, steps)
+    step_in_threads(together, steps)
     assert [w.to_bytes() for w in together] == [w.to_bytes() for w in serial]
-    # And in less wall time: the steps run without the GIL. Best of a few
-    # tries, since other work on the machine may slow one of them.
-    best = together_time
-    for _ in range(4):
-        if best < 0.8 * serial_time:
+
+
+def test_steps_of_two_threads_end_together():
+    # Whatever the machine's load: with the GIL held, the second call's
+    # steps would begin only when the first call returned, and it would end
+    # a whole call's time later; released, the two calls run side by side
+    # and end close together.
+    worlds = [crowd(48, seed=1), crowd(48, seed=2)]
+    alone = min(serial_time([w.copy()], 300) for w in worlds)
+    ends = {}
+    ready = threading.Barrier(2, timeout=DEADLINE)
+
+    def work(i):
+        ready.wait()
+        worlds[i].step(300, "SE", threads=1)
+        ends[i] = time.perf_counter()
+
+    threads = [threading.Thread(target=work, args=(i,)) for i in range(2)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join(DEADLINE)
+        assert not t.is_alive(), f"a step still running after {DEADLINE} s"
+    gap = abs(ends[0] - ends[1])
+    assert gap < 0.5 * alone, f"the calls ended {gap:.3f} s apart; one alone takes {alone:.3f} s"
+
+
+def test_two_threads_take_less_wall_time():
+    cpus = os.cpu_count() or 1
+    load = os.getloadavg()[0]  # of the whole machine
+    if load > cpus - 2:
+        pytest.skip(f"the machine is saturated (load {load:.0f} on {cpus} CPUs): wall times "
+                    "say nothing; test_steps_of_two_threads_end_together shows the GIL released")
+    start = [crowd(48, seed=1), crowd(48, seed=2)]
+    steps = 150
+    # Each try times both ways back to back, under the same load; one clear
+    # win is enough, since other work on the machine may slow a try.
+    tries = []
+    for _ in range(8):
+        one_after_other = serial_time([w.copy() for w in start], steps)
+        at_once = step_in_threads([w.copy() for w in start], steps)
+        tries.append((at_once, one_after_other))
+        if at_once < 0.8 * one_after_other:
             break
-        best = min(best, step_in_threads([w.copy() for w in start], steps))
-    assert best < 0.8 * serial_time, f"two threads took {best:.3f} s, one after the other {serial_time:.3f} s"
+    else:
+        pytest.fail("two threads never took less than 0.8 of one after the other: " +
+                    ", ".join(f"{a:.3f} s against {b:.3f} s" for a, b in tries))
 
 
 def test_a_world_in_a_step_refuses_other_calls():
