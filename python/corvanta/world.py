@@ -256,7 +256,8 @@ class World:
 
         An arithmetic error raises StepError with the runner's message, the
         failed step (counted from 1 in this call) and the pair; the world is
-        then the state after the step before it.
+        then the state after the step before it. Ctrl+C (KeyboardInterrupt)
+        ends a long call between two steps.
         """
         failure = self._w.step(_count(n, "n"), formula, _threads(threads))
         if failure is not None:

@@ -276,6 +276,14 @@ class World {
     }
   };
 
+  // Ctrl+C (a notebook's interrupt) ends a long call between two steps: the
+  // world is then the state after the last completed step.
+  static constexpr std::int64_t SignalCheckSteps = 4096;
+  static void CheckSignals() {
+    py::gil_scoped_acquire acquire;
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+  }
+
   // The runner's loop: on an arithmetic error the world stays as the core
   // leaves it (the state after the last completed step).
   std::optional<StepFailure> Advance(std::int64_t n, Formula f, StepThreads& threads,
@@ -288,6 +296,7 @@ class World {
                            e.FirstPondon(), e.SecondPondon()};
       }
       if (samples && step % samples->Every == 0) samples->Add(step, w_);
+      if (step % SignalCheckSteps == 0) CheckSignals();
     }
     return std::nullopt;
   }

@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import os
+import signal
 import threading
 import time
 
@@ -100,7 +101,7 @@ def test_two_threads_take_less_wall_time():
 
 def test_a_world_in_a_step_refuses_other_calls():
     w = crowd(48)
-    worker = threading.Thread(target=w.step, args=(3000, "SE"), kwargs={"threads": 1})
+    worker = threading.Thread(target=w.step, args=(1000, "SE"), kwargs={"threads": 1})
     worker.start()
     try:
         time.sleep(0.05)
@@ -137,3 +138,19 @@ def test_calls_do_not_grow_the_process(calls, call):
         call(w)
     grown = resident_kib() - before
     assert grown < 2048, f"{calls} calls grew the process by {grown} KiB"
+
+
+def test_ctrl_c_ends_a_long_step_between_steps():
+    w = crowd(8)
+    start = w.to_bytes()
+    timer = threading.Timer(0.3, lambda: os.kill(os.getpid(), signal.SIGINT))
+    began = time.perf_counter()
+    timer.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            w.step(10**9, "E", threads=1)  # hours, were it not stopped
+    finally:
+        timer.cancel()
+    assert time.perf_counter() - began < DEADLINE
+    assert w.to_bytes() != start  # it had stepped, and is usable again
+    w.step(1)
