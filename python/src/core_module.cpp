@@ -140,7 +140,7 @@ class World {
       for (int i = 1; i <= MaxPondons; ++i) v(i - 1) = from[i];
       return out;
     }
-    const SlotArray<Real>* axes[3];
+    SlotArray<Real>* axes[3];
     Axes(name, axes);
     RealArray out({MaxPondons, 3});
     auto v = out.mutable_unchecked<2>();
@@ -168,13 +168,13 @@ class World {
       auto v = reals.unchecked<1>();
       for (int i = 1; i <= MaxPondons; ++i) to[i] = v(i - 1);
     } else {
-      const SlotArray<Real>* axes[3];
+      SlotArray<Real>* axes[3];
       Axes(name, axes);
       RealArray reals = RealArray::ensure(value);
       RequireShape(reals, {MaxPondons, 3});
       auto v = reals.unchecked<2>();
       for (int i = 1; i <= MaxPondons; ++i)
-        for (int k = 0; k < 3; ++k) const_cast<SlotArray<Real>&>(*axes[k])[i] = v(i - 1, k);
+        for (int k = 0; k < 3; ++k) (*axes[k])[i] = v(i - 1, k);
     }
     SyncAllSlotCopies(w_);
   }
@@ -317,7 +317,8 @@ class World {
     }
   }
 
-  void Axes(const std::string& name, const SlotArray<Real>* axes[3]) const {
+  // The three arrays of "pos" (x, y, z) or "vel" (v, u, w).
+  void Axes(const std::string& name, SlotArray<Real>* axes[3]) {
     if (name == "pos") {
       axes[0] = &w_.PosX, axes[1] = &w_.PosY, axes[2] = &w_.PosZ;
     } else if (name == "vel") {
