@@ -90,15 +90,19 @@ def step_call_overhead(repeats: int) -> None:
     print("\n## step(1) in a Python loop, 8 live pondons, E, threads=1")
     w = crowd(8)
     w.dt = 1e-6
-    calls = 100_000
-    inside = best(repeats, lambda: w.step(calls, "E", threads=1)) / calls
+    calls = 20_000
 
     def loop():
         step = w.step
         for _ in range(calls):
             step(1, "E", 1)
 
-    looped = best(repeats, loop) / calls
+    # Taking turns, best of each: the least disturbed of many short tries.
+    inside, looped = [], []
+    for _ in range(4 * repeats):
+        inside.append(best(1, lambda: w.step(calls, "E", threads=1)) / calls)
+        looped.append(best(1, loop) / calls)
+    inside, looped = min(inside), min(looped)
     print("| | µs |")
     print("|---|---|")
     print(f"| a step inside step({calls}) | {inside * 1e6:.2f} |")

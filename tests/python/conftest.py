@@ -7,9 +7,14 @@ from pathlib import Path
 
 import numpy as np
 import pytest
+from hypothesis import settings
 
 import corvanta
 from corvanta.picture import runner_path
+
+# No example database left in the checkout.
+settings.register_profile("corvanta", database=None)
+settings.load_profile("corvanta")
 
 EXAMPLES = Path(__file__).resolve().parents[2] / "examples"
 
