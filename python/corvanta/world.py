@@ -250,9 +250,10 @@ class World:
         """Advances n steps under the formula ("E", "P", "SE", "SP" or
         "Zero"), in C++ with the GIL released; returns the world.
 
-        threads: the most threads a step may use, as the runner's --threads
-        (each step uses as many as pay for its live pondons); None for the
-        machine's choice. The bits never depend on it.
+        threads: as the runner's --threads: N steps on N threads where
+        threads pay for the live pondons (1: the caller's thread only); None
+        for auto, which starts on as many threads as the CPUs given and tunes
+        the count as the steps go. The bits never depend on it.
 
         An arithmetic error raises StepError with the runner's message, the
         failed step (counted from 1 in this call) and the pair; the world is

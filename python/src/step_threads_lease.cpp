@@ -9,30 +9,31 @@ namespace corvanta::python {
 namespace {
 
 std::mutex shelfMutex;
-// Idle pools by their size; never freed (they live as long as the process).
+// Idle pools by what was asked for (a count, or 0 for the adapting
+// default); never freed (they live as long as the process).
 std::map<int, std::vector<std::unique_ptr<StepThreads>>>* shelf =
     new std::map<int, std::vector<std::unique_ptr<StepThreads>>>;
 
-int SizeFor(int threads) { return threads > 0 ? threads : StepThreads::DefaultCount(); }
-
 }  // namespace
 
-StepThreadsLease::StepThreadsLease(int threads) {
-  const int size = SizeFor(threads);
+StepThreadsLease::StepThreadsLease(int threads) : asked_(threads > 0 ? threads : 0) {
   {
     std::lock_guard<std::mutex> lock(shelfMutex);
-    auto& idle = (*shelf)[size];
+    auto& idle = (*shelf)[asked_];
     if (!idle.empty()) {
       threads_ = std::move(idle.back());
       idle.pop_back();
     }
   }
-  if (!threads_) threads_ = std::make_unique<StepThreads>(size);
+  // As the runner's --threads: N fixes N, auto adapts from the default.
+  if (!threads_)
+    threads_ = asked_ > 0 ? std::make_unique<StepThreads>(asked_, false)
+                          : std::make_unique<StepThreads>(StepThreads::DefaultCount(), true);
 }
 
 StepThreadsLease::~StepThreadsLease() {
   std::lock_guard<std::mutex> lock(shelfMutex);
-  (*shelf)[threads_->Count()].push_back(std::move(threads_));
+  (*shelf)[asked_].push_back(std::move(threads_));
 }
 
 }  // namespace corvanta::python

@@ -10,8 +10,9 @@
 
 namespace corvanta::python {
 
-// threads: the most threads a step may use, the caller's included (as the
-// runner's --threads); 0 for the machine's choice (StepThreads::DefaultCount).
+// threads: as the runner's --threads, the caller's included: N steps on N
+// threads where threads pay; 0 (auto) on the adapting default, which starts
+// on as many threads as the CPUs given and tunes the count during the run.
 class StepThreadsLease {
  public:
   explicit StepThreadsLease(int threads);
@@ -22,6 +23,7 @@ class StepThreadsLease {
   StepThreads& Threads() { return *threads_; }
 
  private:
+  int asked_;  // the count asked for, or 0 for auto
   std::unique_ptr<StepThreads> threads_;
 };
 
