@@ -151,8 +151,9 @@ def main() -> None:
     parser = argparse.ArgumentParser()
     parser.add_argument("--quick", action="store_true", help="one repetition, short runs")
     parser.add_argument("--only", choices=("step", "call", "sweep"))
+    parser.add_argument("--repeats", type=int, default=5)
     args = parser.parse_args()
-    repeats = 1 if args.quick else 5
+    repeats = 1 if args.quick else args.repeats
     if args.only in (None, "step"):
         step_against_runner(repeats)
     if args.only in (None, "call"):
