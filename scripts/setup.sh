@@ -38,6 +38,7 @@ if [ "$run_only" -eq 0 ]; then
     locales                                      # tests in other locales
     xvfb xauth xdotool imagemagick x11-utils     # the window in a real X server
     weston qt6-wayland                           # the window on Wayland (headless weston)
+    fonts-urw-base35                             # fonts that map Arial elsewhere: the window must not care
     desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
     groff-base dpkg-dev                          # install, man pages and package checks
     pybind11-dev python3-dev python3-numpy       # the Python package corvanta

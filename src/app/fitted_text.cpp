@@ -2,6 +2,9 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QRect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSize>
@@ -48,17 +51,35 @@ void SetFittedText(QLabel& label, const QString& text) {
   if (width != label.width()) label.resize(width, label.height());
 }
 
-QFont FontFittingBox(QFont font, const QString& text, const QSize& room) {
-  const QStringList lines = text.split(QLatin1Char('\n'));
-  const int start = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
-  for (int px = start; px > 6; --px) {
-    font.setPixelSize(px);
-    const QFontMetrics m(font);
-    int widest = 0;
-    for (const QString& line : lines) widest = std::max(widest, m.horizontalAdvance(line));
-    if (widest <= room.width() && m.height() * lines.size() <= room.height()) return font;
+QRect TextInk(const QFont& font, const QString& text, const QRect& box) {
+  // Ink that leaves the box must show: the canvas has room on every side.
+  const int pad = std::max(box.width(), box.height());
+  const QRect canvasRect = box.adjusted(-pad, -pad, pad, pad);
+  QImage canvas(canvasRect.size(), QImage::Format_ARGB32_Premultiplied);
+  canvas.fill(Qt::transparent);
+  {
+    QPainter painter(&canvas);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(box.translated(-canvasRect.topLeft()), Qt::AlignCenter | Qt::TextDontClip, text);
   }
-  font.setPixelSize(6);
+  QRect ink;
+  for (int y = 0; y < canvas.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+    for (int x = 0; x < canvas.width(); ++x)
+      if (qAlpha(row[x]) != 0) ink |= QRect(x, y, 1, 1);
+  }
+  return ink.isNull() ? QRect() : ink.translated(canvasRect.topLeft());
+}
+
+QFont FontFittingBox(QFont font, const QString& text, const QSize& room) {
+  const int start = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+  const QRect box(QPoint(0, 0), room);
+  for (int px = start; px > kSmallestFittedPixels; --px) {
+    font.setPixelSize(px);
+    if (box.contains(TextInk(font, text, box))) return font;
+  }
+  font.setPixelSize(kSmallestFittedPixels);
   return font;
 }
 

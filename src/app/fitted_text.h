@@ -10,6 +10,7 @@
 class QFontMetrics;
 class QLabel;
 class QLineEdit;
+class QRect;
 class QSize;
 
 // The number text as it fits `width` pixels in `metrics`: the whole text when
@@ -22,8 +23,20 @@ QString FitNumberText(const QString& text, const QFontMetrics& metrics, int widt
 // itself to its text; its left edge, top and height stay.
 void SetFittedText(QLabel& label, const QString& text);
 
-// `font` at the largest pixel size, at most its own, at which every line of
-// `text` fits `room` (down to a floor of 6 pixels).
+// What the glyphs of `text` really cover, in pixels, when it is drawn
+// centred in `box` as a button draws its caption (lines stacked at the
+// font's line spacing); an empty rectangle when nothing is drawn. Ink
+// outside `box` is counted too. The advance widths and line height of the
+// font metrics say little about this: fonts of one size differ in their
+// ascent, descent and side bearings, so a text that fits in one overflows,
+// or is shrunk needlessly, in another.
+QRect TextInk(const QFont& font, const QString& text, const QRect& box);
+
+inline constexpr int kSmallestFittedPixels = 6;
+
+// `font` at the largest pixel size, at most its own, at which the ink of
+// `text` drawn centred in `room` lies inside it (down to a floor of
+// kSmallestFittedPixels).
 QFont FontFittingBox(QFont font, const QString& text, const QSize& room);
 
 // The field shows `text` from its first character on (the cursor at the

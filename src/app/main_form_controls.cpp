@@ -25,17 +25,14 @@
 #include "app/reset_mark.h"
 #include "app/shape_widget.h"
 #include "app/ui_style.h"
+#include "app/window_fonts.h"
 
 namespace palette = corvanta::palette;
 
 namespace {
 
 // A font with the arrow glyphs of the pad captions.
-QFont ArrowFont(int pixelSize) {
-  QFont f(QStringLiteral("DejaVu Sans"));
-  f.setPixelSize(pixelSize);
-  return f;
-}
+QFont ArrowFont(int pixelSize) { return ChosenFont(InstalledFamily(), pixelSize); }
 
 template <typename W>
 W* Named(W* widget, const char* name) {

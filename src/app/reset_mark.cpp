@@ -5,13 +5,9 @@
 
 #include "app/fitted_text.h"
 #include "app/ui_style.h"
+#include "app/window_fonts.h"
 
-QFont ResetButtonFont() {
-  QFont f(QStringLiteral("Arial"));
-  f.setPixelSize(16);
-  f.setBold(true);
-  return f;
-}
+QFont ResetButtonFont() { return ChosenFont(QStringLiteral("Arial"), 16, true); }
 
 void ShowResetMark(QToolButton& button, bool marked) {
   if (marked) {

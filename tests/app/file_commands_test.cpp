@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QImage>
+#include <QRect>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -276,11 +278,19 @@ TEST_F(FileCommandsTest, VelocityResetZeroesEverySlotThenOffersToSave) {
   auto* null00 = Control<QToolButton>("Null00");
   EXPECT_EQ(null00->text(), QStringLiteral("Yes\nNull"));
   EXPECT_EQ(null00->size(), QSize(25, 25));
-  const QFontMetrics mark(null00->font());
-  for (const char* line : {"Yes", "Null"})
-    EXPECT_LE(mark.horizontalAdvance(QString::fromLatin1(line)), 25 - 4) << line;
-  EXPECT_LE(2 * mark.height(), 25 - 4);
-  EXPECT_GE(null00->font().pixelSize(), 8) << "too small to read";
+  // What the button really paints: its caption's ink, inside the frame and
+  // a pixel of air, and tall enough to read, whichever fonts the machine has.
+  const QImage shown = null00->grab().toImage();
+  QRect ink;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) {
+      const QColor c = shown.pixelColor(x, y);
+      if (c.red() > c.green() + 40 && c.red() > c.blue() + 40) ink |= QRect(x, y, 1, 1);
+    }
+  EXPECT_TRUE(QRect(2, 2, 25 - 4, 25 - 4).contains(ink)) << ink.x() << "," << ink.y() << " "
+                                                         << ink.width() << "x" << ink.height();
+  EXPECT_GE(ink.height(), 14) << "too small to read";
+  EXPECT_GE(null00->font().pixelSize(), 9) << "too small to read";
   EXPECT_EQ(null00->palette().color(QPalette::ButtonText), QColor(128, 0, 0));
   EXPECT_EQ(dialogs_.SaveCalls, 1);
   // The save dialog says why it opens.

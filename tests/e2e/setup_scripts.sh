@@ -20,7 +20,7 @@ fail() { echo "FAIL: $*"; [ -f "$tmp/log" ] && sed 's/^/  log: /' "$tmp/log"; ex
 
 # What only testing needs: run.sh must never install any of these.
 test_tools="libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev xvfb xauth xdotool imagemagick
-  x11-utils weston qt6-wayland desktop-file-utils appstream xdg-utils libfile-mimeinfo-perl dpkg-dev
+  fonts-urw-base35 x11-utils weston qt6-wayland desktop-file-utils appstream xdg-utils libfile-mimeinfo-perl dpkg-dev
   python3-pytest python3-hypothesis python3-nbconvert python3-ipykernel"
 
 repo=$tmp/repo bin=$tmp/bin
