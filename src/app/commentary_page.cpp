@@ -58,7 +58,15 @@ void CommentaryPage::FollowNamedFile() {
     Leave();
     return;
   }
-  if (Load()) return;
+  if (!Load()) ShowEmptyPage();
+}
+
+void CommentaryPage::ShowPageOfCurrentFile() {
+  ShowEmptyPage();
+  Load();
+}
+
+void CommentaryPage::ShowEmptyPage() {
   read_ = corvanta::CommentaryFile{};
   refused_.reset();
   ShowText({});

@@ -36,6 +36,10 @@ class CommentaryPage {
   // "Formula: X" (core/commentary_formula.h); nullopt when it names none or
   // that Load read no commentary.
   std::optional<corvanta::Formula> LoadedFormula() const { return loadedFormula_; }
+  // The page of CurrentFile as it is on disk: its commentary, or an empty
+  // page where it has none (or names no file). No change. A refused one
+  // throws IoError as Load does, the page then empty.
+  void ShowPageOfCurrentFile();
   // The memo's text into the commentary of CurrentFile.
   void Save();
 
@@ -55,6 +59,8 @@ class CommentaryPage {
  private:
   // The commentary file of CurrentFile; nullopt where there is none.
   std::optional<std::string> FileName() const;
+  // An empty page, read from no file, unchanged.
+  void ShowEmptyPage();
   void ShowText(const std::string& utf8);
   std::string MemoText() const;
 

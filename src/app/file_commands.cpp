@@ -121,13 +121,24 @@ void FileCommands::ShowFromStep0() {
   hooks_.FreshWorld();
 }
 
-void FileCommands::ShowRestored() {
+FileCommands::Before FileCommands::BeforeRestore(const corvanta::WorldState& restored) {
+  if (restored.CurrentFile != world_.CurrentFile) commentary_.Leave();
+  return {world_.CurrentFile, world_.StartFileName};
+}
+
+void FileCommands::ShowRestored(const Before& before) {
   SetPondonMode(!world_.FigureMode);
   SetCurrentFile(world_.CurrentFile);
   SetFittedText(*ui_.LTime, QString::number(world_.StepCount));
   ShowFromStart(*ui_.EditDT, RealText(world_.TimeStep));
   renderer_.RedrawView();
   listing_.FillListing(world_);
+  // The window shows the restored world whatever the files below say; a
+  // file that fails shows its box afterwards.
+  if (world_.StartFileName != before.StartFileName)
+    RunGuarded(window_, dialogs_, [&] { corvanta::WriteStartFile(world_, StartPath()); });
+  if (world_.CurrentFile != before.CurrentFile)
+    RunGuarded(window_, dialogs_, [&] { commentary_.ShowPageOfCurrentFile(); });
 }
 
 void FileCommands::Open() {

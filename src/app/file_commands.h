@@ -55,9 +55,21 @@ class FileCommands {
   };
   void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
-  // An earlier world brought back (a rewind, an undo): the window in line
-  // with it, as after Open but with its own step count and current file.
-  void ShowRestored();
+  // An earlier world brought back (a rewind, an undo), in two halves around
+  // the restore. BeforeRestore, while the world is still the current one:
+  // when the restore changes the current file, typed commentary not yet
+  // asked about is asked about (and saved beside the file it was typed for).
+  // ShowRestored: the window in line with the restored world, as after Open
+  // but with its own step count and current file; the start file names the
+  // restored start configuration (written as Open writes it) and, when the
+  // file changed, the Commentary page shows the restored file's commentary
+  // as it is on disk (an empty page where it has none).
+  struct Before {
+    std::string CurrentFile;
+    std::string StartFileName;
+  };
+  Before BeforeRestore(const corvanta::WorldState& restored);
+  void ShowRestored(const Before& before);
 
   // The start-up sequence, from the view's centre on; every failing file
   // step shows its error box and start-up goes on with its fall-back.

@@ -10,15 +10,19 @@
 #include "core/view_fit.h"
 #include "core/world_history.h"
 
+#include <utility>
+
 LabTools::LabTools(QWidget* window, corvanta::WorldState& world, DialogService& dialogs,
-                   RunWatch& watch, FileCommands& files, SceneRenderer& renderer, RunPlotView& plot)
+                   RunWatch& watch, FileCommands& files, SceneRenderer& renderer, RunPlotView& plot,
+                   std::function<void()> endRun)
     : window_(window),
       world_(world),
       dialogs_(dialogs),
       watch_(watch),
       files_(files),
       renderer_(renderer),
-      plot_(plot) {}
+      plot_(plot),
+      endRun_(std::move(endRun)) {}
 
 void LabTools::StartAfresh() {
   watch_.StartAfresh();
@@ -27,9 +31,11 @@ void LabTools::StartAfresh() {
 }
 
 void LabTools::ShowRestored(const corvanta::WorldState& earlier) {
+  endRun_();
+  const FileCommands::Before before = files_.BeforeRestore(earlier);
   corvanta::RestoreSimulation(world_, earlier);
   StartAfresh();
-  files_.ShowRestored();
+  files_.ShowRestored(before);
 }
 
 void LabTools::BackToStart() {

@@ -19,8 +19,16 @@ struct WorldState;
 
 class LabTools {
  public:
+  // endRun: ends a run in progress as Stop does (the run controller's Stop).
   LabTools(QWidget* window, corvanta::WorldState& world, DialogService& dialogs, RunWatch& watch,
-           FileCommands& files, SceneRenderer& renderer, RunPlotView& plot);
+           FileCommands& files, SceneRenderer& renderer, RunPlotView& plot,
+           std::function<void()> endRun);
+
+  // Back to Start and Undo bring back one file's state whole: a run in
+  // progress ends first (as Stop ends it), typed commentary not yet asked
+  // about is asked about while the page is still its file's, then the world
+  // comes back with its file name, its record (the filler bytes), the start
+  // file naming what it named then, and the Commentary page of that file.
 
   // Run > Back to Start: the world as it was when Go was last pressed.
   void BackToStart();
@@ -47,4 +55,5 @@ class LabTools {
   FileCommands& files_;
   SceneRenderer& renderer_;
   RunPlotView& plot_;
+  std::function<void()> endRun_;
 };

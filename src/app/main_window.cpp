@@ -97,7 +97,8 @@ TMainForm::TMainForm(corvanta::WorldState& world, DialogService& dialogs, QStrin
   plot_ = new RunPlotView(*watch_, ui_.PlotPage);
   plot_->setObjectName(QStringLiteral("Plot"));
   ui_.PlotPage->layout()->addWidget(plot_);
-  lab_ = std::make_unique<LabTools>(this, world_, dialogs_, *watch_, *files_, *renderer_, *plot_);
+  lab_ = std::make_unique<LabTools>(this, world_, dialogs_, *watch_, *files_, *renderer_, *plot_,
+                                    [this] { run_->Stop(); });
   exports_ = std::make_unique<ExportCommands>(this, world_, dialogs_, *ui_.Picture, *watch_);
   files_->SetHooks({[this] { watch_->NoteBeforeChange(); }, [this] { lab_->StartAfresh(); },
                     [this](corvanta::Formula f) { SelectFormula(f); }});

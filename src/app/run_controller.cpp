@@ -70,11 +70,16 @@ void RunController::HoldPresentation(bool hold) {
   listing_.HoldNotices(hold);                 // releasing tells the views once
 }
 
+void RunController::Stop() {
+  if (world_.StopRequested) return;
+  SetRunLook(false);
+  world_.StopRequested = true;
+}
+
 void RunController::GoClick() {
   if (!world_.StopRequested) {
     // A run is in progress (this click is handled between two of its steps).
-    SetRunLook(false);
-    world_.StopRequested = true;
+    Stop();
     return;
   }
   SetRunLook(true);

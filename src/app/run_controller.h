@@ -63,6 +63,10 @@ class RunController {
 
   // Go: starts a run, or stops the one in progress.
   void GoClick();
+  // Stop: a run in progress ends after its current step, the window in its
+  // stopped look at once, as the Go button's Stop does; nothing when no run
+  // is in progress.
+  void Stop();
   // The run loop from the given count; returns when a stop is asked for.
   // Throws the error of a failed step.
   void RunSteps(std::int32_t startCount);

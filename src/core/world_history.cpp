@@ -20,7 +20,6 @@ void RestoreSimulation(WorldState& into, const WorldState& from) {
   restored.CentreY = into.CentreY;
   // A run in progress goes on (or stays stopped) as it is.
   restored.StopRequested = into.StopRequested;
-  restored.Record = into.Record;
   into = restored;
 }
 

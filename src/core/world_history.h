@@ -13,7 +13,8 @@ namespace corvanta {
 
 // Copies everything of `from` but the view into `into`: the slots and their
 // copies, the time step, annihilation, the step count, the display mode and
-// the figure, the current and start file names.
+// the figure, the current and start file names, and the record of the file
+// (its filler bytes are that file's, which the next Save writes again).
 void RestoreSimulation(WorldState& into, const WorldState& from);
 
 // The last few states before the commands that can be undone.

@@ -3,6 +3,9 @@
 // paths between the drawn positions, Fit, the Plot page's samples, and the
 // exports against corvanta-run's own CSV.
 #include <QAction>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -193,6 +196,16 @@ TEST_F(LabToolsTest, FitPutsEveryLivePondonInsideThePicture) {
     right = std::max(right, p.x());
   }
   EXPECT_GT(right - left, 100);
+
+  // The figure has no pondons to fit: its view and its picture stay.
+  form_->Spiral1Click();
+  const WorldState figure = *world_;
+  const QImage drawn = form_->pictureImage();
+  form_->FitClick();
+  EXPECT_EQ(world_->Scale, figure.Scale);
+  EXPECT_EQ(world_->ShiftX, figure.ShiftX);
+  EXPECT_EQ(world_->ShiftY, figure.ShiftY);
+  EXPECT_TRUE(form_->pictureImage() == drawn);
 }
 
 TEST_F(LabToolsTest, ThePlotsSamplesAreTheRunsQuantities) {
@@ -286,6 +299,140 @@ TEST_F(LabToolsTest, CtrlZUndoesTheTypingInAFieldAndTheRunElsewhere) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return table->hasFocus(); }, 1000));
   QTest::keyClick(table, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(corvanta::test::FirstDifference(*world_, moving), "");
+}
+
+}  // namespace
+
+namespace {
+
+class RestoreTest : public LabToolsTest {
+ protected:
+  // ring.zel and collapse.zel, each with its own filler bytes and commentary.
+  void SetUp() override {
+    LabToolsTest::SetUp();
+    ring_ = Path("ring.zel");
+    collapse_ = Path("collapse.zel");
+    MakeFile(ring_, kCluster, "\x11\x22\x33", "ring's notes");
+    MakeFile(collapse_, kPair, "\x44\x55\x66", "collapse's notes");
+  }
+  void MakeFile(const QString& file, const std::vector<TestPondon>& pondons, const char* filler,
+                const char* notes) {
+    WriteConfig(file, pondons, 0.002L, 0.01L, 0);
+    QByteArray bytes = ReadBytes(file);
+    bytes.replace(corvanta::config_offset::Filler, 3, filler);
+    WriteBytes(file, bytes);
+    WriteBytes(QString(file).replace(QStringLiteral(".zel"), QStringLiteral(".txt")), notes);
+  }
+  void Open(const QString& file) {
+    dialogs_.OpenAnswers.push_back(file);
+    form_->Open1Click();
+  }
+  QString Memo() const { return Control<QPlainTextEdit>("Comment")->toPlainText(); }
+  // Bytes 21-23 of what Save As writes now.
+  QByteArray SavedFiller() {
+    const QString copy = Path("copy.zel");
+    dialogs_.SaveAnswers.push_back(copy);
+    form_->Saveas1Click();
+    return ReadBytes(copy).mid(corvanta::config_offset::Filler, 3);
+  }
+  // The window names the file, the start file names it on disk, the page
+  // holds its notes, and Save As writes its filler.
+  void ExpectShows(const QString& file, const char* filler, const char* notes) {
+    EXPECT_EQ(world_->CurrentFile, LocalFileName(file));
+    EXPECT_EQ(Control<QLineEdit>("FName")->text(), file);
+    EXPECT_EQ(StartFile(), file.toLocal8Bit());
+    EXPECT_EQ(Memo(), QString::fromLatin1(notes));
+    EXPECT_EQ(SavedFiller(), QByteArray(filler));
+  }
+
+  QString ring_, collapse_;
+};
+
+TEST_F(RestoreTest, UndoAndBackToStartBringBackOneFilesStateWhole) {
+  struct Case {
+    const char* What;
+    void (TMainForm::*Restore)();
+  };
+  const Case cases[] = {
+      {"Undo after an Open", &TMainForm::UndoClick},
+      {"Back to Start after an Open", &TMainForm::BackToStartClick},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Open(ring_);
+    Run(StopAt(3));
+    Open(collapse_);
+    ASSERT_EQ(Memo(), QStringLiteral("collapse's notes"));
+    ((*form_).*c.Restore)();
+    EXPECT_NE(world_->CurrentFile, LocalFileName(collapse_));
+    ExpectShows(ring_, "\x11\x22\x33", "ring's notes");
+  }
+  EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join(u'|').toStdString();
+}
+
+TEST_F(RestoreTest, TypedNotesAreAskedAboutForTheirOwnFileBeforeARestore) {
+  Open(ring_);
+  Open(collapse_);
+  auto* memo = Control<QPlainTextEdit>("Comment");
+  memo->setPlainText(QStringLiteral("typed for collapse"));
+  dialogs_.YesNoAnswers.push_back(true);
+  form_->UndoClick();
+  ASSERT_EQ(dialogs_.Questions.size(), 1);
+  EXPECT_EQ(ReadBytes(Path("collapse.txt")), QByteArray("typed for collapse"));
+  EXPECT_EQ(ReadBytes(Path("ring.txt")), QByteArray("ring's notes"));
+  EXPECT_EQ(Memo(), QStringLiteral("ring's notes"));
+  // Leaving the page now asks nothing: it shows ring.txt as it is.
+  form_->CommentExit();
+  EXPECT_EQ(dialogs_.Questions.size(), 1);
+
+  // A file without notes: an empty page, not the other file's.
+  QFile::remove(Path("ring.txt"));
+  Open(collapse_);
+  form_->UndoClick();
+  EXPECT_EQ(Memo(), QString());
+  EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join(u'|').toStdString();
+}
+
+// A restore during a run ends the run first, as Stop does: the window is
+// stopped and in line with the restored file (Ctrl+Z twice after Go brought
+// the figure back while the run went on, Go disabled).
+TEST_F(RestoreTest, ARestoreDuringARunEndsTheRunFirst) {
+  for (const bool backToStart : {false, true}) {
+    SCOPED_TRACE(backToStart ? "Back to Start" : "Undo twice");
+    form_->Spiral1Click();
+    Open(ring_);
+    Run(StopAt(2));
+    Open(collapse_);
+    const WorldState before = *world_;
+    bool restored = false;
+    Run([&] {
+      if (restored || world_->StepCount < before.StepCount + 3) return;
+      restored = true;
+      if (backToStart) {
+        form_->BackToStartClick();
+      } else {
+        form_->UndoClick();
+        form_->UndoClick();
+      }
+      EXPECT_TRUE(world_->StopRequested);
+    });
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(form_->runDepth(), 0);
+    EXPECT_EQ(Go()->text(), QStringLiteral("Go"));
+    EXPECT_TRUE(world_->StopRequested);
+    if (backToStart) {
+      EXPECT_EQ(world_->StepCount, before.StepCount);
+      EXPECT_TRUE(Go()->isEnabled());
+      ExpectShows(collapse_, "\x44\x55\x66", "collapse's notes");
+    } else {
+      EXPECT_EQ(world_->CurrentFile, LocalFileName(ring_));
+      EXPECT_EQ(Memo(), QStringLiteral("ring's notes"));
+    }
+    // The window runs again at once.
+    const std::int32_t from = world_->StepCount;
+    if (Go()->isEnabled()) Run(StopAt(from + 2));
+  }
+  EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join(u'|').toStdString();
 }
 
 }  // namespace

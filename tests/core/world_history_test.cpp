@@ -30,11 +30,13 @@ TEST(RestoreSimulation, BringsTheSlotsBackAndKeepsTheView) {
   w.SceneAngles = Angles{0.1L, 0.2L, 0.3L};
   w.ShiftX = 12;
   w.StopRequested = false;
+  w.Record.Bytes[config_offset::Filler] = 0x5A;  // b.zel's filler, which a Save of a.zel must not write
   RestoreSimulation(w, start);
   EXPECT_EQ(test::FirstDifference(w, start), "");
   EXPECT_EQ(w.StepCount, 17);
   EXPECT_EQ(w.TimeStep, 0.001L);
   EXPECT_EQ(w.CurrentFile, "a.zel");
+  EXPECT_EQ(w.Record.Bytes, start.Record.Bytes);
   EXPECT_EQ(w.Scale, 300);
   EXPECT_EQ(w.SceneAngles, (Angles{0.1L, 0.2L, 0.3L}));
   EXPECT_EQ(w.ShiftX, 12);
