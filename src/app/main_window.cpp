@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -56,6 +57,9 @@ using corvanta::Real;
 
 namespace {
 
+// How long a passing note stays on the status bar.
+constexpr int kStatusMessageMs = 10000;
+
 // The first local .zel file among the dragged items, or "".
 QString DraggedConfiguration(const QMimeData* mime) {
   if (mime == nullptr || !mime->hasUrls()) return {};
@@ -84,7 +88,11 @@ TMainForm::TMainForm(corvanta::WorldState& world, DialogService& dialogs, QStrin
     return QSize(OuterWidth(), PanTop());
   });
   commentary_ = std::make_unique<CommentaryPage>(this, world_, dialogs_, *ui_.Comment);
-  recent_ = std::make_unique<RecentFiles>(startFilePath);
+  // The list is a convenience: a failure to keep it is a line on the status
+  // bar for a while, never an error box.
+  recent_ = std::make_unique<RecentFiles>(startFilePath, [this](const QString& text) {
+    statusBar()->showMessage(text, kStatusMessageMs);
+  });
   files_ = std::make_unique<FileCommands>(
       this, world_, dialogs_, std::move(startFilePath), *renderer_, *listing_, *commentary_, *recent_,
       FileCommands::Controls{ui_.FName, ui_.EditDT, ui_.LTime, ui_.Go, ui_.Null00});

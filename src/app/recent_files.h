@@ -1,26 +1,37 @@
 #pragma once
 // File > Recent Files: the configurations opened or saved last, newest
-// first, at most Capacity of them, kept in a settings file beside the start
-// file so that every start of the program on the same start file shares them.
+// first, at most Capacity of them, kept in the settings file corvanta.conf
+// beside the start file so that every start of the program on the same
+// start file shares them. The list's rules (the file's format, the bounded
+// read, the merge under a lock) are the core's, core/recent_list.h.
+//
+// The list is a convenience: a list that cannot be read is empty, and one
+// that cannot be written is told to `tell` (a line on the status bar) and
+// never fails the command that added to it.
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+#include "core/recent_list.h"
 
 class RecentFiles {
  public:
-  static constexpr int Capacity = 8;
+  static constexpr int Capacity = static_cast<int>(corvanta::RecentCapacity);
 
   // The list lives in corvanta.conf in the start file's folder.
-  explicit RecentFiles(const QString& startFilePath);
+  explicit RecentFiles(const QString& startFilePath,
+                       std::function<void(const QString&)> tell = [](const QString&) {});
 
   const QString& SettingsPath() const { return settingsPath_; }
   // The names as they were added, newest first; read anew each time.
   QStringList Files() const;
   // Puts the file's full name first, drops an older entry of the same name
-  // and the oldest beyond Capacity. An empty name changes nothing. Throws
-  // IoError when the settings file cannot be written.
+  // and the oldest beyond Capacity. An empty name changes nothing. A failure
+  // to write the list is told, never thrown.
   void Add(const QString& file);
 
  private:
   QString settingsPath_;
+  std::function<void(const QString&)> tell_;
 };

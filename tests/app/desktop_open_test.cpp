@@ -12,10 +12,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/command_line.h"
 #include "app/edit_dialog.h"
@@ -23,6 +26,7 @@
 #include "app/recent_files.h"
 #include "restart_fixture.h"
 #include "support/unprivileged_files.h"
+#include "support/within_seconds.h"
 
 namespace {
 
@@ -240,8 +244,11 @@ TEST_F(DesktopOpenTest, RecentFilesListWhatWasOpenedAndSavedNewestFirst) {
   EXPECT_TRUE(full.last().endsWith(QStringLiteral("more0.zel")));
 }
 
-TEST_F(DesktopOpenTest, ARecentListThatCannotBeWrittenIsReportedAfterTheOpen) {
-  const QString a = Path("a.zel");
+// The list is a convenience: one that cannot be written never fails the
+// command, nor skips what follows it (the start file, the commentary offer
+// after Save As); a line on the status bar says so.
+TEST_F(DesktopOpenTest, ARecentListThatCannotBeWrittenFailsNoCommand) {
+  const QString a = Path("a.zel"), saved = Path("saved.zel");
   WriteConfig(a, kPair, 0.5L, 0.25L, 0);
   const RecentFiles recent(StartPath());
   WriteBytes(recent.SettingsPath(), "");
@@ -249,10 +256,64 @@ TEST_F(DesktopOpenTest, ARecentListThatCannotBeWrittenIsReportedAfterTheOpen) {
   {
     corvanta::test::UnprivilegedFileAccess unprivileged;
     form_->OpenNamedFile(a);
+    EXPECT_EQ(FName(), a.toStdString());
+    EXPECT_EQ(StartFile(), a.toLocal8Bit());
+    EXPECT_EQ(form_->statusBar()->currentMessage().toStdString(),
+              ("The recent files were not kept: Access denied: " + recent.SettingsPath()).toStdString());
+
+    form_->statusBar()->clearMessage();
+    Control<QPlainTextEdit>("Comment")->setPlainText(QStringLiteral("notes"));
+    dialogs_.SaveAnswers.push_back(saved);
+    dialogs_.YesNoAnswers.push_back(true);
+    form_->Saveas1Click();
+    EXPECT_EQ(StartFile(), saved.toLocal8Bit());
+    EXPECT_EQ(ReadBytes(Path("saved.txt")), QByteArray("notes"));  // offered and saved
+    EXPECT_FALSE(form_->statusBar()->currentMessage().isEmpty());
   }
-  EXPECT_EQ(FName(), a.toStdString());  // opened all the same
-  ASSERT_EQ(dialogs_.Errors.size(), 1);
-  EXPECT_EQ(dialogs_.Errors[0].toStdString(), ("Access denied: " + recent.SettingsPath()).toStdString());
+  EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join(u'|').toStdString();
+  EXPECT_EQ(ReadBytes(recent.SettingsPath()), QByteArray());
+}
+
+// What corvanta.conf may hold or be: a damaged list starts afresh quietly,
+// and neither a pipe nor a huge file is read.
+TEST_F(DesktopOpenTest, ARecentListOfAnyShapeIsReadWithoutHangingAndStartsAfresh) {
+  const QString a = Path("a.zel");
+  WriteConfig(a, kPair, 0.5L, 0.25L, 0);
+  const RecentFiles recent(StartPath());
+  const std::string conf = LocalFileName(recent.SettingsPath());
+  const auto opensA = [&](const char* what) {
+    SCOPED_TRACE(what);
+    dialogs_.Errors.clear();
+    corvanta::test::WithinSeconds(10, [&] {
+      EXPECT_EQ(Items("Recent1"), "(greyed) No recent files");
+      form_->OpenNamedFile(a);
+    }, what);
+    EXPECT_EQ(FName(), a.toStdString());
+    EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join(u'|').toStdString();
+  };
+  std::string noise(4096, '\0');
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+  WriteBytes(recent.SettingsPath(), QByteArray::fromStdString(noise));
+  opensA("random bytes");
+  EXPECT_EQ(Items("Recent1").substr(0, 3), "&1 ");  // rewritten afresh, a.zel its one entry
+  EXPECT_EQ(QString::fromStdString(Items("Recent1")).count('\n'), 0);
+
+  ASSERT_EQ(::unlink(conf.c_str()), 0);
+  ASSERT_EQ(::mkfifo(conf.c_str(), 0600), 0);
+  opensA("a pipe");  // neither read nor written: the status bar says so
+  EXPECT_FALSE(form_->statusBar()->currentMessage().isEmpty());
+
+  ASSERT_EQ(::unlink(conf.c_str()), 0);
+  {
+    const int fd = ::open(conf.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 300 << 20), 0);  // 300 MB, sparse
+    ::close(fd);
+  }
+  opensA("300 MB");
+  struct stat st {};
+  ASSERT_EQ(::stat(conf.c_str(), &st), 0);
+  EXPECT_LT(st.st_size, 4096);  // rewritten as a list of its own
 }
 
 TEST_F(DesktopOpenTest, ExamplesListsTheExamplesFolderAndOpensWhatIsChosen) {

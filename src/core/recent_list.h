@@ -1,0 +1,68 @@
+#pragma once
+// The program's settings file (corvanta.conf beside the start file) and the
+// list of recent files it holds.
+//
+// The file is text, one setting a line, "key=value", each line ended by a
+// line feed; a value is the rest of its line, its bytes as they are except
+// that a backslash is written "\\" and a line feed "\n" (so any file name's
+// bytes fit in one line). The recent files are the lines keyed "recent", in
+// order, newest first, at most RecentCapacity of them. Lines of any other key
+// are kept as they stand, in their order, whenever the list is rewritten:
+// another setting takes a key of its own (say "speed=...") and reads its
+// lines through ParseSettings like the list does. A line without '=' or with
+// an empty key is dropped, as is a file too large to be a settings file: a
+// damaged file starts afresh quietly.
+//
+// Reads are bounded and never wait (a pipe or device there is refused
+// unopened); a change is written by the safe write under an exclusive lock on
+// the sibling file corvanta.conf.lock, merged with what is on disk at that
+// moment, so that many programs adding at once lose none of the entries.
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace corvanta {
+
+inline constexpr std::size_t RecentCapacity = 8;
+// A settings file larger than this is not one of ours.
+inline constexpr std::size_t SettingsSizeLimit = 64 * 1024;
+// How long an update waits for another program's lock before it gives up.
+inline constexpr int SettingsLockWaitMs = 2000;
+
+struct Settings {
+  std::vector<std::pair<std::string, std::string>> Lines;  // key, value, in file order
+
+  // The values of key, in order.
+  std::vector<std::string> Values(const std::string& key) const;
+  // Every line of key replaced by one line per value, where the first of
+  // them stood (or at the end).
+  void SetValues(const std::string& key, const std::vector<std::string>& values);
+};
+
+Settings ParseSettings(const std::string& bytes);
+std::string FormatSettings(const Settings& settings);
+
+// file first, an older entry of it dropped, then the rest in order, at most
+// capacity entries; empty names dropped.
+std::vector<std::string> WithRecent(std::vector<std::string> list, const std::string& file,
+                                    std::size_t capacity = RecentCapacity);
+
+// The settings on disk: empty when the file is missing, not a regular file,
+// larger than SettingsSizeLimit or unreadable.
+Settings ReadSettingsFile(const std::string& path);
+
+// The recent files of the settings, at most RecentCapacity, newest first,
+// each once.
+std::vector<std::string> RecentFilesOf(const Settings& settings);
+
+// The recent files on disk, as RecentFilesOf.
+std::vector<std::string> ReadRecentFiles(const std::string& settingsPath);
+
+// Puts file first in the list on disk, as WithRecent, under the lock.
+// Throws IoError when the lock is not had within SettingsLockWaitMs, when
+// the settings file is not a regular file, or when the write fails.
+void AddRecentFile(const std::string& settingsPath, const std::string& file);
+
+}  // namespace corvanta
