@@ -24,6 +24,8 @@ ProgramCommandLine Answer(ProgramCommandLine::Kind kind, const QString& text) {
 ProgramCommandLine ParseProgramCommandLine(const QStringList& args, bool firstLook) {
   using Kind = ProgramCommandLine::Kind;
   QCommandLineParser parser;
+  // "-dash.zel" is one word, never the letters -d -a -s -h ...
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   parser.setApplicationDescription(QString::fromLatin1(kDescription));
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                 QStringLiteral("Show this help and exit."));
@@ -43,11 +45,16 @@ ProgramCommandLine ParseProgramCommandLine(const QStringList& args, bool firstLo
   if (parser.isSet(version))
     return Answer(Kind::Version, QString::fromStdString(corvanta::VersionLine("corvanta")));
   if (firstLook) return Answer(Kind::Run, {});
-  if (!parsed) return Answer(Kind::Error, parser.errorText());
+  if (!parsed) {
+    QString text = parser.errorText();
+    if (!parser.unknownOptionNames().isEmpty())
+      text += QStringLiteral(" A file whose name begins with '-' goes after --: corvanta -- FILE.zel");
+    return Answer(Kind::Error, text);
+  }
   const QStringList files = parser.positionalArguments();
   if (files.size() > 1)
     return Answer(Kind::Error, QStringLiteral("More than one file given: ") + files.join(' '));
   ProgramCommandLine result = Answer(Kind::Run, {});
-  if (!files.isEmpty()) result.File = files.first();
+  if (!files.isEmpty()) result.File = files.first().toLatin1().toStdString();
   return result;
 }

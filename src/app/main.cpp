@@ -4,11 +4,12 @@
 // window is up, as File > Open opens it; a termination signal closes the
 // window as File > Exit does.
 #include <QApplication>
-#include <QFileInfo>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "app/about_box.h"
 #include "app/command_line.h"
@@ -32,20 +33,34 @@ bool AnsweredAtOnce(const ProgramCommandLine& line) {
   return true;
 }
 
+// The arguments one character per byte (see command_line.h).
+QStringList ArgumentBytes(int argc, char* argv[]) {
+  QStringList args;
+  for (int i = 0; i < argc; ++i) args << QString::fromLatin1(argv[i]);
+  return args;
+}
+
+// The file's full name, in bytes, so that the start file names it wherever
+// the next start is.
+std::string FullName(const std::string& file) {
+  if (file.empty() || file.front() == '/') return file;
+  std::error_code ec;
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  return ec ? file : (here / file).string();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  QStringList rawArgs;
-  for (int i = 0; i < argc; ++i) rawArgs << QString::fromLocal8Bit(argv[i]);
-  if (AnsweredAtOnce(ParseProgramCommandLine(rawArgs, true))) return 0;
+  if (AnsweredAtOnce(ParseProgramCommandLine(ArgumentBytes(argc, argv), true))) return 0;
 
-  QApplication app(argc, argv);
+  QApplication app(argc, argv);  // takes its own options out of argv
   QApplication::setApplicationName(QStringLiteral("The Corvanta"));
   QApplication::setWindowIcon(ProgramIcon());
   QGuiApplication::setDesktopFileName(QStringLiteral("io.github.corvanta.Corvanta"));  // data/io.github.corvanta.Corvanta.desktop
-  const ProgramCommandLine line = ParseProgramCommandLine(QCoreApplication::arguments());
+  const ProgramCommandLine line = ParseProgramCommandLine(ArgumentBytes(argc, argv));
   if (line.What == ProgramCommandLine::Kind::Error) {
-    std::fprintf(stderr, "corvanta: %s\n", line.Text.toLocal8Bit().constData());
+    std::fprintf(stderr, "corvanta: %s\n", line.Text.toLatin1().constData());
     return 2;
   }
 
@@ -62,9 +77,8 @@ int main(int argc, char* argv[]) {
   mainForm.setAboutBox(&aboutBox);
   CloseOnTerminationSignals(mainForm);
   mainForm.show();
-  if (!line.File.isEmpty()) {
-    // The full name, so that the start file names it wherever the next start is.
-    const QString file = QFileInfo(line.File).absoluteFilePath();
+  if (!line.File.empty()) {
+    const QString file = ShownFileName(FullName(line.File));
     QTimer::singleShot(0, &mainForm, [&mainForm, file] { mainForm.OpenNamedFile(file); });
   }
   return QApplication::exec();

@@ -44,7 +44,14 @@ TEST(ProgramCommandLine, NamesOneFileOrAsksForHelpOrTheVersion) {
       {{"corvanta", "--help"}, false, Kind::Help, "Usage: corvanta [options] [FILE.zel]"},
       {{"corvanta", "-v"}, false, Kind::Version, "corvanta 1.0.0 (Kx21-3-7B2)"},
       {{"corvanta", "a.zel", "b.zel"}, false, Kind::Error, "More than one file given: a.zel b.zel"},
-      {{"corvanta", "--bogus"}, false, Kind::Error, "Unknown option 'bogus'."},
+      {{"corvanta", "--bogus"}, false, Kind::Error, "Unknown option 'bogus'. A file whose name begins with '-' goes after --"},
+      // One word after one dash: an option's name, never its letters (-h in it asked for help).
+      {{"corvanta", "-dash.zel"}, false, Kind::Error, "Unknown option 'dash.zel'. A file whose name begins with '-' goes after --"},
+      {{"corvanta", "-dash.zel"}, true, Kind::Run, ""},
+      {{"corvanta", "-help"}, false, Kind::Help, "Usage: corvanta [options] [FILE.zel]"},
+      {{"corvanta", "--", "-dash.zel"}, false, Kind::Run, "-dash.zel"},
+      // A name's bytes, one character each: not UTF-8 stays as it is.
+      {{"corvanta", QString::fromLatin1("caf\xE9.zel")}, false, Kind::Run, QString::fromLatin1("caf\xE9.zel")},
       // Before the application has taken its own options away.
       {{"corvanta", "-platform", "offscreen", "--version"}, true, Kind::Version, "corvanta 1.0.0 (Kx21-3-7B2)"},
       {{"corvanta", "-platform", "offscreen", "ring.zel"}, true, Kind::Run, ""},
@@ -52,8 +59,9 @@ TEST(ProgramCommandLine, NamesOneFileOrAsksForHelpOrTheVersion) {
   for (const auto& c : cases) {
     const ProgramCommandLine line = ParseProgramCommandLine(c.Args, c.FirstLook);
     EXPECT_EQ(line.What, c.What) << c.Args.join(' ').toStdString();
-    const QString got = c.What == Kind::Run ? line.File : line.Text.left(c.FileOrText.size());
-    EXPECT_EQ(got.toStdString(), c.FileOrText.toStdString()) << c.Args.join(' ').toStdString();
+    const std::string got = c.What == Kind::Run ? line.File : line.Text.left(c.FileOrText.size()).toStdString();
+    const std::string expected = c.What == Kind::Run ? c.FileOrText.toLatin1().toStdString() : c.FileOrText.toStdString();
+    EXPECT_EQ(got, expected) << c.Args.join(' ').toStdString();
   }
 }
 

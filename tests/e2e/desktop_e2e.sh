@@ -41,6 +41,9 @@ examples=$prefix/share/corvanta/examples
 mkdir -p "$tmp/files"
 cp "$examples/ring.zel" "$tmp/files/ring.zel"
 cp "$examples/ring.zel" "$tmp/files/my ring.zel"
+latin1=$(printf 'caf\351.zel')  # a name that is not UTF-8
+cp "$examples/ring.zel" "$tmp/files/$latin1"
+cp "$examples/ring.zel" "$tmp/files/-dash.zel"
 
 W=
 window_up() { W=$(xdotool search --onlyvisible --name '^ << The Corvanta' 2>/dev/null | head -1); [ -n "$W" ]; }
@@ -85,6 +88,31 @@ until_ok 15 "xdg-open did not show the ring's 12 pondons (lime pixels: $(lime_co
 until_ok 5 "the start file does not name the opened ring" names "$tmp/files/ring.zel"
 stop
 pass "xdg-open of a .zel starts the installed program on it"
+
+# A double click on a file whose name is not UTF-8 (xdg-open itself cannot
+# look such a name up): the entry's Exec line as a file manager runs it, %f
+# the file's bytes.
+exec_line=$(sed -n 's/^Exec=//p' "$prefix/share/applications/corvanta.desktop")
+read -r -a exec_words <<<"$exec_line"
+for i in "${!exec_words[@]}"; do [ "${exec_words[$i]}" = %f ] && exec_words[$i]=$tmp/files/$latin1; done
+start "$tmp" "${exec_words[@]}"
+until_ok 15 "'$exec_line' on a non-UTF-8 name did not show 12 pondons ($(cat "$tmp/app.log"))" shows 12
+until_ok 5 "the start file does not name the non-UTF-8 file" names "$tmp/files/$latin1"
+stop
+pass "the entry's '$exec_line' opens a file whose name is not UTF-8"
+
+# A name that begins with a dash: an error naming it with the hint, exit 2;
+# after -- it opens.
+(cd "$tmp/files" && corvanta -dash.zel) >"$tmp/dash.log" 2>&1
+rc=$?
+[ "$rc" -eq 2 ] || fail "corvanta -dash.zel exited $rc"
+grep -q "Unknown option 'dash.zel'.*corvanta -- FILE.zel" "$tmp/dash.log" ||
+  fail "corvanta -dash.zel said: $(cat "$tmp/dash.log")"
+start "$tmp/files" corvanta -- -dash.zel
+until_ok 15 "corvanta -- -dash.zel did not show 12 pondons" shows 12
+until_ok 5 "the start file does not name '$tmp/files/-dash.zel'" names "$tmp/files/-dash.zel"
+stop
+pass "corvanta -dash.zel is an unknown option with a hint, corvanta -- -dash.zel opens it"
 
 # A relative name on the command line: the start file names the full one.
 start "$tmp/files" corvanta "my ring.zel"
