@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "app/dialog_service.h"
+#include "app/export_target.h"
 #include "app/file_names.h"
 #include "app/picture_area.h"
 #include "app/program_places.h"
@@ -19,11 +20,7 @@ ExportCommands::ExportCommands(QWidget* window, const corvanta::WorldState& worl
 
 std::optional<std::string> ExportCommands::AskFile(const QString& caption, const QString& filter,
                                                    const QString& suffix) {
-  const auto chosen = dialogs_.AskSaveFileName(
-      window_, DialogSetupFor(corvanta::DialogPurpose::Save, world_.CurrentFile,
-                              {caption, QString(), filter, suffix}));
-  if (!chosen) return std::nullopt;
-  return LocalFileName(*chosen);
+  return ChooseExportTarget(window_, world_, dialogs_, {caption, QString(), filter, suffix});
 }
 
 void ExportCommands::ExportPicture() {

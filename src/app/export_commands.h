@@ -27,7 +27,8 @@ class ExportCommands {
   void ExportRun();
 
  private:
-  // The save dialog for an export; the chosen name, or nullopt.
+  // The save dialog for an export, under the exports' one rule
+  // (ChooseExportTarget); the chosen name, or nullopt.
   std::optional<std::string> AskFile(const QString& caption, const QString& filter, const QString& suffix);
 
   QWidget* window_;

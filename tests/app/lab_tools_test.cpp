@@ -3,6 +3,7 @@
 // paths between the drawn positions, Fit, the Plot page's samples, and the
 // exports against corvanta-run's own CSV.
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QToolButton>
+
+#include <unistd.h>
 
 #include <set>
 #include <sstream>
@@ -280,6 +283,70 @@ namespace {
 
 // Ctrl+Z in a text field undoes the typing there; elsewhere it undoes the
 // last run.
+// Exports ask before replacing a file, and never write the configuration
+// or its commentary, whatever name leads there; Save As still overwrites
+// without asking.
+TEST_F(LabToolsTest, ExportsAskBeforeReplacingAndNeverWriteTheOpenFiles) {
+  const QString config = Path("run.zel"), notes = Path("run.txt"), old = Path("old.csv");
+  WriteConfig(config, kPair, 0.005L, 0.01L, 0);
+  WriteBytes(notes, "notes");
+  dialogs_.OpenAnswers.push_back(config);
+  form_->Open1Click();
+  Run(StopAt(3));
+  const QByteArray configBytes = ReadBytes(config);
+  ASSERT_EQ(::symlink(LocalFileName(config).c_str(), LocalFileName(Path("link.csv")).c_str()), 0);
+  ASSERT_EQ(::link(LocalFileName(notes).c_str(), LocalFileName(Path("hard.png")).c_str()), 0);
+  const struct {
+    const char* What;
+    void (TMainForm::*Export)();
+    QString Target;
+  } refused[] = {
+      {"the configuration", &TMainForm::ExportRunClick, config},
+      {"a link to it", &TMainForm::ExportRunClick, Path("link.csv")},
+      {"its commentary", &TMainForm::ExportPictureClick, notes},
+      {"a hard link to the commentary", &TMainForm::ExportPictureClick, Path("hard.png")},
+      {"the configuration by another way", &TMainForm::ExportPictureClick, Path("sub/../run.zel")},
+  };
+  ASSERT_TRUE(QDir().mkpath(Path("sub")));
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.What);
+    dialogs_.Errors.clear();
+    dialogs_.Questions.clear();
+    dialogs_.SaveAnswers.push_back(r.Target);
+    dialogs_.YesNoAnswers.push_back(true);  // never asked
+    ((*form_).*r.Export)();
+    dialogs_.YesNoAnswers.clear();
+    ASSERT_EQ(dialogs_.Errors.size(), 1);
+    EXPECT_TRUE(dialogs_.Errors[0].contains(QStringLiteral("an export never replaces it"))) << dialogs_.Errors[0].toStdString();
+    EXPECT_TRUE(dialogs_.Questions.isEmpty());
+  }
+  EXPECT_EQ(ReadBytes(config), configBytes);
+  EXPECT_EQ(ReadBytes(notes), QByteArray("notes"));
+
+  // An existing file: asked; No keeps it, Yes replaces it. A new one: not asked.
+  dialogs_.Errors.clear();
+  dialogs_.Questions.clear();
+  WriteBytes(old, "old");
+  for (const bool replace : {false, true}) {
+    dialogs_.SaveAnswers.push_back(old);
+    dialogs_.YesNoAnswers.push_back(replace);
+    form_->ExportRunClick();
+    EXPECT_EQ(ReadBytes(old).startsWith("step,"), replace);
+  }
+  EXPECT_EQ(dialogs_.Questions, QStringList({old + " already exists. Replace it?", old + " already exists. Replace it?"}));
+  dialogs_.SaveAnswers.push_back(Path("new.png"));
+  form_->ExportPictureClick();
+  EXPECT_EQ(dialogs_.Questions.size(), 2);
+  EXPECT_TRUE(QFile::exists(Path("new.png")));
+
+  // Save As onto an existing file overwrites without a question.
+  dialogs_.SaveAnswers.push_back(old);
+  form_->Saveas1Click();
+  EXPECT_EQ(dialogs_.Questions.size(), 2);
+  EXPECT_EQ(ReadBytes(old).size(), configBytes.size());
+  EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join(u'|').toStdString();
+}
+
 TEST_F(LabToolsTest, CtrlZUndoesTheTypingInAFieldAndTheRunElsewhere) {
   ShowActive();
   const WorldState moving = *world_;
