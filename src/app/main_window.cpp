@@ -31,6 +31,7 @@
 #include "app/commentary_page.h"
 #include "app/export_commands.h"
 #include "app/file_commands.h"
+#include "app/field_leave_watch.h"
 #include "app/file_list_menu.h"
 #include "app/fitted_text.h"
 #include "app/help_viewer.h"
@@ -47,6 +48,7 @@
 #include "app/run_watch.h"
 #include "app/scene_renderer.h"
 #include "app/screen_centre.h"
+#include "app/shortcut_priority.h"
 #include "app/ui_style.h"
 #include "app/window_numbers.h"
 #include "core/errors.h"
@@ -117,6 +119,8 @@ TMainForm::TMainForm(corvanta::WorldState& world, DialogService& dialogs, QStrin
                   [this] { watch_->NoteStep(); }, [this] { plot_->Refresh(); }});
   ConnectHandlers();
   qApp->installEventFilter(this);
+  qApp->installEventFilter(shortcuts_);
+  qApp->installEventFilter(leaving_);
   setAcceptDrops(true);  // a drop anywhere on the window reaches eventFilter
 
   resize(kMainClientWidth, kMainClientHeight + menuBar()->sizeHint().height());
@@ -129,7 +133,11 @@ TMainForm::TMainForm(corvanta::WorldState& world, DialogService& dialogs, QStrin
   Guarded([&] { FormCreate(); });
 }
 
-TMainForm::~TMainForm() { qApp->removeEventFilter(this); }
+TMainForm::~TMainForm() {
+  qApp->removeEventFilter(leaving_);
+  qApp->removeEventFilter(shortcuts_);
+  qApp->removeEventFilter(this);
+}
 
 // --- Wiring ---
 
@@ -140,7 +148,14 @@ void TMainForm::ConnectHandlers() {
   ui_.EditDT->installEventFilter(new NumericKeyFilter(ui_.EditDT, [this](QChar& key) {
     if (!RunGuarded(this, dialogs_, [&] { EditDTKeyPress(key); })) key = QChar(27);
   }));
-  // Focus leaving, double-clicks, resize and exposure reach eventFilter, the
+  // The window's shortcuts win over the keys the focused field would take.
+  shortcuts_ = new ShortcutPriority(this, ui_.Undo1);
+  shortcuts_->Track();
+  // Leaving the time-step field or the memo.
+  leaving_ = new FieldLeaveWatch(this, menuBar(), [this](QWidget* field) { LeaveField(field); });
+  leaving_->Watch(ui_.EditDT);
+  leaving_->Watch(ui_.Comment);
+  // Double-clicks, resize and exposure reach eventFilter, the
   // application-wide filter installed by the constructor.
 }
 
@@ -165,16 +180,10 @@ void TMainForm::ConnectMenu() {
   item(ui_.RusHelp, &TMainForm::RusHelpClick);
   item(ui_.PolHelp, &TMainForm::PolHelpClick);
   item(ui_.About1, &TMainForm::About1Click);
-  // The two check items: their handlers read the check mark as it was and set
-  // it themselves, so the toolkit's own toggle is taken back first.
-  const auto checkItem = [&](QAction* action, void (TMainForm::*handler)()) {
-    connect(action, &QAction::triggered, this, [this, action, handler](bool checked) {
-      action->setChecked(!checked);
-      Guarded([&] { (this->*handler)(); });
-    });
-  };
-  checkItem(ui_.ShowSpin, &TMainForm::ShowSpinClick);
-  checkItem(ui_.ShowNumbersOfPoints, &TMainForm::ShowNumbersOfPointsClick);
+  // The two check items: the check mark is the state; its change does the rest.
+  connect(ui_.ShowSpin, &QAction::toggled, this, [this](bool on) { Guarded([&] { SpinShown(on); }); });
+  connect(ui_.ShowNumbersOfPoints, &QAction::toggled, this,
+          [this](bool on) { Guarded([&] { NumbersShown(on); }); });
   // The two file lists are filled as they open.
   const auto fileList = [&](QMenu* menu, void (TMainForm::*handler)()) {
     connect(menu, &QMenu::aboutToShow, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
@@ -229,26 +238,11 @@ void TMainForm::AlignPanels() {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  // What reaches the window through the application-wide filter: the
+  // window's exposure, its client area's resize, drops on any control, the
+  // double-clicks of LTime and the listing. (Keys and focus have filters of
+  // their own: NumericKeyFilter, ShortcutPriority, FieldLeaveWatch.)
   switch (event->type()) {
-    case QEvent::ShortcutOverride: {
-      // The window's shortcuts win over the keys a focused field would take.
-      auto* widget = qobject_cast<QWidget*>(watched);
-      if (widget == nullptr || widget->window() != this) break;
-      auto* key = static_cast<QKeyEvent*>(event);
-      const QKeySequence pressed(
-          QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
-      // Undo's key is also a text field's own: there it undoes the typing.
-      const bool textField = qobject_cast<QLineEdit*>(widget) != nullptr ||
-                             qobject_cast<QPlainTextEdit*>(widget) != nullptr;
-      for (QAction* action : findChildren<QAction*>()) {
-        if (textField && action == ui_.Undo1) continue;
-        if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == pressed) {
-          event->ignore();
-          return true;
-        }
-      }
-      break;
-    }
     case QEvent::Expose:
       if (watched == windowHandle() && windowHandle()->isExposed()) Guarded([&] { FormPaint(); });
       break;
@@ -258,65 +252,44 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         Guarded([&] { FormResize(); });
       }
       break;
-    case QEvent::FocusOut: {
-      if (watched != ui_.EditDT && watched != ui_.Comment) break;
-      const auto reason = static_cast<QFocusEvent*>(event)->reason();
-      // Another window, a popup menu or the menu bar (Alt) takes the focus
-      // for a while and gives it back: that is not leaving the field.
-      if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
-      if (reason == Qt::MenuBarFocusReason) {
-        awayToMenu_ = static_cast<QWidget*>(watched);
-        break;
-      }
-      LeaveField(watched);
-      break;
-    }
-    case QEvent::FocusIn: {
-      auto* widget = qobject_cast<QWidget*>(watched);
-      if (awayToMenu_ == nullptr || widget == nullptr || widget == menuBar()) break;
-      // Back in the field, or on to another control of this window instead:
-      // then the field has been left after all.
-      QWidget* field = awayToMenu_;
-      if (widget == field) {
-        awayToMenu_ = nullptr;
-      } else if (widget->window() == this) {
-        awayToMenu_ = nullptr;
-        LeaveField(field);
-      }
-      break;
-    }
     case QEvent::DragEnter:
     case QEvent::DragMove:
-    case QEvent::Drop: {
-      // A configuration dropped on any control is the window's; the text
-      // fields would take its name as text.
-      auto* widget = qobject_cast<QWidget*>(watched);
-      auto* drop = static_cast<QDropEvent*>(event);
-      if (widget == nullptr || widget->window() != this || DraggedConfiguration(drop->mimeData()).isEmpty())
-        break;
-      if (event->type() == QEvent::Drop)
-        Guarded([&] { FormDragDrop(drop); });
-      else
-        Guarded([&] { FormDragOver(drop); });
-      return true;
-    }
-    case QEvent::MouseButtonDblClick: {
-      const ListingView* table = ui_.VelonsTable;
-      if (watched == ui_.LTime) {
-        Guarded([&] { LTimeDblClick(); });
-      } else if (watched == table->viewport() || watched == table->horizontalHeader()->viewport() ||
-                 watched == table->verticalHeader()->viewport() || watched == table->cornerLabel()) {
-        Guarded([&] { VelonsTableDblClick(); });
-      }
+    case QEvent::Drop:
+      if (TakeDrop(watched, static_cast<QDropEvent*>(event))) return true;
       break;
-    }
+    case QEvent::MouseButtonDblClick:
+      DoubleClicked(watched);
+      break;
     default:
       break;
   }
   return QMainWindow::eventFilter(watched, event);
 }
 
-void TMainForm::LeaveField(QObject* field) {
+bool TMainForm::TakeDrop(QObject* watched, QDropEvent* drop) {
+  // A configuration dropped on any control is the window's; the text
+  // fields would take its name as text.
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (widget == nullptr || widget->window() != this || DraggedConfiguration(drop->mimeData()).isEmpty())
+    return false;
+  if (drop->type() == QEvent::Drop)
+    Guarded([&] { FormDragDrop(drop); });
+  else
+    Guarded([&] { FormDragOver(drop); });
+  return true;
+}
+
+void TMainForm::DoubleClicked(QObject* watched) {
+  const ListingView* table = ui_.VelonsTable;
+  if (watched == ui_.LTime) {
+    Guarded([&] { LTimeDblClick(); });
+  } else if (watched == table->viewport() || watched == table->horizontalHeader()->viewport() ||
+             watched == table->verticalHeader()->viewport() || watched == table->cornerLabel()) {
+    Guarded([&] { VelonsTableDblClick(); });
+  }
+}
+
+void TMainForm::LeaveField(QWidget* field) {
   if (field == ui_.EditDT) Guarded([&] { EditDTExit(); });
   if (field == ui_.Comment) Guarded([&] { CommentExit(); });
 }
@@ -560,14 +533,13 @@ void TMainForm::VelonsTableDblClick() {
 
 // --- View menu ---
 
-void TMainForm::ShowSpinClick() {
-  spinning_ = ui_.ShowSpin->isChecked() ? 0 : 1;
-  ui_.ShowSpin->setChecked(spinning_ != 0);
-}
+void TMainForm::ShowSpinClick() { ui_.ShowSpin->toggle(); }
+void TMainForm::ShowNumbersOfPointsClick() { ui_.ShowNumbersOfPoints->toggle(); }
 
-void TMainForm::ShowNumbersOfPointsClick() {
-  renderer_->SetShowNumbers(ui_.ShowNumbersOfPoints->isChecked() ? 0 : 1);
-  ui_.ShowNumbersOfPoints->setChecked(renderer_->ShowNumbers() != 0);
+void TMainForm::SpinShown(bool on) { spinning_ = on ? 1 : 0; }
+
+void TMainForm::NumbersShown(bool on) {
+  renderer_->SetShowNumbers(on ? 1 : 0);
   RedrawView();
 }
 

@@ -30,7 +30,9 @@ class LabTools;
 class RunPlotView;
 class RunWatch;
 class DialogService;
+class FieldLeaveWatch;
 class FileCommands;
+class ShortcutPriority;
 class HelpViewer;
 class ListingModel;
 class PictureArea;
@@ -195,7 +197,14 @@ class TMainForm : public QMainWindow {
     RunGuarded(this, dialogs_, std::forward<Body>(body));
   }
   // The focus-leave handler of the time-step field or of the memo.
-  void LeaveField(QObject* field);
+  void LeaveField(QWidget* field);
+  // A .zel file dragged over or dropped on a control of the window: taken.
+  bool TakeDrop(QObject* watched, QDropEvent* drop);
+  // LTime's or the listing's double-click.
+  void DoubleClicked(QObject* watched);
+  // The check items' changes (QAction::toggled).
+  void SpinShown(bool on);
+  void NumbersShown(bool on);
   void ConnectHandlers();
   void ConnectMenu();
   void ConnectControls();
@@ -216,9 +225,8 @@ class TMainForm : public QMainWindow {
   corvanta::ViewSteps steps_;      // PanStep, ZoomStep, AngleStep
   corvanta::DragStarts drag_;      // where the last drags started
   corvanta::Flag spinning_ = 0;    // the timer redraws the view
-  // The field (EditDT or Comment) whose focus the menu bar took (Alt): left
-  // only if the focus then goes elsewhere instead of back to it.
-  QPointer<QWidget> awayToMenu_;
+  ShortcutPriority* shortcuts_ = nullptr;  // the window's shortcuts over the fields' keys
+  FieldLeaveWatch* leaving_ = nullptr;     // leaving EditDT or Comment
 
   ListingModel* listing_;  // made before the controls, which show it
   MainFormControls ui_;
