@@ -2,7 +2,7 @@
 // Outputs that would land on one file: two outputs, or an output and the
 // input. Names are compared by what they stand for: the file (device and
 // inode) where it exists, else the place it would be made at (links
-// followed, the folder's real path).
+// followed, the folder's real path): core/same_file.h.
 
 #include <string>
 

@@ -2,19 +2,31 @@
 
 #include <sys/stat.h>
 
-#include <filesystem>
-#include <system_error>
+#include <cstdlib>
+
+#include "core/link_target.h"
 
 namespace corvanta {
 
-bool NamesSameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
-  const bool aExists = ::stat(a.c_str(), &sa) == 0, bExists = ::stat(b.c_str(), &sb) == 0;
-  if (aExists && bExists) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-  if (aExists != bExists) return false;
-  std::error_code ea, eb;
-  const auto ca = std::filesystem::weakly_canonical(a, ea), cb = std::filesystem::weakly_canonical(b, eb);
-  return !ea && !eb && ca == cb;
+FilePlace PlaceOf(const std::string& path) {
+  FilePlace place;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    place.Exists = true;
+    place.Device = st.st_dev;
+    place.Inode = st.st_ino;
+    return place;
+  }
+  std::string target;
+  bool exists = false;
+  if (FollowLinks(path, target, exists, st) != 0) target = path;
+  const std::string folder = FolderOf(target);
+  const auto slash = target.rfind('/');
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  char* real = ::realpath(folder.c_str(), nullptr);
+  place.Where = real != nullptr ? std::string(real) + "/" + name : target;
+  std::free(real);
+  return place;
 }
 
 bool SomethingAt(const std::string& name) {
