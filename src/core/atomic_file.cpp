@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "core/errors.h"
+#include "core/exclusive_lock.h"
 #include "core/file_error.h"
 #include "core/link_target.h"
 #include "core/temporary_cleanup.h"
@@ -22,9 +23,6 @@ namespace corvanta {
 namespace {
 
 constexpr std::size_t FlushAt = 1 << 16;
-// How long a write in place waits for another writer's lock.
-constexpr long LockWaitMilliseconds = 2000;
-constexpr long LockRetryMilliseconds = 10;
 
 // While one lives, a write to a pipe whose reader has gone fails with EPIPE
 // in this thread instead of ending the program with SIGPIPE.
@@ -120,26 +118,11 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
-// The exclusive lock of a write in place, waited for a short while; a file
-// system without locks is written as before. Returns 0, or an errno value,
-// or -1 when another writer kept the lock.
-int LockForWriting(int fd) {
-  for (long waited = 0;; waited += LockRetryMilliseconds) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
-    if (errno == EINTR) continue;
-    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) return 0;
-    if (errno != EWOULDBLOCK) return errno;
-    if (waited >= LockWaitMilliseconds) return -1;
-    const struct timespec pause {0, LockRetryMilliseconds * 1000000L};
-    ::nanosleep(&pause, nullptr);
-  }
-}
-
 // InPlace: the file itself, not truncated, locked against other writers.
 int OpenInPlace(const std::string& path, const std::string& target) {
   const int fd = OpenRetrying(target.c_str(), O_WRONLY);
   if (fd < 0) ThrowIoError(path, errno);
-  if (const int err = LockForWriting(fd); err != 0) {
+  if (const int err = LockExclusively(fd); err != 0) {
     ::close(fd);
     if (err < 0) throw IoError(path, BeingWrittenText);
     ThrowIoError(path, err);

@@ -1,17 +1,15 @@
 #include "core/recent_list.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <thread>
 
 #include "core/atomic_file.h"
 #include "core/errors.h"
+#include "core/exclusive_lock.h"
 #include "core/file_error.h"
 #include "core/file_read.h"
 
@@ -55,13 +53,10 @@ class SettingsLock {
       ::close(fd_);
       throw IoError(path, NotRegularFileText);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SettingsLockWaitMs);
-    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-      if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
-        ::close(fd_);
-        throw IoError(path, "Locked by another program");
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (const int err = LockExclusively(fd_); err != 0) {
+      ::close(fd_);
+      if (err < 0) throw IoError(path, BeingWrittenText);
+      ThrowIoError(path, err);
     }
   }
   ~SettingsLock() { ::close(fd_); }  // the lock goes with the descriptor

@@ -28,8 +28,6 @@ namespace corvanta {
 inline constexpr std::size_t RecentCapacity = 8;
 // A settings file larger than this is not one of ours.
 inline constexpr std::size_t SettingsSizeLimit = 64 * 1024;
-// How long an update waits for another program's lock before it gives up.
-inline constexpr int SettingsLockWaitMs = 2000;
 
 struct Settings {
   std::vector<std::pair<std::string, std::string>> Lines;  // key, value, in file order
@@ -61,7 +59,8 @@ std::vector<std::string> RecentFilesOf(const Settings& settings);
 std::vector<std::string> ReadRecentFiles(const std::string& settingsPath);
 
 // Puts file first in the list on disk, as WithRecent, under the lock.
-// Throws IoError when the lock is not had within SettingsLockWaitMs, when
+// Throws IoError when the lock is not had in time (BeingWrittenText, see
+// core/exclusive_lock.h), when
 // the settings file is not a regular file, or when the write fails.
 void AddRecentFile(const std::string& settingsPath, const std::string& file);
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/file_error.h"
 #include "support/test_folder.h"
 #include "support/within_seconds.h"
 
@@ -91,7 +92,7 @@ TEST(RecentList, AnAddGivesUpWhenAnotherProgramHoldsTheLock) {
       AddRecentFile(conf, "/a.zel");
       ADD_FAILURE() << "written without the lock";
     } catch (const IoError& e) {
-      EXPECT_EQ(e.Failure(), "Locked by another program");
+      EXPECT_EQ(e.Failure(), BeingWrittenText);
     }
   }, "an add while the lock is held");
   ::close(held);
