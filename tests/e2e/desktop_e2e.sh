@@ -92,7 +92,7 @@ pass "xdg-open of a .zel starts the installed program on it"
 # A double click on a file whose name is not UTF-8 (xdg-open itself cannot
 # look such a name up): the entry's Exec line as a file manager runs it, %f
 # the file's bytes.
-exec_line=$(sed -n 's/^Exec=//p' "$prefix/share/applications/corvanta.desktop")
+exec_line=$(sed -n 's/^Exec=//p' "$prefix/share/applications/io.github.corvanta.Corvanta.desktop")
 read -r -a exec_words <<<"$exec_line"
 for i in "${!exec_words[@]}"; do [ "${exec_words[$i]}" = %f ] && exec_words[$i]=$tmp/files/$latin1; done
 start "$tmp" "${exec_words[@]}"
