@@ -43,6 +43,9 @@ class OpeningDialogs : public DialogService {
     ++errors;
   }
   bool AskYesNo(QWidget*, const QString&) override { return false; }
+  std::optional<std::int64_t> AskCount(QWidget*, const QString&, std::int64_t, std::int64_t) override {
+    return std::nullopt;
+  }
   int errors = 0;
 
  private:

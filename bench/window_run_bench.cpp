@@ -60,6 +60,9 @@ class PrintingDialogs : public DialogService {
     Print(text);
     return false;
   }
+  std::optional<std::int64_t> AskCount(QWidget*, const QString&, std::int64_t, std::int64_t) override {
+    return std::nullopt;
+  }
   int errors = 0;
 
  private:
@@ -197,9 +200,13 @@ void BM_RunWatchSampling(benchmark::State& state) {
   long long rounds = 0;
   for (auto _ : state) {
     RunWatch watch(w);
-    watch.StartAfresh();
+    watch.StartAfresh(false);
+    watch.NoteRunStart(corvanta::Formula::E);
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 10000; ++i) watch.NoteStep();
+    for (int i = 0; i < 10000; ++i) {
+      watch.NoteBeforeStep(corvanta::Formula::E);
+      watch.NoteStep(corvanta::Formula::E);
+    }
     benchmark::ClobberMemory();
     micros += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / 10000;
     ++rounds;

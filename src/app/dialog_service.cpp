@@ -1,7 +1,10 @@
 #include "app/dialog_service.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -70,4 +73,14 @@ void QtDialogService::ShowError(QWidget* parent, const QString& text) {
 bool QtDialogService::AskYesNo(QWidget* parent, const QString& text) {
   return QMessageBox::question(parent, kTitle, ShortenedForBox(text), QMessageBox::Yes | QMessageBox::No) ==
          QMessageBox::Yes;
+}
+
+std::optional<std::int64_t> QtDialogService::AskCount(QWidget* parent, const QString& text, std::int64_t initial,
+                                                      std::int64_t maximum) {
+  const int top = static_cast<int>(std::min<std::int64_t>(maximum, std::numeric_limits<int>::max()));
+  bool ok = false;
+  const int n = QInputDialog::getInt(parent, kTitle, text,
+                                     static_cast<int>(std::clamp<std::int64_t>(initial, 1, top)), 1, top, 1, &ok);
+  if (!ok) return std::nullopt;
+  return n;
 }

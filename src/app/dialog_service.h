@@ -3,6 +3,7 @@
 // questions) goes through this interface, so tests can script the answers.
 
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 class QWidget;
@@ -34,6 +35,9 @@ class DialogService {
   virtual void ShowError(QWidget* parent, const QString& text) = 0;
   // A confirmation box with Yes and No; true for Yes.
   virtual bool AskYesNo(QWidget* parent, const QString& text) = 0;
+  // A whole number from 1 to maximum, offered as `initial`; nullopt: cancelled.
+  virtual std::optional<std::int64_t> AskCount(QWidget* parent, const QString& text, std::int64_t initial,
+                                               std::int64_t maximum) = 0;
 };
 
 // The text a message box shows: every run of characters without a blank that
@@ -49,4 +53,6 @@ class QtDialogService : public DialogService {
   void ShowInformation(QWidget* parent, const QString& text) override;
   void ShowError(QWidget* parent, const QString& text) override;
   bool AskYesNo(QWidget* parent, const QString& text) override;
+  std::optional<std::int64_t> AskCount(QWidget* parent, const QString& text, std::int64_t initial,
+                                       std::int64_t maximum) override;
 };

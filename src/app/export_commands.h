@@ -1,16 +1,20 @@
 #pragma once
-// File > Export Picture and File > Export Run as CSV: the picture as PNG at
-// its pixel size, and the run's samples (positions and velocities at the
-// sampled steps in the runner's CSV columns, then the three quantities of
-// the Plot page) written through the safe write.
+// File > Export Picture, Export Plot and Export Run as CSV: the picture as
+// PNG at its pixel size, the Plot page as it is drawn, and the run's record
+// replayed on a worker thread into CSV every K steps (core/run_csv.h), with
+// a progress dialog that can cancel it; a cancelled or failed export leaves
+// no file behind.
 
+#include <QSize>
 #include <QString>
+#include <cstdint>
 #include <optional>
 #include <string>
 
 class DialogService;
 class PictureArea;
 class QWidget;
+class RunPlotView;
 class RunWatch;
 
 namespace corvanta {
@@ -24,12 +28,20 @@ class ExportCommands {
                  const PictureArea& picture, const RunWatch& watch);
 
   void ExportPicture();
+  void ExportPlot(const RunPlotView& plot);
   void ExportRun();
+
+  // Export Run offers every step up to this many rows, and asks before writing more.
+  static constexpr std::int64_t kSaneRows = 1'000'000;
+  // The size Export Plot draws the plot at.
+  static constexpr QSize kPlotExportSize{900, 560};
 
  private:
   // The save dialog for an export, under the exports' one rule
   // (ChooseExportTarget); the chosen name, or nullopt.
   std::optional<std::string> AskFile(const QString& caption, const QString& filter, const QString& suffix);
+  // The replay written to file, every K-th step.
+  void WriteReplayed(const std::string& file, std::int64_t every);
 
   QWidget* window_;
   const corvanta::WorldState& world_;
@@ -37,7 +49,3 @@ class ExportCommands {
   const PictureArea& picture_;
   const RunWatch& watch_;
 };
-
-// The CSV of the run's samples: the runner's header and rows with the
-// columns spread, smallest_distance, velocity_squares added.
-std::string RunSamplesCsv(const RunWatch& watch);

@@ -1,5 +1,7 @@
 #include "app/file_commands.h"
 
+#include "core/run_step.h"
+
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -113,7 +115,7 @@ bool FileCommands::OpenStartConfiguration() {
 // --- Open, Save, Save As, New ---
 
 void FileCommands::ShowFromStep0() {
-  world_.StepCount = 0;
+  corvanta::ResetStepCount(world_);
   SetFittedText(*ui_.LTime, QStringLiteral("0"));
   renderer_.DrawScene();
   listing_.FillListing(world_);

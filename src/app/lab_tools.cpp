@@ -7,6 +7,7 @@
 #include "app/run_watch.h"
 #include "app/scene_renderer.h"
 #include "core/figures.h"
+#include "core/world_state.h"
 #include "core/view_fit.h"
 #include "core/world_history.h"
 
@@ -25,7 +26,7 @@ LabTools::LabTools(QWidget* window, corvanta::WorldState& world, DialogService& 
       endRun_(std::move(endRun)) {}
 
 void LabTools::StartAfresh() {
-  watch_.StartAfresh();
+  watch_.StartAfresh(!world_.StopRequested);
   renderer_.RestartTrails();
   plot_.Refresh(true);
 }

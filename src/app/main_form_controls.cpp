@@ -1,6 +1,7 @@
 #include "app/main_form_controls.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
@@ -62,6 +64,7 @@ void BuildMenu(QMainWindow& window, MainFormControls& c) {
   c.ExportPicture1 = MenuItem(file, "ExportPicture1", "Export Picture ...", QKeySequence(Qt::CTRL | Qt::Key_E));
   c.ExportRun1 = MenuItem(file, "ExportRun1", "Export Run as CSV ...",
                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+  c.ExportPlot1 = MenuItem(file, "ExportPlot1", "Export Plot (PNG) ...");
   file->addSeparator()->setObjectName(QStringLiteral("N1"));
   c.Exit1 = MenuItem(file, "Exit1", "Exit", QKeySequence(Qt::ALT | Qt::Key_X));
 
@@ -86,6 +89,22 @@ void BuildMenu(QMainWindow& window, MainFormControls& c) {
   c.BackToStart1 = MenuItem(run, "BackToStart1", "Back to Start", QKeySequence(Qt::CTRL | Qt::Key_B));
   c.RevertToFile1 = MenuItem(run, "RevertToFile1", "Revert to File", QKeySequence(Qt::CTRL | Qt::Key_R));
   c.Undo1 = MenuItem(run, "Undo1", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z));
+  run->addSeparator();
+  c.Step1 = MenuItem(run, "Step1", "Step", QKeySequence(Qt::Key_F10));
+  c.RunSteps1 = MenuItem(run, "RunSteps1", "Run Steps ...", QKeySequence(Qt::CTRL | Qt::Key_G));
+  c.Speed1 = Named(run->addMenu(QStringLiteral("Speed")), "Speed1");
+  auto* speeds = new QActionGroup(c.Speed1);
+  for (int k = 0; k < kSpeedCount; ++k) {
+    const int speed = kSpeeds[k];
+    const QString caption = speed == 0 ? QStringLiteral("Fastest") : QStringLiteral("%1 steps/s").arg(speed);
+    auto* item = Named(new QAction(caption, c.Speed1), "");
+    item->setObjectName(QStringLiteral("Speed%1").arg(speed == 0 ? QStringLiteral("Fastest") : QString::number(speed)));
+    item->setCheckable(true);
+    item->setData(speed);
+    item->setChecked(speed == 0);
+    speeds->addAction(item);
+    c.Speed1->addAction(item);
+  }
 
   // Never shown: its items act through their shortcuts, held by the window.
   auto* manager = Named(new QMenu(QStringLiteral("Manager"), &window), "Manager1");
@@ -249,6 +268,11 @@ MainFormControls BuildMainFormControls(QMainWindow& window, ListingModel* listin
   BuildRunFields(c);
   BuildRunButtons(window, c);
   BuildPages(c, listing);
+
+  // Below the client area, as the menu bar is above it.
+  c.StepStatus = Named(new QLabel(QStringLiteral("Step 0    t = 0")), "StepStatus");
+  window.statusBar()->addWidget(c.StepStatus, 1);
+  window.statusBar()->setSizeGripEnabled(false);
 
   c.Timer = Named(new QTimer(&window), "Timer");
   c.Timer->setInterval(300);

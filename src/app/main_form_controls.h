@@ -36,6 +36,10 @@ inline constexpr int kPanel1Width = 243;
 inline constexpr int kPadRepeatDelayMs = 400;
 inline constexpr int kPadRepeatIntervalMs = 50;
 
+// The speeds of Run > Speed, in steps per second (0: Fastest, no limit).
+inline constexpr int kSpeeds[] = {0, 10000, 1000, 100, 10};
+inline constexpr int kSpeedCount = 5;
+
 struct MainFormControls {
   PictureArea* Picture;  // the picture area above Pan
   QFrame* Pan;
@@ -60,7 +64,7 @@ struct MainFormControls {
   // File; Examples and Recent Files list files when they open
   QAction *New1, *Open1, *Save1, *Saveas1, *Exit1;
   QAction* NewEmpty1;  // the editor on an empty world
-  QAction *ExportPicture1, *ExportRun1;
+  QAction *ExportPicture1, *ExportRun1, *ExportPlot1;
   QMenu *Examples1, *Recent1;
   // View; Show Images
   QMenu* Images;
@@ -68,6 +72,9 @@ struct MainFormControls {
   QAction *Trails1, *LargePoints1, *Fit1;
   // Run
   QAction *BackToStart1, *RevertToFile1, *Undo1;
+  QAction *Step1, *RunSteps1;
+  QMenu* Speed1;  // one checkable item a speed, each holding its steps per second (0: Fastest)
+  QLabel* StepStatus;  // the status bar's step count and simulated time
   // The hidden menu Manager1: its items act through their shortcuts.
   QAction *Left1, *Right1, *Up1, *Down1;
   // Help

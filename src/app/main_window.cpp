@@ -26,6 +26,7 @@
 #include <QUrl>
 #include <QWindow>
 #include <algorithm>
+#include <limits>
 
 #include "app/about_box.h"
 #include "app/commentary_page.h"
@@ -101,7 +102,7 @@ TMainForm::TMainForm(corvanta::WorldState& world, DialogService& dialogs, QStrin
   run_ = std::make_unique<RunController>(
       this, world_, dialogs_, *renderer_, *listing_,
       RunController::Controls{ui_.Go, ui_.ShapeLime, ui_.ShapeRed, ui_.Null00, ui_.LTime,
-                              ui_.ShowList, ui_.Picture, ui_.VelonsTable},
+                              ui_.ShowList, ui_.Picture, ui_.VelonsTable, ui_.StepStatus},
       [this] { return CurrentFormula(); }, [this](bool on) { SetImagesEnabled(on); });
   watch_ = std::make_unique<RunWatch>(world_);
   plot_ = new RunPlotView(*watch_, ui_.PlotPage);
@@ -110,20 +111,35 @@ TMainForm::TMainForm(corvanta::WorldState& world, DialogService& dialogs, QStrin
   lab_ = std::make_unique<LabTools>(this, world_, dialogs_, *watch_, *files_, *renderer_, *plot_,
                                     [this] { run_->Stop(); });
   exports_ = std::make_unique<ExportCommands>(this, world_, dialogs_, *ui_.Picture, *watch_);
-  files_->SetHooks({[this] { watch_->NoteBeforeChange(); }, [this] { lab_->StartAfresh(); },
+  files_->SetHooks({[this] { watch_->NoteBeforeChange(); },
+                    [this] {
+                      lab_->StartAfresh();
+                      run_->ShowStepStatus();
+                    },
                     [this](corvanta::Formula f) { SelectFormula(f); }});
-  run_->SetHooks({[this] {
-                    watch_->NoteBeforeChange();
-                    watch_->NoteRunStart();
-                  },
-                  [this] { watch_->NoteStep(); }, [this] { plot_->Refresh(); }});
+  RunController::Hooks runHooks;
+  runHooks.Started = [this] {
+    watch_->NoteBeforeChange();
+    watch_->NoteRunStart(CurrentFormula());
+  };
+  runHooks.SingleStep = [this] {
+    watch_->NoteBeforeChange();
+    watch_->NoteSingleStep(CurrentFormula());
+  };
+  runHooks.BeforeStep = [this](corvanta::Formula f) { watch_->NoteBeforeStep(f); };
+  runHooks.Stepped = [this](corvanta::Formula f) { watch_->NoteStep(f); };
+  runHooks.Presented = [this] { plot_->Refresh(); };
+  run_->SetHooks(std::move(runHooks));
+  ChooseSpeed(recent_->RunSpeed(), false);
   ConnectHandlers();
   qApp->installEventFilter(this);
   qApp->installEventFilter(shortcuts_);
   qApp->installEventFilter(leaving_);
   setAcceptDrops(true);  // a drop anywhere on the window reaches eventFilter
 
-  resize(kMainClientWidth, kMainClientHeight + menuBar()->sizeHint().height());
+  // The status bar adds below the designed client area, as the menu bar above.
+  resize(kMainClientWidth,
+         kMainClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
   layout()->activate();  // the client area gets its size now, before FormCreate
   AlignPanels();
   // A hidden widget gets its resize event only when shown; the resize
@@ -196,6 +212,12 @@ void TMainForm::ConnectMenu() {
   item(ui_.Undo1, &TMainForm::UndoClick);
   item(ui_.Trails1, &TMainForm::TrailsClick);
   item(ui_.LargePoints1, &TMainForm::LargePointsClick);
+  item(ui_.Step1, &TMainForm::StepClick);
+  item(ui_.RunSteps1, &TMainForm::RunStepsClick);
+  item(ui_.ExportPlot1, &TMainForm::ExportPlotClick);
+  for (QAction* speed : ui_.Speed1->actions())
+    connect(speed, &QAction::triggered, this,
+            [this, speed] { Guarded([&] { ChooseSpeed(speed->data().toInt(), true); }); });
   item(ui_.Fit1, &TMainForm::FitClick);
   item(ui_.ExportPicture1, &TMainForm::ExportPictureClick);
   item(ui_.ExportRun1, &TMainForm::ExportRunClick);
@@ -243,6 +265,13 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   // double-clicks of LTime and the listing. (Keys and focus have filters of
   // their own: NumericKeyFilter, ShortcutPriority, FieldLeaveWatch.)
   switch (event->type()) {
+    case QEvent::EnabledChange:
+      // Step and Run Steps are enabled where Go is.
+      if (watched == ui_.Go) {
+        ui_.Step1->setEnabled(ui_.Go->isEnabled());
+        ui_.RunSteps1->setEnabled(ui_.Go->isEnabled());
+      }
+      break;
     case QEvent::Expose:
       if (watched == windowHandle() && windowHandle()->isExposed()) Guarded([&] { FormPaint(); });
       break;
@@ -598,9 +627,40 @@ void TMainForm::About1Click() {
 
 // --- Lab tools ---
 
-void TMainForm::BackToStartClick() { lab_->BackToStart(); }
+void TMainForm::BackToStartClick() {
+  lab_->BackToStart();
+  run_->ShowStepStatus();
+}
+
 void TMainForm::RevertToFileClick() { lab_->RevertToFile(); }
-void TMainForm::UndoClick() { lab_->Undo(); }
+
+void TMainForm::UndoClick() {
+  lab_->Undo();
+  run_->ShowStepStatus();
+}
+
+void TMainForm::StepClick() { run_->StepOnce(); }
+
+void TMainForm::RunStepsClick() {
+  const auto count = dialogs_.AskCount(this, QStringLiteral("Run how many steps?"), lastRunCount_,
+                                       std::numeric_limits<std::int32_t>::max());
+  if (!count) return;
+  lastRunCount_ = *count;
+  run_->RunCount(*count);
+}
+
+void TMainForm::ChooseSpeed(int stepsPerSecond, bool remember) {
+  QAction* chosen = nullptr;
+  for (QAction* speed : ui_.Speed1->actions())
+    if (speed->data().toInt() == stepsPerSecond) chosen = speed;
+  if (chosen == nullptr) chosen = ui_.Speed1->actions().front();  // Fastest
+  chosen->setChecked(true);
+  run_->SetSpeed(chosen->data().toInt());
+  if (remember) recent_->SetRunSpeed(run_->Speed());
+}
+
+int TMainForm::runSpeed() const { return run_->Speed(); }
+void TMainForm::ExportPlotClick() { exports_->ExportPlot(*plot_); }
 
 void TMainForm::TrailsClick() {
   renderer_->SetTrails(ui_.Trails1->isChecked());

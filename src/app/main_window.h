@@ -171,6 +171,14 @@ class TMainForm : public QMainWindow {
   void FitClick();
   void ExportPictureClick();
   void ExportRunClick();
+  void ExportPlotClick();
+  // Run > Step (F10), Run > Run Steps (Ctrl+G), Run > Speed.
+  void StepClick();
+  void RunStepsClick();
+  // Chooses the speed's item (Fastest for a speed the menu does not have);
+  // remembered with the recent files when asked.
+  void ChooseSpeed(int stepsPerSecond, bool remember);
+  int runSpeed() const;
   RunWatch& runWatch() { return *watch_; }
   RunPlotView* plotView() const { return plot_; }
 
@@ -227,6 +235,7 @@ class TMainForm : public QMainWindow {
   corvanta::Flag spinning_ = 0;    // the timer redraws the view
   ShortcutPriority* shortcuts_ = nullptr;  // the window's shortcuts over the fields' keys
   FieldLeaveWatch* leaving_ = nullptr;     // leaving EditDT or Comment
+  std::int64_t lastRunCount_ = 1000;  // Run Steps offers the last count
 
   ListingModel* listing_;  // made before the controls, which show it
   MainFormControls ui_;

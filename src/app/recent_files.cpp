@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "app/file_names.h"
@@ -23,5 +24,28 @@ void RecentFiles::Add(const QString& file) {
     corvanta::AddRecentFile(LocalFileName(settingsPath_), LocalFileName(QFileInfo(file).absoluteFilePath()));
   } catch (const std::exception& e) {
     tell_(QStringLiteral("The recent files were not kept: ") + QString::fromUtf8(e.what()));
+  }
+}
+
+namespace {
+
+// The settings file's key of Run > Speed.
+const std::string kSpeedKey = "speed";
+
+}  // namespace
+
+int RecentFiles::RunSpeed() const {
+  const auto values = corvanta::ReadSettingsFile(LocalFileName(settingsPath_)).Values(kSpeedKey);
+  if (values.empty()) return 0;
+  bool ok = false;
+  const int speed = QString::fromStdString(values.back()).toInt(&ok);
+  return ok && speed >= 0 && speed <= 1'000'000 ? speed : 0;
+}
+
+void RecentFiles::SetRunSpeed(int stepsPerSecond) {
+  try {
+    corvanta::WriteSetting(LocalFileName(settingsPath_), kSpeedKey, std::to_string(stepsPerSecond));
+  } catch (const std::exception& e) {
+    tell_(QStringLiteral("The speed was not kept: ") + QString::fromUtf8(e.what()));
   }
 }

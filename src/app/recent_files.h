@@ -31,6 +31,12 @@ class RecentFiles {
   // to write the list is told, never thrown.
   void Add(const QString& file);
 
+  // Run > Speed as last chosen, in steps per second (0: Fastest, also when
+  // nothing or nothing sane is stored), the line "speed=" of the same file.
+  // A failure to write it is told, never thrown.
+  int RunSpeed() const;
+  void SetRunSpeed(int stepsPerSecond);
+
  private:
   QString settingsPath_;
   std::function<void(const QString&)> tell_;

@@ -3,7 +3,10 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
+#include <QThread>
+#include <QTimer>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
@@ -19,20 +22,21 @@
 #include "app/scene_renderer.h"
 #include "app/shape_widget.h"
 #include "app/ui_style.h"
+#include "app/window_numbers.h"
 #include "core/palette.h"
-#include "core/time_step.h"
+#include "core/run_step.h"
 
 namespace palette = corvanta::palette;
 
 namespace {
 
-// At most this often the picture and the listing are presented during a run.
+// At most this often the picture and the listing are presented during a run
+// at the Fastest speed.
 constexpr qint64 kPresentIntervalMs = 16;
 
-// The next count of the run's 32-bit counter (wraps like the machine does).
-std::int32_t NextCount(std::int32_t counter) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + 1U);
-}
+// A limited speed that fell this far behind (a modal dialog held the run)
+// takes up its pace from now instead of catching up at once.
+constexpr qint64 kBehindNs = 250'000'000;
 
 }  // namespace
 
@@ -82,14 +86,27 @@ void RunController::GoClick() {
     Stop();
     return;
   }
+  StartRun(-1);
+}
+
+void RunController::RunCount(std::int64_t count) {
+  if (count < 1) return;
+  if (!world_.StopRequested) {
+    stepsLeft_ = count;  // the run in progress goes on for count steps more
+    return;
+  }
+  StartRun(count);
+}
+
+void RunController::StartRun(std::int64_t count) {
+  stepsLeft_ = count;
   SetRunLook(true);
   world_.StopRequested = false;
   ShowResetMark(*ui_.Null00, false);
   if (depth_ > 0) {
     // A Stop and this Go came between the same two steps: the run still on
-    // the stack goes on, counting from StepCount as a new run would, instead
+    // the stack goes on, counting from StepCount as it always does, instead
     // of a run inside it (a fast key repeat would nest them without end).
-    resumed_ = true;
     return;
   }
   hooks_.Started();
@@ -99,21 +116,67 @@ void RunController::GoClick() {
     SetRunLook(false);
     world_.StopRequested = true;
   }
+  stepsLeft_ = -1;
   if (depth_ == 0 && pendingClose_) window_->close();
 }
 
-void RunController::Step(std::int32_t count) {
-  corvanta::AdvanceStep(world_, formula_(), *threads_);
-  world_.StepCount = count;
-  hooks_.Stepped();
-  if (showTime_ != 0) SetFittedText(*ui_.LTime, QString::number(count));
+void RunController::StepOnce() {
+  if (!world_.StopRequested || depth_ > 0) return;  // Go's Stop first
+  EnsureThreads();
+  hooks_.SingleStep();
+  Step();
+  if (!ui_.ShowList->isChecked()) listing_.FillListing(world_);
+  Present();
+}
+
+void RunController::EnsureThreads() {
+  if (!threads_) threads_ = std::make_unique<corvanta::StepThreads>(corvanta::StepThreads::DefaultCount());
+}
+
+void RunController::Step() {
+  const corvanta::Formula f = formula_();
+  hooks_.BeforeStep(f);
+  corvanta::RunOneStep(world_, f, threads_.get());
+  hooks_.Stepped(f);
   renderer_.DrawScene();
   if (ui_.ShowList->isChecked()) listing_.FillListing(world_);
 }
 
+void RunController::ShowStepStatus() {
+  if (showTime_ != 0) SetFittedText(*ui_.LTime, QString::number(world_.StepCount));
+  if (ui_.StepStatus != nullptr)
+    ui_.StepStatus->setText(QStringLiteral("Step %1    t = %2")
+                                .arg(QString::number(world_.StepCount), RealText(world_.SimulatedTime)));
+}
+
+void RunController::Present() {
+  ShowStepStatus();
+  HoldPresentation(false);  // this step's picture and listing are painted now
+  hooks_.Presented();
+}
+
+void RunController::WaitForNextStep() {
+  for (;;) {
+    QCoreApplication::processEvents();
+    if (world_.StopRequested || speed_ == Fastest) return;
+    const qint64 now = pace_.nsecsElapsed();
+    if (now - nextDueNs_ > kBehindNs) nextDueNs_ = now;
+    if (now >= nextDueNs_) return;
+    const qint64 rest = nextDueNs_ - now;
+    if (rest > 2'000'000) {
+      // The events of the wait run here: a Stop ends the run after it.
+      QEventLoop wait;
+      QTimer::singleShot(static_cast<int>(rest / 1'000'000) - 1, Qt::PreciseTimer, &wait, &QEventLoop::quit);
+      wait.exec();
+    } else {
+      QThread::usleep(static_cast<unsigned long>(rest / 1000));
+    }
+  }
+}
+
 void RunController::RunSteps(std::int32_t startCount) {
-  std::int32_t counter = startCount;
-  if (!threads_) threads_ = std::make_unique<corvanta::StepThreads>(corvanta::StepThreads::DefaultCount());
+  world_.StepCount = startCount;
+  EnsureThreads();
   // The steps' listing fills tell the views nothing; at a presentation (and
   // after the last step) the views hear once what changed.
   ++depth_;
@@ -124,27 +187,33 @@ void RunController::RunSteps(std::int32_t startCount) {
       // The listing shows the values the run ended with, also when it was
       // not filled after every step.
       if (!run->ui_.ShowList->isChecked()) run->listing_.FillListing(run->world_);
-      run->HoldPresentation(false);  // the last step always reaches the screen
-      run->hooks_.Presented();
+      run->Present();  // the last step always reaches the screen
     }
   } leave{this};
   QElapsedTimer sincePresent;
   sincePresent.start();
-  HoldPresentation(true);
+  pace_.start();
+  nextDueNs_ = 0;
   do {
-    counter = NextCount(counter);
-    Step(counter);
-    if (sincePresent.elapsed() >= kPresentIntervalMs) {
-      HoldPresentation(false);  // this step's picture and listing are painted now
-      hooks_.Presented();
+    if (speed_ == Fastest) HoldPresentation(true);
+    Step();
+    if (stepsLeft_ > 0 && --stepsLeft_ == 0) {
+      // Run Steps is done: the Stopped look, as Stop gives it.
+      SetRunLook(false);
+      world_.StopRequested = true;
+    }
+    if (speed_ != Fastest) {
+      Present();  // every step is drawn on the screen
+      nextDueNs_ += 1'000'000'000 / speed_;
+      WaitForNextStep();
+      sincePresent.restart();
+    } else if (sincePresent.elapsed() >= kPresentIntervalMs) {
+      Present();
       QCoreApplication::processEvents();
-      HoldPresentation(true);
       sincePresent.restart();
     } else {
       QCoreApplication::processEvents();
     }
-    if (resumed_) counter = world_.StepCount;
-    resumed_ = false;
   } while (!world_.StopRequested);
 }
 

@@ -5,10 +5,17 @@
 // A run steps on the window's thread and lets pending events run after every
 // step, so every other command works between two steps, a second Go click
 // included (it stops the run after its current step). Each step draws the
-// scene into the picture's image and fills the listing model; what reaches
-// the screen is presented at most at the display's rate and always after the
-// last step, so painting does not throttle the run.
+// scene into the picture's image and fills the listing model; at the
+// Fastest speed what reaches the screen is presented at most at the
+// display's rate and always after the last step, so painting does not
+// throttle the run. At a limited speed every step is presented and the run
+// waits between steps with the window's events running.
+//
+// The world's StepCount is the one count of the steps: the loop reads it
+// before every step (RunOneStep), so a command between two steps that sets
+// it (New, Open, Back to Start) numbers the next step.
 
+#include <QElapsedTimer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +33,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QToolButton;
+class QStatusBar;
 class QWidget;
 class SceneRenderer;
 class ShapeWidget;
@@ -42,7 +50,11 @@ class RunController {
     QCheckBox* ShowList;
     PictureArea* Picture;
     ListingView* VelonsTable;
+    QLabel* StepStatus;  // on the status bar: the step count and the simulated time
   };
+
+  // Steps per second of Run > Speed; Fastest is no limit.
+  static constexpr int Fastest = 0;
 
   // formula: the one the radio buttons choose, read once per step.
   // setImagesEnabled: the Show Images menu with its shortcuts on or off.
@@ -52,11 +64,14 @@ class RunController {
                 std::function<void(bool)> setImagesEnabled);
 
   // Who hears of a run: Started when Go starts one (not when it resumes
-  // one), Stepped after every step, Presented when the run's picture
-  // reaches the screen and when the run ends.
+  // one), SingleStep before Step's one step, BeforeStep and Stepped around
+  // every step (Go's and Step's) with the formula it uses, Presented when
+  // the picture reaches the screen and when a run ends.
   struct Hooks {
     std::function<void()> Started = [] {};
-    std::function<void()> Stepped = [] {};
+    std::function<void()> SingleStep = [] {};  // Step (F10) is about to step
+    std::function<void(corvanta::Formula)> BeforeStep = [](corvanta::Formula) {};
+    std::function<void(corvanta::Formula)> Stepped = [](corvanta::Formula) {};
     std::function<void()> Presented = [] {};
   };
   void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
@@ -67,9 +82,23 @@ class RunController {
   // stopped look at once, as the Go button's Stop does; nothing when no run
   // is in progress.
   void Stop();
-  // The run loop from the given count; returns when a stop is asked for.
-  // Throws the error of a failed step.
+  // The run loop, StepCount set to the given count first; returns when a
+  // stop is asked for (or a Run Steps count is done). Throws the error of a
+  // failed step.
   void RunSteps(std::int32_t startCount);
+  // Run > Step: one step while stopped, as Go's (same bits), drawn,
+  // listed, counted and presented. Nothing while running.
+  void StepOnce();
+  // Run > Run Steps: a run of count steps at the chosen speed that ends in
+  // the Stopped look; Stop ends it earlier. count >= 1.
+  void RunCount(std::int64_t count);
+
+  // Run > Speed: steps per second, or Fastest.
+  int Speed() const { return speed_; }
+  void SetSpeed(int stepsPerSecond) { speed_ = stepsPerSecond; }
+
+  // The step count and t on the status bar, and LTime while ShowTime.
+  void ShowStepStatus();
   bool Running() const { return depth_ > 0; }
   int Depth() const { return depth_; }
 
@@ -86,8 +115,16 @@ class RunController {
   void SetRunLook(bool running);
   // Picture and listing reach the screen at most at the display rate.
   void HoldPresentation(bool hold);
-  // One pass of the loop: the step, the counter, the picture and the listing.
-  void Step(std::int32_t count);
+  // One pass of the loop: the step and its count, the picture and the listing.
+  void Step();
+  // At a limited speed: the window's events run until step `done` + 1 is due
+  // (or a stop is asked for).
+  void WaitForNextStep();
+  // The status, then the picture and the listing reach the screen.
+  void Present();
+  // Go from the Stopped look: a run of count steps, or -1 for no count.
+  void StartRun(std::int64_t count);
+  void EnsureThreads();
 
   QWidget* window_;
   corvanta::WorldState& world_;
@@ -98,9 +135,12 @@ class RunController {
   std::function<corvanta::Formula()> formula_;
   std::function<void(bool)> setImagesEnabled_;
   int depth_ = 0;              // RunSteps calls in progress: 0 or 1
-  bool resumed_ = false;       // a Go between two steps resumed the run
   bool pendingClose_ = false;  // the window closes when the outermost run ends
   corvanta::Flag showTime_ = 0;
+  int speed_ = Fastest;
+  std::int64_t stepsLeft_ = -1;  // of a Run Steps run; -1 without a count
+  QElapsedTimer pace_;           // since the run began, for a limited speed
+  qint64 nextDueNs_ = 0;         // when the next step is due, on pace_
   Hooks hooks_;
   // The threads the steps share, made at the first run.
   std::unique_ptr<corvanta::StepThreads> threads_;

@@ -1,12 +1,15 @@
 #pragma once
 // What the window keeps of the run since the last fresh start (a rewind, an
 // Open, Show Images, New): the world as it was when Go was last pressed, the
-// states before the commands that can be undone, and the sampled quantities
-// the Plot page draws and Export Run writes.
+// record of the run from then on (for Export Run's replay), the states
+// before the commands that can be undone, and the sampled quantities the
+// Plot page draws.
 
 #include <cstdint>
 #include <optional>
 
+#include "core/formula.h"
+#include "core/run_record.h"
 #include "core/run_samples.h"
 #include "core/world_history.h"
 #include "core/world_state.h"
@@ -15,19 +18,26 @@ class RunWatch {
  public:
   explicit RunWatch(const corvanta::WorldState& world) : world_(world) {}
 
-  // The samples start again from the world as it is (step 0).
-  void StartAfresh();
-  // Go was pressed: the world as it is is what Back to Start brings back.
-  void NoteRunStart();
+  // The samples start again from the world as it is (step 0); the record
+  // ends, unless a run is in progress: then the fresh world is a change of
+  // the run's record.
+  void StartAfresh(bool running);
+  // Go was pressed, or Step with no record: the world as it is is what Back
+  // to Start brings back and what the record starts from.
+  void NoteRunStart(corvanta::Formula f);
+  // Step (F10) while stopped: it starts a record only where none is kept.
+  void NoteSingleStep(corvanta::Formula f);
   // The state before a command that can be undone (a run, the editor, the
   // velocity reset, Open).
   void NoteBeforeChange() { history_.Remember(world_); }
-  // After every step of a run.
-  void NoteStep();
+  // Around every step of a run or of Step, with the step's formula.
+  void NoteBeforeStep(corvanta::Formula f) { record_.BeforeStep(world_, f); }
+  void NoteStep(corvanta::Formula f);
 
   const std::optional<corvanta::WorldState>& RunStart() const { return runStart_; }
   corvanta::WorldHistory& History() { return history_; }
   const corvanta::RunSamples& Samples() const { return samples_; }
+  const corvanta::RunRecord& Record() const { return record_; }
   // Steps since the samples started.
   std::int64_t Steps() const { return steps_; }
 
@@ -36,5 +46,7 @@ class RunWatch {
   std::optional<corvanta::WorldState> runStart_;
   corvanta::WorldHistory history_;
   corvanta::RunSamples samples_;
+  corvanta::RunRecord record_;
+  corvanta::Formula lastFormula_ = corvanta::Formula::E;  // of the last step, for a fresh start's sample
   std::int64_t steps_ = 0;
 };

@@ -139,15 +139,32 @@ std::vector<std::string> ReadRecentFiles(const std::string& settingsPath) {
   return RecentFilesOf(ReadSettingsFile(settingsPath));
 }
 
-void AddRecentFile(const std::string& settingsPath, const std::string& file) {
-  if (file.empty()) return;
+namespace {
+
+// The settings on disk changed by change, under the lock, merged with what
+// is there.
+template <typename Change>
+void UpdateSettingsFile(const std::string& settingsPath, Change change) {
   const SettingsLock lock(settingsPath);
   struct stat st {};
   if (::stat(settingsPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
     throw IoError(settingsPath, NotRegularFileText);
   Settings settings = ReadSettingsFile(settingsPath);
-  settings.SetValues(kRecentKey, WithRecent(RecentFilesOf(settings), file));
+  change(settings);
   WriteFileSafely(settingsPath, FormatSettings(settings));
+}
+
+}  // namespace
+
+void AddRecentFile(const std::string& settingsPath, const std::string& file) {
+  if (file.empty()) return;
+  UpdateSettingsFile(settingsPath, [&](Settings& settings) {
+    settings.SetValues(kRecentKey, WithRecent(RecentFilesOf(settings), file));
+  });
+}
+
+void WriteSetting(const std::string& settingsPath, const std::string& key, const std::string& value) {
+  UpdateSettingsFile(settingsPath, [&](Settings& settings) { settings.SetValues(key, {value}); });
 }
 
 }  // namespace corvanta

@@ -64,4 +64,8 @@ std::vector<std::string> ReadRecentFiles(const std::string& settingsPath);
 // the settings file is not a regular file, or when the write fails.
 void AddRecentFile(const std::string& settingsPath, const std::string& file);
 
+// Sets the one line of key to value in the file on disk, under the lock, the
+// other lines kept. Throws as AddRecentFile.
+void WriteSetting(const std::string& settingsPath, const std::string& key, const std::string& value);
+
 }  // namespace corvanta

@@ -3,73 +3,93 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/arithmetic_check.h"
-#include "core/live_pondons.h"
-
 namespace corvanta {
 
-RunQuantities MeasureRun(const WorldState& w) {
-  ExceptionFlagKeeper keep;
-  RunQuantities q;
-  int live = 0;
-  Real cx = 0, cy = 0, cz = 0;
-  for (const int i : LivePondons(w)) {
-    ++live;
-    cx += w.PosX[i];
-    cy += w.PosY[i];
-    cz += w.PosZ[i];
-    q.VelocitySquares += w.VelV[i] * w.VelV[i] + w.VelU[i] * w.VelU[i] + w.VelW[i] * w.VelW[i];
+namespace {
+
+constexpr Real RunQuantities::*kFields[] = {
+    &RunQuantities::Spread,    &RunQuantities::VelocitySquares, &RunQuantities::MomentumX,
+    &RunQuantities::MomentumY, &RunQuantities::MomentumZ,       &RunQuantities::Momentum,
+    &RunQuantities::AngularMomentum, &RunQuantities::SmallestDistance, &RunQuantities::Energy,
+};
+constexpr Real RunQuantities::*kMotionFields[] = {
+    &RunQuantities::Spread,    &RunQuantities::VelocitySquares, &RunQuantities::MomentumX,
+    &RunQuantities::MomentumY, &RunQuantities::MomentumZ,       &RunQuantities::Momentum,
+    &RunQuantities::AngularMomentum,
+};
+
+template <typename Pick>
+RunQuantities Combine(const RunQuantities& a, const RunQuantities& b, Pick pick) {
+  RunQuantities q = a;
+  for (auto f : kFields) {
+    if (std::isnan(a.*f))
+      q.*f = b.*f;
+    else if (!std::isnan(b.*f))
+      q.*f = pick(a.*f, b.*f);
   }
-  if (live == 0) return q;
-  cx /= live;
-  cy /= live;
-  cz /= live;
-  Real squares = 0;
-  Real smallest = HUGE_VALL;  // squared, one root at the end
-  for (const int i : LivePondons(w)) {
-    const Real dx = w.PosX[i] - cx, dy = w.PosY[i] - cy, dz = w.PosZ[i] - cz;
-    squares += dx * dx + dy * dy + dz * dz;
-    for (const int j : LivePondons(w, i + 1)) {
-      const Real ex = w.PosX[i] - w.PosX[j], ey = w.PosY[i] - w.PosY[j], ez = w.PosZ[i] - w.PosZ[j];
-      smallest = std::min(smallest, ex * ex + ey * ey + ez * ez);
-    }
-  }
-  q.Spread = std::sqrt(squares / live);
-  q.SmallestDistance = live > 1 ? std::sqrt(smallest) : 0;
   return q;
+}
+
+// low and high widened to take v in (a NaN gives way to a number).
+void Widen(Real& low, Real& high, Real v) {
+  if (std::isnan(v)) return;
+  if (std::isnan(low) || v < low) low = v;
+  if (std::isnan(high) || v > high) high = v;
+}
+
+}  // namespace
+
+RunQuantities Lowest(const RunQuantities& a, const RunQuantities& b) {
+  return Combine(a, b, [](Real x, Real y) { return std::min(x, y); });
+}
+
+RunQuantities Highest(const RunQuantities& a, const RunQuantities& b) {
+  return Combine(a, b, [](Real x, Real y) { return std::max(x, y); });
 }
 
 RunSamples::RunSamples(std::size_t capacity) : capacity_(std::max<std::size_t>(capacity, 2)) {}
 
 void RunSamples::Clear() {
   samples_.clear();
-  stride_ = 1;
+  width_ = 1;
 }
 
-void RunSamples::Add(std::int64_t step, const WorldState& w) {
-  if (!Wants(step)) return;
-  if (samples_.size() == capacity_) {
-    // Every other sample goes, and the stride doubles: what stays lies on
-    // the new stride.
-    stride_ *= 2;
-    std::size_t kept = 0;
-    for (const RunSample& s : samples_)
-      if (s.Step % stride_ == 0) samples_[kept++] = s;
-    samples_.resize(kept);
-    if (step % stride_ != 0) return;
+void RunSamples::MergeNeighbours() {
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < samples_.size(); k += 2) {
+    RunSample merged = samples_[k];
+    if (k + 1 < samples_.size()) {
+      merged.Low = Lowest(merged.Low, samples_[k + 1].Low);
+      merged.High = Highest(merged.High, samples_[k + 1].High);
+    }
+    samples_[kept++] = merged;
   }
-  RunSample s;
-  s.Step = step;
-  s.Quantities = MeasureRun(w);
-  s.Present = w.Present;
-  s.PondonCount = w.PondonCount;
-  s.PosX = w.PosX;
-  s.PosY = w.PosY;
-  s.PosZ = w.PosZ;
-  s.VelV = w.VelV;
-  s.VelU = w.VelU;
-  s.VelW = w.VelW;
-  samples_.push_back(s);
+  samples_.resize(kept);
+  width_ *= 2;
+}
+
+void RunSamples::Add(std::int64_t step, const WorldState& w, Formula f) {
+  if (!samples_.empty() && step < samples_.back().Step) return;  // not in ascending order
+  if (!samples_.empty() && samples_.size() == capacity_ && step >= samples_.back().Step + width_)
+    MergeNeighbours();
+  if (samples_.empty() || step >= samples_.back().Step + width_) {
+    RunSample s;
+    // A bucket starts on a multiple of the width from the first sample.
+    const std::int64_t first = samples_.empty() ? step : samples_.front().Step;
+    s.Step = samples_.empty() ? step : first + (step - first) / width_ * width_;
+    s.At = MeasureRun(w, f);
+    s.Low = s.High = s.At;
+    samples_.push_back(s);
+    return;
+  }
+  RunSample& s = samples_.back();
+  RunQuantities q;
+  MeasureMotion(w, q);
+  for (auto field : kMotionFields) Widen(s.Low.*field, s.High.*field, q.*field);
+  if ((step - s.Step) % PairStride() != 0) return;
+  MeasurePairs(w, f, q);
+  Widen(s.Low.SmallestDistance, s.High.SmallestDistance, q.SmallestDistance);
+  Widen(s.Low.Energy, s.High.Energy, q.Energy);
 }
 
 }  // namespace corvanta

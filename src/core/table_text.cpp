@@ -14,10 +14,8 @@ void AppendCsvCells(std::string& out, std::initializer_list<Real> values, CsvPre
   }
 }
 
-// The rows of the live slots among `count` of a record that holds Present and
-// the positions and velocities as the world does (the world, a sample).
-template <typename Slots>
-std::string LiveSlotRows(const Slots& s, int count, std::int64_t step, CsvPrecision precision,
+// The rows of the live slots among `count` of a world.
+std::string LiveSlotRows(const WorldState& s, int count, std::int64_t step, CsvPrecision precision,
                          std::initializer_list<Real> more) {
   std::string rows;
   const std::string stepText = std::to_string(step);
@@ -37,12 +35,6 @@ std::string LiveSlotRows(const Slots& s, int count, std::int64_t step, CsvPrecis
 std::string CsvRows(const WorldState& w, std::int64_t step, CsvPrecision precision,
                     std::initializer_list<Real> more) {
   return LiveSlotRows(w, w.PondonCount, step, precision, more);
-}
-
-std::string CsvRows(const RunSample& s) {
-  const RunQuantities& q = s.Quantities;
-  return LiveSlotRows(s, s.PondonCount, s.Step, CsvPrecision::FifteenDigits,
-                      {q.Spread, q.SmallestDistance, q.VelocitySquares});
 }
 
 std::string ListingText(const WorldState& w) {

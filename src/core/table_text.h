@@ -7,7 +7,6 @@
 #include <string>
 
 #include "core/real.h"
-#include "core/run_samples.h"
 #include "core/world_state.h"
 
 namespace corvanta {
@@ -19,7 +18,7 @@ enum class CsvPrecision {
 };
 
 inline constexpr const char* CsvHeader = "step,slot,x,y,z,v,u,w\n";
-// The header of a run's samples: CsvHeader's columns, then the run's quantities.
+// The header of Export Run: CsvHeader's columns, then the run's quantities.
 inline constexpr const char* SampleCsvHeader =
     "step,slot,x,y,z,v,u,w,spread,smallest_distance,velocity_squares\n";
 
@@ -27,11 +26,6 @@ inline constexpr const char* SampleCsvHeader =
 // position and velocity, then the values of `more` (the same on every row).
 std::string CsvRows(const WorldState& w, std::int64_t step, CsvPrecision precision,
                     std::initializer_list<Real> more = {});
-
-// The rows of a run's sample as CsvRows makes them for the world it was taken
-// from, its quantities (spread, smallest distance, velocity squares) after
-// each, in the 15-digit format.
-std::string CsvRows(const RunSample& s);
 
 // The listing table with positions: row 0 "=A= true" or "=A= false", "A",
 // "B", "X", "Y", "Z"; then for each slot its number and, when it is live,

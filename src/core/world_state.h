@@ -45,7 +45,8 @@ struct WorldState {
   bool StopRequested = false;
   // true: the picture shows the built-in figure; false: the pondon set.
   bool FigureMode = false;
-  std::int32_t StepCount = 0;
+  std::int32_t StepCount = 0;  // steps counted since New or Open; only a run's step adds to it
+  Real SimulatedTime = 0;       // the dt of each counted step added up, 0 where StepCount is set to 0
   std::string StartFileName;  // name read from or written to the start file
   std::string CurrentFile;    // current configuration file, or a title
 

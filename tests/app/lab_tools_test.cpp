@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -25,6 +28,7 @@
 #include "app/run_watch.h"
 #include "core/number_text.h"
 #include "core/palette.h"
+#include "core/run_quantities.h"
 #include "core/run_samples.h"
 #include "core/time_step.h"
 #include "core/view.h"
@@ -217,30 +221,40 @@ TEST_F(LabToolsTest, ThePlotsSamplesAreTheRunsQuantities) {
   ASSERT_EQ(dialogs_.Informations.size(), 1);
   Run(StopAt(40));
   const auto& samples = form_->runWatch().Samples().Samples();
+  ASSERT_EQ(form_->runWatch().Samples().StepsPerSample(), 1);
   ASSERT_EQ(static_cast<int>(samples.size()), world_->StepCount + 1);  // step 0 and every step
   for (int k : {0, 1, 17, world_->StepCount}) {
-    const corvanta::RunQuantities q = corvanta::MeasureRun(Stepped(start, Formula::E, k));
-    EXPECT_TRUE(corvanta::test::SameBits(samples[k].Quantities.Spread, q.Spread)) << k;
-    EXPECT_TRUE(corvanta::test::SameBits(samples[k].Quantities.SmallestDistance, q.SmallestDistance)) << k;
-    EXPECT_TRUE(corvanta::test::SameBits(samples[k].Quantities.VelocitySquares, q.VelocitySquares)) << k;
+    const corvanta::RunQuantities q = corvanta::MeasureRun(Stepped(start, Formula::E, k), Formula::E);
+    EXPECT_TRUE(corvanta::test::SameBits(samples[k].At.Spread, q.Spread)) << k;
+    EXPECT_TRUE(corvanta::test::SameBits(samples[k].At.SmallestDistance, q.SmallestDistance)) << k;
+    EXPECT_TRUE(corvanta::test::SameBits(samples[k].At.VelocitySquares, q.VelocitySquares)) << k;
+    EXPECT_TRUE(corvanta::test::SameBits(samples[k].At.AngularMomentum, q.AngularMomentum)) << k;
+    EXPECT_TRUE(corvanta::test::SameBits(samples[k].At.Energy, q.Energy)) << k;
   }
-  for (int curve = 0; curve < 3; ++curve)
-    EXPECT_EQ(form_->plotView()->Curve(curve).size(), static_cast<qsizetype>(samples.size())) << curve;
+  RunPlotView* plot = form_->plotView();
+  for (int curve : {RunPlotView::Spread, RunPlotView::SmallestDistance, RunPlotView::VelocitySquares})
+    EXPECT_EQ(plot->CurvePoints(curve).size(), static_cast<qsizetype>(samples.size())) << curve;
+  EXPECT_TRUE(plot->CurvePoints(RunPlotView::Energy).isEmpty());  // not shown until chosen
+  plot->ShowCurve(RunPlotView::Energy, true);
+  EXPECT_EQ(plot->CurvePoints(RunPlotView::Energy).size(), static_cast<qsizetype>(samples.size()));
 
   // A rewind starts the samples again from the world it brings back.
   form_->BackToStartClick();
   ASSERT_EQ(samples.size(), 1u);
   EXPECT_EQ(samples[0].Step, 0);
-  EXPECT_TRUE(corvanta::test::SameBits(samples[0].Quantities.Spread, corvanta::MeasureRun(start).Spread));
+  EXPECT_TRUE(corvanta::test::SameBits(samples[0].At.Spread, corvanta::MeasureRun(start, Formula::E).Spread));
 }
 
-TEST_F(LabToolsTest, ExportsWriteThePictureAndTheRunnersCsvColumns) {
+// Export Run replays the run's record: every K-th step in the runner's
+// columns, byte for byte, then the three quantities of that step's world.
+TEST_F(LabToolsTest, ExportsWriteThePictureAndTheRunnersCsvEveryKSteps) {
   const QString file = Path("run.zel");
   WriteConfig(file, kPair, 0.005L, 0.01L, 0);
   dialogs_.OpenAnswers.push_back(file);
   form_->Open1Click();
   Run(StopAt(12));
   const int steps = world_->StepCount;
+  const WorldState atGo = *form_->runWatch().RunStart();
 
   dialogs_.SaveAnswers.push_back(Path("picture.png"));
   form_->ExportPictureClick();
@@ -250,31 +264,66 @@ TEST_F(LabToolsTest, ExportsWriteThePictureAndTheRunnersCsvColumns) {
   ASSERT_TRUE(png.load(Path("picture.png"), "PNG"));
   EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), form_->pictureImage());
 
-  dialogs_.SaveAnswers.push_back(Path("window.csv"));
-  form_->ExportRunClick();
-  ASSERT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join(' ').toStdString();
-  const auto exported = Lines(corvanta::test::ReadBytes(LocalFileName(Path("window.csv"))));
+  for (int every : {1, 5}) {
+    SCOPED_TRACE(every);
+    const QString csv = Path(every == 1 ? "window-1.csv" : "window-5.csv");
+    dialogs_.CountAnswers.push_back(every);
+    dialogs_.SaveAnswers.push_back(csv);
+    form_->ExportRunClick();
+    EXPECT_EQ(dialogs_.LastCountOffered, 1);  // every step: a small run
+    ASSERT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join(' ').toStdString();
+    const auto exported = Lines(corvanta::test::ReadBytes(LocalFileName(csv)));
 
-  corvanta::test::TestFolder scratch;
-  const auto runner = corvanta::test::RunProgram(
-      CORVANTA_RUN_PATH,
-      {"-q", "-n", std::to_string(steps), "--csv", scratch / "runner.csv", LocalFileName(file)}, scratch);
-  ASSERT_EQ(runner.Code, 0) << runner.Err;
-  const auto expected = Lines(corvanta::test::ReadBytes(scratch / "runner.csv"));
-  ASSERT_EQ(exported.size(), expected.size());
-  EXPECT_EQ(exported[0], expected[0] + ",spread,smallest_distance,velocity_squares");
-  const auto& samples = form_->runWatch().Samples().Samples();
-  for (std::size_t i = 1; i < expected.size(); ++i) {
-    // The runner's columns, then the sample's three quantities.
-    ASSERT_EQ(exported[i].substr(0, expected[i].size() + 1), expected[i] + ",") << i;
-    const std::size_t step = std::stoul(expected[i].substr(0, expected[i].find(',')));
-    ASSERT_LT(step, samples.size());
-    const corvanta::RunQuantities& q = samples[step].Quantities;
-    EXPECT_EQ(exported[i].substr(expected[i].size() + 1),
-              corvanta::RealToText(q.Spread) + "," + corvanta::RealToText(q.SmallestDistance) + "," +
-                  corvanta::RealToText(q.VelocitySquares))
-        << i;
+    corvanta::test::TestFolder scratch;
+    const auto runner = corvanta::test::RunProgram(
+        CORVANTA_RUN_PATH,
+        {"-q", "-n", std::to_string(steps), "--every", std::to_string(every), "--csv", scratch / "runner.csv",
+         LocalFileName(file)},
+        scratch);
+    ASSERT_EQ(runner.Code, 0) << runner.Err;
+    const auto expected = Lines(corvanta::test::ReadBytes(scratch / "runner.csv"));
+    ASSERT_EQ(exported.size(), expected.size());
+    EXPECT_EQ(exported[0], expected[0] + ",spread,smallest_distance,velocity_squares");
+    for (std::size_t i = 1; i < expected.size(); ++i) {
+      ASSERT_EQ(exported[i].substr(0, expected[i].size() + 1), expected[i] + ",") << i;
+      const int step = std::stoi(expected[i].substr(0, expected[i].find(',')));
+      const corvanta::RunQuantities q = corvanta::MeasureRun(Stepped(atGo, Formula::E, step), Formula::E);
+      EXPECT_EQ(exported[i].substr(expected[i].size() + 1),
+                corvanta::RealToText(q.Spread) + "," + corvanta::RealToText(q.SmallestDistance) + "," +
+                    corvanta::RealToText(q.VelocitySquares))
+          << i;
+    }
   }
+  // Cancelled at the question: no file dialog.
+  const int saves = dialogs_.SaveCalls;
+  form_->ExportRunClick();
+  EXPECT_EQ(dialogs_.SaveCalls, saves);
+}
+
+// A long export cancelled in its progress dialog leaves no file, and the
+// window goes on.
+TEST_F(LabToolsTest, ACancelledExportLeavesNoFile) {
+  UsePondons({{6, 0, 0, 0, 0.1L}, {7, 1, 0, 0}});
+  Run(StopAt(30000 - 10));
+  dialogs_.CountAnswers.push_back(1);
+  const QString csv = Path("cancelled.csv");
+  dialogs_.SaveAnswers.push_back(csv);
+  bool cancelled = false;
+  QTimer cancel;
+  cancel.setInterval(1);
+  QObject::connect(&cancel, &QTimer::timeout, [&] {
+    if (auto* progress = form_->findChild<QProgressDialog*>(QStringLiteral("ExportRunProgress"))) {
+      progress->cancel();
+      cancelled = true;
+    }
+  });
+  cancel.start();
+  form_->ExportRunClick();
+  cancel.stop();
+  EXPECT_TRUE(cancelled);
+  EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join(' ').toStdString();
+  EXPECT_FALSE(QFileInfo::exists(csv));
+  EXPECT_TRUE(QDir(QString::fromStdString(tmp_->Path().string())).entryList({QStringLiteral("*cancelled*")}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 }  // namespace
@@ -314,8 +363,10 @@ TEST_F(LabToolsTest, ExportsAskBeforeReplacingAndNeverWriteTheOpenFiles) {
     dialogs_.Questions.clear();
     dialogs_.SaveAnswers.push_back(r.Target);
     dialogs_.YesNoAnswers.push_back(true);  // never asked
+    dialogs_.CountAnswers.assign(1, 1);     // Export Run's every K steps
     ((*form_).*r.Export)();
     dialogs_.YesNoAnswers.clear();
+    dialogs_.CountAnswers.clear();
     ASSERT_EQ(dialogs_.Errors.size(), 1);
     EXPECT_TRUE(dialogs_.Errors[0].contains(QStringLiteral("an export never replaces it"))) << dialogs_.Errors[0].toStdString();
     EXPECT_TRUE(dialogs_.Questions.isEmpty());
@@ -330,6 +381,7 @@ TEST_F(LabToolsTest, ExportsAskBeforeReplacingAndNeverWriteTheOpenFiles) {
   for (const bool replace : {false, true}) {
     dialogs_.SaveAnswers.push_back(old);
     dialogs_.YesNoAnswers.push_back(replace);
+    dialogs_.CountAnswers.push_back(1);
     form_->ExportRunClick();
     EXPECT_EQ(ReadBytes(old).startsWith("step,"), replace);
   }

@@ -218,11 +218,13 @@ TEST_F(RunControlTest, OpenDuringARunContinuesWithTheOpenedState) {
       EXPECT_EQ(world_->StepCount, 0);
       return;
     }
-    if (openedAt >= 0) StopAt(openedAt + 4)();
+    if (openedAt >= 0) StopAt(4)();
   });
   ASSERT_GE(openedAt, 3);
-  const int after = world_->StepCount - openedAt;  // the run's own count went on
+  // The count is the world's: Open set it to 0 and the run counted on from there.
+  const int after = world_->StepCount;
   EXPECT_GE(after, 4);
+  EXPECT_LT(after, openedAt + 4);
   ExpectSameMotion(*world_, Stepped(opened, after));
   EXPECT_EQ(world_->TimeStep, 0.002L);
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <deque>
 #include <optional>
 
@@ -16,6 +17,9 @@ class ScriptedDialogs : public DialogService {
   std::deque<std::optional<QString>> OpenAnswers;
   std::deque<std::optional<QString>> SaveAnswers;
   std::deque<bool> YesNoAnswers;  // empty queue answers No
+  std::deque<std::optional<std::int64_t>> CountAnswers;  // empty queue answers "cancelled"
+  QStringList CountQuestions;
+  std::int64_t LastCountOffered = 0;
 
   QStringList Informations;
   QStringList Errors;
@@ -41,6 +45,15 @@ class ScriptedDialogs : public DialogService {
     if (YesNoAnswers.empty()) return false;
     const bool answer = YesNoAnswers.front();
     YesNoAnswers.pop_front();
+    return answer;
+  }
+  std::optional<std::int64_t> AskCount(QWidget*, const QString& text, std::int64_t initial,
+                                       std::int64_t) override {
+    CountQuestions << text;
+    LastCountOffered = initial;
+    if (CountAnswers.empty()) return std::nullopt;
+    const auto answer = CountAnswers.front();
+    CountAnswers.pop_front();
     return answer;
   }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/live_pondons.h"
-#include "core/run_samples.h"
+#include "core/run_quantities.h"
 #include "core/time_step.h"
 #include "core/view_fit.h"
 #include "support/same_bits.h"
@@ -74,8 +74,10 @@ TEST(LivePondons, ASlotAboveTheCountTakesNoPart) {
   test::PlacePondons(beyond, {inside[0], inside[1], {20, 50, -40, 9, 3, 2, 1}});
   beyond.PondonCount = 10;
 
-  const RunQuantities a = MeasureRun(within), b = MeasureRun(beyond);
+  const RunQuantities a = MeasureRun(within, Formula::P), b = MeasureRun(beyond, Formula::P);
   EXPECT_TRUE(test::SameBits(a.Spread, b.Spread));
+  EXPECT_TRUE(test::SameBits(a.Energy, b.Energy));
+  EXPECT_TRUE(test::SameBits(a.AngularMomentum, b.AngularMomentum));
   EXPECT_TRUE(test::SameBits(a.SmallestDistance, b.SmallestDistance));
   EXPECT_TRUE(test::SameBits(a.VelocitySquares, b.VelocitySquares));
 

@@ -1,81 +1,82 @@
-// What a run is watched by: the quantities against a direct computation,
-// and the bounded buffer's samples over long runs.
+// The run's samples: bounded, evenly spaced buckets whose extremes keep
+// the peaks that a thinned point sample would miss.
 
 #include <gtest/gtest.h>
 
-#include <cfenv>
 #include <cmath>
 #include <cstdint>
 
-#include "core/arithmetic_check.h"
 #include "core/run_samples.h"
 #include "support/test_world.h"
 
 namespace corvanta {
 namespace {
 
-TEST(MeasureRun, SpreadSmallestDistanceAndVelocitySquares) {
-  // A 3-4-5 right triangle (centroid (1, 4/3, 0)) and one pondon far away.
-  const WorldState w = test::MakeWorld({{2, 0, 0, 0, 1, 2, 2}, {9, 3, 0, 0}, {20, 0, 4, 0, 0, -3, 4},
-                                        {33, 1, 1e3L, 0}});
-  const RunQuantities q = MeasureRun(w);
-  const Real cx = (0 + 3 + 0 + 1) / 4.0L, cy = (0 + 0 + 4 + 1e3L) / 4.0L;
-  Real squares = 0;
-  for (const auto& [x, y] : {std::pair<Real, Real>{0, 0}, {3, 0}, {0, 4}, {1, 1e3L}})
-    squares += (x - cx) * (x - cx) + (y - cy) * (y - cy);
-  EXPECT_NEAR(static_cast<double>(q.Spread), std::sqrt(static_cast<double>(squares / 4)), 1e-9);
-  EXPECT_EQ(q.SmallestDistance, 3);
-  EXPECT_EQ(q.VelocitySquares, 9 + 25);
-}
+// Slot 2's distance from slot 1 after `step`: 1, with a spike to 100 at
+// every step that is 7 more than a multiple of 1000 (shorter than any
+// bucket of a long run).
+Real Distance(std::int64_t step) { return step % 1000 == 7 ? 100 : 1 + static_cast<Real>(step % 5); }
 
-TEST(MeasureRun, FewPondonsAndNoFlagsLeft) {
-  EXPECT_EQ(MeasureRun(test::MakeWorld({})).Spread, 0);
-  const RunQuantities one = MeasureRun(test::MakeWorld({{5, 1, 2, 3, 0.5L}}));
-  EXPECT_EQ(one.Spread, 0);
-  EXPECT_EQ(one.SmallestDistance, 0);
-  EXPECT_EQ(one.VelocitySquares, 0.25L);
-
-  // Huge positions overflow inside; the simulation's flags must not show it.
-  ClearArithmeticFlags();
-  MeasureRun(test::MakeWorld({{1, 1e4000L, 0, 0}, {2, -1e4000L, 0, 0}}));
-  EXPECT_EQ(std::fetestexcept(CountedFlags), 0);
-}
-
-TEST(RunSamples, ALongRunKeepsAtMostTheCapacityEvenlySpread) {
+TEST(RunSamples, ALongRunKeepsAtMostTheCapacityEvenlySpacedWithItsPeaks) {
   WorldState w = test::MakeWorld({{1, 0, 0, 0}, {2, 1, 0, 0}});
   RunSamples samples(64);
-  for (std::int64_t step = 0; step <= 100000; ++step) {
-    w.PosX[2] = 1 + static_cast<Real>(step);
-    if (samples.Wants(step)) samples.Add(step, w);
+  const std::int64_t last = 100000;
+  for (std::int64_t step = 0; step <= last; ++step) {
+    w.PosX[2] = Distance(step);
+    samples.Add(step, w, Formula::Zero);
     ASSERT_LE(samples.Samples().size(), 64u);
   }
   const auto& s = samples.Samples();
-  ASSERT_GE(s.size(), 32u);
-  const std::int64_t stride = samples.Stride();
-  EXPECT_EQ(stride, 2048);  // 100001 steps into 64 samples
+  const std::int64_t width = samples.StepsPerSample();
+  EXPECT_EQ(width, 2048);  // 100001 steps in at most 64 buckets
+  ASSERT_EQ(s.size(), static_cast<std::size_t>(last / width + 1));
   for (std::size_t k = 0; k < s.size(); ++k) {
-    EXPECT_EQ(s[k].Step, static_cast<std::int64_t>(k) * stride);
-    // Each sample holds the state of its own step.
-    EXPECT_EQ(s[k].PosX[2], 1 + static_cast<Real>(s[k].Step));
-    EXPECT_EQ(s[k].Quantities.SmallestDistance, 1 + static_cast<Real>(s[k].Step));
+    SCOPED_TRACE(k);
+    EXPECT_EQ(s[k].Step, static_cast<std::int64_t>(k) * width);
+    EXPECT_EQ(s[k].At.SmallestDistance, Distance(s[k].Step));
+    // Every bucket holds a spike (one in each 1000 steps) and a 1: the
+    // smallest distance is measured at every PairStride()-th step only, the
+    // spread at every step.
+    EXPECT_EQ(s[k].High.Spread, 50);
+    EXPECT_EQ(s[k].Low.Spread, 0.5L);
+  }
+}
+
+TEST(RunSamples, PairQuantitiesAtEvenlySpacedStepsInsideABucket) {
+  WorldState w = test::MakeWorld({{1, 0, 0, 0}, {2, 1, 0, 0}});
+  RunSamples samples(4);
+  for (std::int64_t step = 0; step < 64; ++step) {
+    w.PosX[2] = 1 + static_cast<Real>(step);
+    samples.Add(step, w, Formula::Zero);
+  }
+  // 64 steps in 4 buckets of 16; pairs every 2nd step.
+  ASSERT_EQ(samples.StepsPerSample(), 16);
+  ASSERT_EQ(samples.PairStride(), 2);
+  const auto& s = samples.Samples();
+  ASSERT_EQ(s.size(), 4u);
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(s[k].Low.SmallestDistance, 1 + 16 * static_cast<Real>(k));
+    // The buckets were measured at every step while the width was smaller.
+    EXPECT_GE(s[k].High.SmallestDistance, 1 + 16 * static_cast<Real>(k) + 14);
+    EXPECT_EQ(s[k].High.Spread, (1 + 16 * static_cast<Real>(k) + 15) / 2);
   }
   samples.Clear();
   EXPECT_TRUE(samples.Samples().empty());
-  EXPECT_TRUE(samples.Wants(0));
-  EXPECT_EQ(samples.Stride(), 1);
+  EXPECT_EQ(samples.StepsPerSample(), 1);
 }
 
-// An odd capacity fills up at a step that is off the doubled stride: that
-// step is not taken, and the samples stay evenly spaced.
-TEST(RunSamples, AnOddCapacityStaysOnTheStride) {
-  WorldState w = test::MakeWorld({{1, 0, 0, 0}, {2, 1, 0, 0}});
-  RunSamples samples(47);
-  for (std::int64_t step = 0; step <= 5000; ++step)
-    if (samples.Wants(step)) samples.Add(step, w);
+TEST(RunSamples, EnergyOnlyWhileTheFormulaHasOne) {
+  WorldState w = test::MakeWorld({{6, 0, 0, 0}, {7, 1, 0, 0}});
+  RunSamples samples(8);
+  for (std::int64_t step = 0; step < 8; ++step) samples.Add(step, w, step < 4 ? Formula::SE : Formula::E);
   const auto& s = samples.Samples();
-  ASSERT_LE(s.size(), 47u);
-  ASSERT_GE(s.size(), 23u);
-  for (std::size_t k = 0; k < s.size(); ++k) EXPECT_EQ(s[k].Step, static_cast<std::int64_t>(k) * samples.Stride());
+  ASSERT_EQ(s.size(), 8u);
+  EXPECT_TRUE(std::isnan(s[0].At.Energy));
+  EXPECT_FALSE(std::isnan(s[7].At.Energy));
+  for (std::int64_t step = 8; step < 16; ++step) samples.Add(step, w, Formula::E);
+  // Merged buckets keep the energy that was measured.
+  EXPECT_TRUE(std::isnan(samples.Samples()[1].High.Energy));  // steps 2 and 3, under SE
+  EXPECT_FALSE(std::isnan(samples.Samples()[2].High.Energy));  // steps 4 and 5, under E
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // The CSV rows of a step: the world's live pondons in slot order, each number
-// in the precision asked for, the values given after each row; and a run's
-// sample written as the rows of the world it was taken from.
+// in the precision asked for, the values given after each row; and Export
+// Run's rows, a world's with its quantities.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/run_samples.h"
+#include "core/run_csv.h"
+#include "core/run_quantities.h"
 #include "core/table_text.h"
 #include "support/test_world.h"
 
@@ -35,18 +36,15 @@ TEST(CsvRows, TheLivePondonsInEachPrecision) {
   EXPECT_EQ(CsvRows(test::MakeWorld({}), 0, CsvPrecision::Exact), "");
 }
 
-TEST(CsvRows, ASampleIsTheRowsOfItsWorldWithItsQuantities) {
+TEST(CsvRows, ExportRunsRowsAreTheWorldsWithItsQuantities) {
   WorldState w = TwoPondons();
   test::PlacePondons(w, {{3, 0.5L, 0, -1.25L, 1, 0, 0.0001L}, {5, 3.5L, 0, -1.25L}, {12, 9, 9, 9}});
   w.PondonCount = 11;  // slot 12 is beyond the count: in neither
-  RunSamples samples;
-  samples.Add(0, w);
-  const RunSample& s = samples.Samples().at(0);
-  const RunQuantities& q = s.Quantities;
-  EXPECT_EQ(CsvRows(s), CsvRows(w, 0, CsvPrecision::FifteenDigits,
-                                {q.Spread, q.SmallestDistance, q.VelocitySquares}));
+  const RunQuantities q = MeasureRun(w, Formula::E);
+  EXPECT_EQ(RunCsvRows(w, 0), CsvRows(w, 0, CsvPrecision::FifteenDigits,
+                                      {q.Spread, q.SmallestDistance, q.VelocitySquares}));
   // Spread 1.5, smallest distance 3, velocity squares 1 + 0.0001^2.
-  EXPECT_EQ(CsvRows(s),
+  EXPECT_EQ(RunCsvRows(w, 0),
             "0,3,0.5,0,-1.25,1,0,0.0001,1.5,3,1.00000001\n"
             "0,5,3.5,0,-1.25,0,0,0,1.5,3,1.00000001\n");
 }

@@ -1,0 +1,101 @@
+#include "core/run_quantities.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/arithmetic_check.h"
+#include "core/interaction.h"
+#include "core/live_pondons.h"
+
+namespace corvanta {
+
+void MeasureMotion(const WorldState& w, RunQuantities& q) {
+  ExceptionFlagKeeper keep;
+  int live = 0;
+  Real cx = 0, cy = 0, cz = 0;
+  Real squares = 0, px = 0, py = 0, pz = 0, lx = 0, ly = 0, lz = 0;
+  for (const int i : LivePondons(w)) {
+    ++live;
+    const Real x = w.PosX[i], y = w.PosY[i], z = w.PosZ[i];
+    const Real v = w.VelV[i], u = w.VelU[i], s = w.VelW[i];
+    cx += x;
+    cy += y;
+    cz += z;
+    squares += v * v + u * u + s * s;
+    px += v;
+    py += u;
+    pz += s;
+    lx += y * s - z * u;
+    ly += z * v - x * s;
+    lz += x * u - y * v;
+  }
+  q.VelocitySquares = squares;
+  q.MomentumX = px;
+  q.MomentumY = py;
+  q.MomentumZ = pz;
+  q.Momentum = std::sqrt(px * px + py * py + pz * pz);
+  q.AngularMomentum = std::sqrt(lx * lx + ly * ly + lz * lz);
+  q.Spread = 0;
+  if (live == 0) return;
+  cx /= live;
+  cy /= live;
+  cz /= live;
+  Real spread = 0;
+  for (const int i : LivePondons(w)) {
+    const Real dx = w.PosX[i] - cx, dy = w.PosY[i] - cy, dz = w.PosZ[i] - cz;
+    spread += dx * dx + dy * dy + dz * dz;
+  }
+  q.Spread = std::sqrt(spread / live);
+}
+
+namespace {
+
+// The potential the editor shows for the pull of j, at distance r.
+Real EditorPotential(Formula f, Real a, Real b, Real r) {
+  if (f == Formula::E) return a * (1 - std::exp(-b / r));
+  return a * (1 - Power(r, b / r));
+}
+
+}  // namespace
+
+Real RunEnergy(const WorldState& w, Formula f) {
+  if (!HasEnergy(f)) return NAN;
+  ExceptionFlagKeeper keep;
+  // Under E the law pulls along +grad Ve, under P along -grad Vp.
+  const Real sign = f == Formula::E ? -1 : 1;
+  Real kinetic = 0, pairs = 0;
+  for (const int i : LivePondons(w)) {
+    kinetic += w.VelV[i] * w.VelV[i] + w.VelU[i] * w.VelU[i] + w.VelW[i] * w.VelW[i];
+    for (const int j : LivePondons(w)) {
+      if (j == i) continue;
+      const Real dx = w.PosX[i] - w.PosX[j], dy = w.PosY[i] - w.PosY[j], dz = w.PosZ[i] - w.PosZ[j];
+      const Real r = std::sqrt(dx * dx + dy * dy + dz * dz);
+      pairs += EditorPotential(f, w.ParamA[j], w.ParamB[j], r);
+    }
+  }
+  return kinetic / 2 + sign * pairs / 2;
+}
+
+void MeasurePairs(const WorldState& w, Formula f, RunQuantities& q) {
+  ExceptionFlagKeeper keep;
+  int live = 0;
+  Real smallest = HUGE_VALL;  // squared, one root at the end
+  for (const int i : LivePondons(w)) {
+    ++live;
+    for (const int j : LivePondons(w, i + 1)) {
+      const Real ex = w.PosX[i] - w.PosX[j], ey = w.PosY[i] - w.PosY[j], ez = w.PosZ[i] - w.PosZ[j];
+      smallest = std::min(smallest, ex * ex + ey * ey + ez * ez);
+    }
+  }
+  q.SmallestDistance = live > 1 ? std::sqrt(smallest) : 0;
+  q.Energy = RunEnergy(w, f);
+}
+
+RunQuantities MeasureRun(const WorldState& w, Formula f) {
+  RunQuantities q;
+  MeasureMotion(w, q);
+  MeasurePairs(w, f, q);
+  return q;
+}
+
+}  // namespace corvanta

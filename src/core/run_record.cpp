@@ -1,0 +1,128 @@
+#include "core/run_record.h"
+
+#include <cstring>
+#include <utility>
+
+#include "core/run_step.h"
+#include "core/world_history.h"
+
+namespace corvanta {
+
+namespace {
+
+// The ten bytes of an extended real (the storage's other bytes are padding).
+bool SameReals(const SlotArray<Real>& a, const SlotArray<Real>& b) {
+  if (std::memcmp(&a, &b, sizeof a) == 0) return true;
+  for (int i = 0; i <= MaxPondons; ++i)
+    if (std::memcmp(&a[i], &b[i], 10) != 0) return false;
+  return true;
+}
+
+bool SameReal(const Real& a, const Real& b) { return std::memcmp(&a, &b, 10) == 0; }
+
+}  // namespace
+
+void RunRecord::Take(Slice& s, const WorldState& w) {
+  s.PondonCount = w.PondonCount;
+  s.StepCount = w.StepCount;
+  s.AnnDistance = w.AnnDistance;
+  s.TimeStep = w.TimeStep;
+  s.SimulatedTime = w.SimulatedTime;
+  s.AnnOn = w.AnnOn;
+  s.Present = w.Present;
+  s.ParamA = w.ParamA;
+  s.ParamB = w.ParamB;
+  s.PosX = w.PosX;
+  s.PosY = w.PosY;
+  s.PosZ = w.PosZ;
+  s.NewX = w.NewX;
+  s.NewY = w.NewY;
+  s.NewZ = w.NewZ;
+  s.VelV = w.VelV;
+  s.VelU = w.VelU;
+  s.VelW = w.VelW;
+  s.NewV = w.NewV;
+  s.NewU = w.NewU;
+  s.NewW = w.NewW;
+  s.FigX = w.FigX;
+  s.FigY = w.FigY;
+  s.FigZ = w.FigZ;
+}
+
+bool RunRecord::SameSlice(const Slice& a, const WorldState& w) {
+  if (a.PondonCount != w.PondonCount || a.StepCount != w.StepCount || a.AnnOn != w.AnnOn ||
+      !SameReal(a.AnnDistance, w.AnnDistance) || !SameReal(a.TimeStep, w.TimeStep) ||
+      !SameReal(a.SimulatedTime, w.SimulatedTime) || !(a.Present == w.Present))
+    return false;
+  using SliceArray = SlotArray<Real> Slice::*;
+  using WorldArray = SlotArray<Real> WorldState::*;
+  static constexpr std::pair<SliceArray, WorldArray> kArrays[] = {
+      {&Slice::ParamA, &WorldState::ParamA}, {&Slice::ParamB, &WorldState::ParamB},
+      {&Slice::PosX, &WorldState::PosX},     {&Slice::PosY, &WorldState::PosY},
+      {&Slice::PosZ, &WorldState::PosZ},     {&Slice::NewX, &WorldState::NewX},
+      {&Slice::NewY, &WorldState::NewY},     {&Slice::NewZ, &WorldState::NewZ},
+      {&Slice::VelV, &WorldState::VelV},     {&Slice::VelU, &WorldState::VelU},
+      {&Slice::VelW, &WorldState::VelW},     {&Slice::NewV, &WorldState::NewV},
+      {&Slice::NewU, &WorldState::NewU},     {&Slice::NewW, &WorldState::NewW},
+      {&Slice::FigX, &WorldState::FigX},     {&Slice::FigY, &WorldState::FigY},
+      {&Slice::FigZ, &WorldState::FigZ},
+  };
+  for (const auto& [mine, theirs] : kArrays)
+    if (!SameReals(a.*mine, w.*theirs)) return false;
+  return true;
+}
+
+void RunRecord::Begin(const WorldState& w, Formula f) {
+  active_ = true;
+  start_ = w;
+  startLaw_ = law_ = f;
+  Take(last_, w);
+  steps_ = 0;
+  changes_.clear();
+}
+
+void RunRecord::Clear() {
+  active_ = false;
+  steps_ = 0;
+  changes_.clear();
+  changes_.shrink_to_fit();
+}
+
+void RunRecord::BeforeStep(const WorldState& w, Formula f) {
+  if (!active_) return;
+  if (f == law_ && SameSlice(last_, w)) return;
+  law_ = f;
+  Take(last_, w);
+  if (!changes_.empty() && changes_.back().Step == steps_) {
+    // Two changes before the same step: the later one holds.
+    changes_.back().Law = f;
+    changes_.back().World = w;
+    return;
+  }
+  changes_.push_back({steps_, f, w});
+}
+
+void RunRecord::AfterStep(const WorldState& w) {
+  if (!active_) return;
+  ++steps_;
+  Take(last_, w);
+}
+
+std::int64_t ReplayRun(const RunRecord& r, WorldState& w,
+                       const std::function<bool(std::int64_t, const WorldState&)>& visit) {
+  RestoreSimulation(w, r.Start());
+  Formula law = r.StartLaw();
+  if (!visit(0, w)) return 0;
+  auto change = r.Changes().begin();
+  for (std::int64_t k = 0; k < r.Steps(); ++k) {
+    for (; change != r.Changes().end() && change->Step == k; ++change) {
+      RestoreSimulation(w, change->World);
+      law = change->Law;
+    }
+    RunOneStep(w, law, nullptr);
+    if (!visit(k + 1, w)) return k + 1;
+  }
+  return r.Steps();
+}
+
+}  // namespace corvanta

@@ -1,0 +1,77 @@
+#pragma once
+// The record of a run: the world and the formula when it began, and every
+// change made between two of its steps (a new formula or dt, annihilation
+// switched, an editor's OK, a velocity reset, a restore) with the step at
+// which it took effect. Replaying the record gives the run again, bit for
+// bit: the same worlds after the same steps.
+//
+// Changes are found, not announced: before each step the record compares
+// the world with what the record's last step left (the slots, their
+// parameters, the next-step arrays, dt, annihilation, the step count) and
+// the formula with the last one; a difference is kept as the whole world as
+// it then was. The comparison and the copy after each step cost about as
+// much as copying the slots once more.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/formula.h"
+#include "core/world_state.h"
+
+namespace corvanta {
+
+class RunRecord {
+ public:
+  struct Change {
+    std::int64_t Step = 0;  // steps of the record done before it: it takes effect at step Step + 1
+    Formula Law = Formula::E;
+    WorldState World;       // the world from then on
+  };
+
+  // A record from the world as it is and the formula in force.
+  void Begin(const WorldState& w, Formula f);
+  void Clear();
+  bool Active() const { return active_; }
+
+  // Before a step under f: what changed since the last step is kept.
+  void BeforeStep(const WorldState& w, Formula f);
+  // After a step that completed (a failed step is not one).
+  void AfterStep(const WorldState& w);
+
+  std::int64_t Steps() const { return steps_; }
+  const WorldState& Start() const { return start_; }
+  Formula StartLaw() const { return startLaw_; }
+  const std::vector<Change>& Changes() const { return changes_; }
+
+ private:
+  // What a step reads or writes, or a command between steps may change.
+  struct Slice {
+    std::int32_t PondonCount = 0, StepCount = 0;
+    Real AnnDistance = 0, TimeStep = 0, SimulatedTime = 0;
+    Flag AnnOn = 0;
+    SlotArray<Flag> Present;
+    SlotArray<Real> ParamA, ParamB, PosX, PosY, PosZ, NewX, NewY, NewZ;
+    SlotArray<Real> VelV, VelU, VelW, NewV, NewU, NewW, FigX, FigY, FigZ;
+  };
+  static void Take(Slice& into, const WorldState& w);
+  static bool SameSlice(const Slice& a, const WorldState& w);
+
+  bool active_ = false;
+  WorldState start_;
+  Formula startLaw_ = Formula::E;
+  Formula law_ = Formula::E;  // in force at the last step
+  Slice last_;                // what the last step left
+  std::int64_t steps_ = 0;
+  std::vector<Change> changes_;
+};
+
+// Replays r into w: w becomes the record's start (RestoreSimulation: the
+// view stays w's), then for each of the record's steps the changes made
+// before it, the step on this thread and the count. visit(k, w) is called
+// with k = 0 for the start and after each step k; when it returns false the
+// replay stops. Returns the steps done. Throws what a step throws.
+std::int64_t ReplayRun(const RunRecord& r, WorldState& w,
+                       const std::function<bool(std::int64_t, const WorldState&)>& visit);
+
+}  // namespace corvanta

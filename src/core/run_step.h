@@ -1,0 +1,28 @@
+#pragma once
+// One counted step of a run, as the window's run, Step (F10) and a replay
+// make it: the step itself, then the count. The world's StepCount is the
+// one count of the steps: every run reads it before each step and writes it
+// after, so a command between two steps that sets it (New, Open, a restore)
+// sets the number of the next step too.
+
+#include <cstdint>
+
+#include "core/formula.h"
+#include "core/world_state.h"
+
+namespace corvanta {
+
+class StepThreads;
+
+// AdvanceStep (on the threads, or on this thread without them), then
+// CountStep. A step that fails counts nothing and throws its error.
+void RunOneStep(WorldState& w, Formula f, StepThreads* threads);
+
+// StepCount one more (a 32-bit count that wraps as the machine's does) and
+// the step's dt added to SimulatedTime.
+void CountStep(WorldState& w, Real stepDt);
+
+// StepCount and SimulatedTime back to 0 (New, Open).
+void ResetStepCount(WorldState& w);
+
+}  // namespace corvanta

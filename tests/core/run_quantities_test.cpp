@@ -1,0 +1,138 @@
+// The run's quantities against a computation of their own (plain loops in
+// double over the same worlds), and the energy's meaning: in a world where
+// every pair's forces are equal and opposite its drift falls as dt falls.
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+#include <vector>
+
+#include "core/arithmetic_check.h"
+#include "core/run_quantities.h"
+#include "core/time_step.h"
+#include "support/test_world.h"
+
+namespace corvanta {
+namespace {
+
+struct Plain {
+  double Spread, Squares, Px, Py, Pz, P, L, Smallest, Energy;
+};
+
+// The same quantities the long way: vectors of doubles, std::pow.
+Plain PlainQuantities(const std::vector<test::TestPondon>& ps, Formula f) {
+  Plain q{};
+  const double n = static_cast<double>(ps.size());
+  double c[3] = {0, 0, 0}, l[3] = {0, 0, 0};
+  for (const auto& p : ps) {
+    const double r[3] = {double(p.X), double(p.Y), double(p.Z)}, v[3] = {double(p.V), double(p.U), double(p.W)};
+    for (int k = 0; k < 3; ++k) c[k] += r[k] / n;
+    q.Squares += v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    q.Px += v[0];
+    q.Py += v[1];
+    q.Pz += v[2];
+    l[0] += r[1] * v[2] - r[2] * v[1];
+    l[1] += r[2] * v[0] - r[0] * v[2];
+    l[2] += r[0] * v[1] - r[1] * v[0];
+  }
+  q.P = std::hypot(q.Px, q.Py, q.Pz);
+  q.L = std::hypot(l[0], l[1], l[2]);
+  double spread = 0, potential = 0;
+  q.Smallest = ps.size() > 1 ? INFINITY : 0;
+  for (const auto& a : ps) {
+    spread += std::pow(double(a.X) - c[0], 2) + std::pow(double(a.Y) - c[1], 2) + std::pow(double(a.Z) - c[2], 2);
+    for (const auto& b : ps) {
+      if (&a == &b) continue;
+      const double r = std::hypot(double(a.X - b.X), double(a.Y - b.Y), double(a.Z - b.Z));
+      q.Smallest = std::min(q.Smallest, r);
+      // The editor's potentials with the puller's A and B.
+      const double ve = double(b.A) * (1 - std::exp(-double(b.B) / r));
+      const double vp = double(b.A) * (1 - std::pow(r, double(b.B) / r));
+      potential += f == Formula::E ? -ve : vp;
+    }
+  }
+  q.Spread = ps.empty() ? 0 : std::sqrt(spread / n);
+  q.Energy = HasEnergy(f) ? q.Squares / 2 + potential / 2 : NAN;
+  return q;
+}
+
+void ExpectClose(double expected, Real actual, const char* what) {
+  if (std::isnan(expected)) {
+    EXPECT_TRUE(std::isnan(actual)) << what;
+    return;
+  }
+  EXPECT_NEAR(double(actual), expected, 1e-12 * std::max(1.0, std::fabs(expected))) << what;
+}
+
+TEST(MeasureRun, EveryQuantityAgreesWithAPlainComputation) {
+  struct Case {
+    const char* Name;
+    std::vector<test::TestPondon> Pondons;
+    Formula Law;
+  };
+  const std::vector<Case> cases = {
+      {"triangle and far one, E",
+       {{2, 0, 0, 0, 1, 2, 2, 1, 0.5L}, {9, 3, 0, 0, 0, 0, 0, 2, 1}, {20, 0, 4, 0, 0, -3, 4}, {33, 1, 1e3L, 0, 0.25L}},
+       Formula::E},
+      {"spinning pair, P", {{7, 1, 0, 0, 0, 1, 0, 1.5L, 0.7L}, {8, -1, 0, 0.5L, 0, -1, 0.25L, 0.8L, 1.2L}}, Formula::P},
+      {"three in a line, SE (no energy)", {{6, 0, 0, 0, 1}, {7, 2, 0, 0, 0, 1}, {12, 5, 0, 0, 0, 0, 1}}, Formula::SE},
+      {"one alone, Zero", {{5, 1, 2, 3, 0.5L}}, Formula::Zero},
+      {"none, E", {}, Formula::E},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const RunQuantities q = MeasureRun(test::MakeWorld(c.Pondons), c.Law);
+    const Plain p = PlainQuantities(c.Pondons, c.Law);
+    ExpectClose(p.Spread, q.Spread, "spread");
+    ExpectClose(p.Squares, q.VelocitySquares, "sum of v²");
+    ExpectClose(p.Px, q.MomentumX, "momentum x");
+    ExpectClose(p.Py, q.MomentumY, "momentum y");
+    ExpectClose(p.Pz, q.MomentumZ, "momentum z");
+    ExpectClose(p.P, q.Momentum, "|momentum|");
+    ExpectClose(p.L, q.AngularMomentum, "|angular momentum|");
+    ExpectClose(p.Smallest, q.SmallestDistance, "smallest distance");
+    ExpectClose(p.Energy, q.Energy, "energy");
+  }
+}
+
+TEST(MeasureRun, LeavesNoFlagForTheStepToSee) {
+  ClearArithmeticFlags();
+  const RunQuantities q = MeasureRun(test::MakeWorld({{6, 1e4000L, 0, 0, 1e4000L}, {7, -1e4000L, 0, 0}}), Formula::E);
+  EXPECT_EQ(std::fetestexcept(CountedFlags), 0);
+  EXPECT_FALSE(std::isfinite(q.VelocitySquares));
+}
+
+// The largest |E(t) - E(0)| over a run of simulated time 2 at step dt.
+Real EnergyDrift(Formula f, Real dt) {
+  // Slots from 6 on (slots 1 to 5 move along x only, which is no free
+  // motion), every pondon with the same A and B.
+  WorldState w = test::MakeWorld({{6, 0, 0, 0, 0.1L, 0, 0, 1, 1},
+                                  {7, 1.2L, 0.1L, 0, 0, 0.3L, 0, 1, 1},
+                                  {8, 0.3L, 1.1L, 0.4L, 0, 0, -0.2L, 1, 1},
+                                  {9, -0.8L, 0.5L, -0.6L, 0.2L, 0, 0, 1, 1}},
+                                 dt);
+  const Real start = RunEnergy(w, f);
+  Real drift = 0;
+  const int steps = static_cast<int>(std::lround(static_cast<double>(2 / dt)));
+  for (int k = 0; k < steps; ++k) {
+    AdvanceStep(w, f);
+    drift = std::max(drift, std::fabs(RunEnergy(w, f) - start));
+  }
+  return drift;
+}
+
+TEST(RunEnergy, DriftFallsAsTheTimeStepFallsUnderEAndP) {
+  for (Formula f : {Formula::E, Formula::P}) {
+    SCOPED_TRACE(FormulaName(f));
+    const Real coarse = EnergyDrift(f, 0.01L), fine = EnergyDrift(f, 0.005L), finer = EnergyDrift(f, 0.0025L);
+    // Semi-implicit Euler: the drift about halves with dt.
+    EXPECT_LT(fine, 0.7L * coarse);
+    EXPECT_LT(finer, 0.7L * fine);
+    EXPECT_GT(coarse, 0);
+    EXPECT_LT(coarse, 0.05L);
+  }
+}
+
+}  // namespace
+}  // namespace corvanta
