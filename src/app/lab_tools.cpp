@@ -1,5 +1,8 @@
 #include "app/lab_tools.h"
 
+#include <QFontMetrics>
+#include <QWidget>
+
 #include "app/dialog_service.h"
 #include "app/file_commands.h"
 #include "app/file_names.h"
@@ -8,6 +11,7 @@
 #include "app/scene_renderer.h"
 #include "core/figures.h"
 #include "core/world_state.h"
+#include "core/view.h"
 #include "core/view_fit.h"
 #include "core/world_history.h"
 
@@ -61,6 +65,15 @@ void LabTools::Undo() {
 
 void LabTools::Fit(int pictureWidth, int pictureHeight) {
   if (world_.FigureMode) return;  // the figure has no pondons to fit
-  corvanta::FitView(world_, pictureWidth, pictureHeight, FitMargin);
+  corvanta::ViewBox box = corvanta::LiveSceneBox(world_);
+  renderer_.AddTrailsTo(box);  // nothing while the trails are off
+  if (renderer_.ShowNumbers() != 0) {
+    // A number is drawn right of and below its point: the points fit into
+    // a picture smaller by the widest number, so the numbers fit too.
+    const QFontMetrics metrics(window_->font());
+    pictureWidth -= corvanta::SceneNumberOffset + metrics.horizontalAdvance(QStringLiteral("48"));
+    pictureHeight -= corvanta::SceneNumberOffset + metrics.height();
+  }
+  corvanta::FitViewToBox(world_, box, pictureWidth, pictureHeight, FitMargin);
   renderer_.RedrawView();
 }

@@ -36,7 +36,9 @@ class LabTools {
   void RevertToFile();
   // Run > Undo: the world before the last run, Open, editor or velocity reset.
   void Undo();
-  // View > Fit: every live pondon inside the picture, with a small margin.
+  // View > Fit: every live pondon inside the picture, with a small margin,
+  // and room for the slot numbers when they are shown and the trails when
+  // they are on.
   void Fit(int pictureWidth, int pictureHeight);
 
   // A fresh world (Open, Show Images, New, a rewind): trails and samples

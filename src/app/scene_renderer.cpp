@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <utility>
 
 #include "app/picture_area.h"
@@ -47,6 +50,7 @@ void SceneRenderer::SetTrails(bool on) {
 void SceneRenderer::RestartTrails() {
   trails_ = QImage();
   trailKnown_ = {};
+  paths_ = {};
 }
 
 SceneRenderer::ViewKey SceneRenderer::CurrentViewKey() const {
@@ -54,14 +58,91 @@ SceneRenderer::ViewKey SceneRenderer::CurrentViewKey() const {
           world_.CentreX,     world_.CentreY, picture_.image().size()};
 }
 
+namespace {
+
+// The pixel of a 3-D point through the scene's matrix, if it has one.
+std::optional<QPoint> TrailPixel(const corvanta::WorldState& w, const corvanta::Point3& p) {
+  const corvanta::Point3 t = corvanta::RotatePoint(w.RotMatrix, p.X, p.Y, p.Z);
+  const auto x = corvanta::ScreenCoordinate(w.CentreX, t.X, w.Scale, w.ShiftX);
+  const auto y = corvanta::ScreenCoordinate(w.CentreY, t.Z, w.Scale, w.ShiftY);
+  if (!x || !y) return std::nullopt;
+  return QPoint(*x, *y);
+}
+
+}  // namespace
+
+void SceneRenderer::DrawTrailsAfresh() {
+  trails_ = QImage(trailsView_.Size, QImage::Format_RGB32);
+  trails_.setDevicePixelRatio(picture_.image().devicePixelRatio());
+  trails_.fill(PaletteColour(palette::Black));
+  trailKnown_ = {};
+  const QRgb green = PaletteColour(palette::Green).rgb();
+  for (int i = 1; i <= corvanta::MaxPondons; ++i) {
+    const Trail& t = paths_[i];
+    std::optional<QPoint> previous;
+    const auto through = [&](const corvanta::Point3& p) {
+      const auto at = TrailPixel(world_, p);
+      if (previous && at) DrawPixelLine(trails_, previous->x(), previous->y(), at->x(), at->y(), green);
+      previous = at;
+    };
+    for (const corvanta::Point3& p : t.Points) through(p);
+    if (t.HasLast) through(t.Last);
+    // The next step's segment starts where the path ends.
+    if (t.HasLast && previous && world_.Present[i] != 0) {
+      trailKnown_[i] = 1;
+      trailX_[i] = previous->x();
+      trailY_[i] = previous->y();
+    }
+  }
+}
+
+void SceneRenderer::AddTrailsTo(corvanta::ViewBox& box) const {
+  if (!trailsOn_) return;
+  const corvanta::RotationMatrix m = corvanta::MakeRotationMatrix(world_.SceneAngles);
+  for (int i = 1; i <= corvanta::MaxPondons; ++i) {
+    for (const corvanta::Point3& p : paths_[i].Points) {
+      const corvanta::Point3 t = corvanta::RotatePoint(m, p.X, p.Y, p.Z);
+      box.Add(t.X, t.Z);
+    }
+  }
+}
+
 void SceneRenderer::ExtendTrails(const corvanta::SlotArray<corvanta::Flag>& drawable) {
   const ViewKey view = CurrentViewKey();
+  // The paths in 3-D: a point every Stride steps, the latest always.
+  for (int i = 1; i <= corvanta::MaxPondons; ++i) {
+    Trail& t = paths_[i];
+    if (world_.Present[i] == 0) {
+      if (t.HasLast) {
+        t.Points.push_back(t.Last);
+        t.Points.push_back({NAN, NAN, NAN});
+        t.HasLast = false;
+      }
+      continue;
+    }
+    const corvanta::Point3 now{world_.FigX[i], world_.FigY[i], world_.FigZ[i]};
+    // A drawing without a step between (a view command) moves nothing.
+    if (t.HasLast && now.X == t.Last.X && now.Y == t.Last.Y && now.Z == t.Last.Z) continue;
+    if (!t.HasLast || ++t.Tick >= t.Stride) {
+      t.Points.push_back(now);
+      t.Tick = 0;
+      if (t.Points.size() >= TrailCapacity) {
+        // Every other point goes, and from now on one in twice as many steps.
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < t.Points.size(); k += 2) t.Points[kept++] = t.Points[k];
+        t.Points.resize(kept);
+        t.Tick = t.Stride;  // the point dropped last was one old stride after the last kept
+        t.Stride *= 2;
+      }
+    }
+    t.HasLast = true;
+    t.Last = now;
+  }
   if (trails_.isNull() || !(view == trailsView_)) {
-    trails_ = QImage(view.Size, QImage::Format_RGB32);
-    trails_.setDevicePixelRatio(picture_.image().devicePixelRatio());
-    trails_.fill(PaletteColour(palette::Black));
+    // A new view: the paths drawn through it, the latest positions included.
     trailsView_ = view;
-    trailKnown_ = {};
+    DrawTrailsAfresh();
+    return;
   }
   const QRgb green = PaletteColour(palette::Green).rgb();
   for (int i = 1; i <= corvanta::MaxPondons; ++i) {

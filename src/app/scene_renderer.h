@@ -8,6 +8,10 @@
 #include <QSize>
 #include <cstdint>
 #include <functional>
+#include <vector>
+
+#include "core/point3.h"
+#include "core/view_fit.h"
 
 #include "core/slot_array.h"
 #include "core/world_state.h"
@@ -51,12 +55,27 @@ class SceneRenderer {
 
   // Trails: each live pondon's path since the trails last started, drawn
   // green under the points. They start again from the current positions
-  // when they are switched on, after RestartTrails (a fresh world) and when
-  // the view moves the picture (turn, zoom, pan, centre, size).
+  // when they are switched on and after RestartTrails (a fresh world). The
+  // path is kept in 3-D (at most TrailCapacity points a slot, thinned
+  // evenly when full, and the slot's latest position): a turn, zoom, pan,
+  // centre, Fit or new size draws it afresh through the new view. Between
+  // two changes of the view each step adds its segment to the drawing.
+  static constexpr std::size_t TrailCapacity = 2048;
+  struct Trail {
+    std::vector<corvanta::Point3> Points;  // a NaN point breaks the path (the slot was not live)
+    std::int64_t Stride = 1;               // a point kept every Stride steps
+    std::int64_t Tick = 0;                 // steps since the last point kept
+    bool HasLast = false;
+    corvanta::Point3 Last;                 // the latest position, where the path ends
+  };
   bool Trails() const { return trailsOn_; }
   void SetTrails(bool on);
   void RestartTrails();
   const QImage& TrailImage() const { return trails_; }
+  const corvanta::SlotArray<Trail>& TrailPaths() const { return paths_; }
+  // The trails' points as the current view turns them (RotMatrix of the
+  // scene), for Fit.
+  void AddTrailsTo(corvanta::ViewBox& box) const;
 
  private:
   // What the scene's pixels depend on besides the pondons.
@@ -68,8 +87,10 @@ class SceneRenderer {
     bool operator==(const ViewKey&) const = default;
   };
   ViewKey CurrentViewKey() const;
-  // The drawn positions of this drawing extend the trails.
+  // The positions of this drawing extend the trails.
   void ExtendTrails(const corvanta::SlotArray<corvanta::Flag>& drawable);
+  // The trail image drawn anew from the 3-D paths through the current view.
+  void DrawTrailsAfresh();
 
   // The number n with its corner at (x, y), unless that is far outside.
   void DrawNumber(std::int64_t x, std::int64_t y, int n);
@@ -84,6 +105,7 @@ class SceneRenderer {
   bool trailsOn_ = false;
   QImage trails_;  // black where no trail runs
   ViewKey trailsView_;
+  corvanta::SlotArray<Trail> paths_{};
   corvanta::SlotArray<corvanta::Flag> trailKnown_{};  // the slot's last drawn point is below
   corvanta::SlotArray<std::int32_t> trailX_{}, trailY_{};
 };

@@ -9,10 +9,7 @@
 
 namespace corvanta {
 
-namespace {
-
-// The turned scene's extent across the screen (x') and down it (z').
-ViewBox SceneBox(const WorldState& w) {
+ViewBox LiveSceneBox(const WorldState& w) {
   const RotationMatrix m = MakeRotationMatrix(w.SceneAngles);
   ViewBox b;
   for (const int i : LivePondons(w)) {
@@ -21,8 +18,6 @@ ViewBox SceneBox(const WorldState& w) {
   }
   return b;
 }
-
-}  // namespace
 
 void ViewBox::Add(Real x, Real z) {
   if (!std::isfinite(x) || !std::isfinite(z)) return;
@@ -38,7 +33,7 @@ void ViewBox::Add(Real x, Real z) {
 
 void FitView(WorldState& w, int width, int height, int margin) {
   ExceptionFlagKeeper keep;  // a view command, not simulation arithmetic
-  FitViewToBox(w, SceneBox(w), width, height, margin);
+  FitViewToBox(w, LiveSceneBox(w), width, height, margin);
 }
 
 void FitViewToBox(WorldState& w, const ViewBox& b, int width, int height, int margin) {

@@ -16,6 +16,9 @@ struct ViewBox {
   void Add(Real x, Real z);
 };
 
+// The live pondons of w as the scene's turn (SceneAngles) shows them.
+ViewBox LiveSceneBox(const WorldState& w);
+
 // Sets Scale, ShiftX and ShiftY so that every point of the box is drawn
 // inside the picture with `margin` pixels to spare, as FitView does for the
 // live pondons.

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QTimer>
@@ -26,6 +27,7 @@
 #include "app/picture_area.h"
 #include "app/run_plot_view.h"
 #include "app/run_watch.h"
+#include "app/scene_renderer.h"
 #include "core/number_text.h"
 #include "core/palette.h"
 #include "core/run_quantities.h"
@@ -141,7 +143,7 @@ TEST_F(LabToolsTest, RevertToFileLoadsTheCurrentFileAgain) {
 }
 
 // The trail of a slot is the path through its drawn positions after every
-// step; turning the view starts the trails again.
+// step; a turn draws the kept 3-D paths afresh through the new view.
 TEST_F(LabToolsTest, TrailsRunThroughTheDrawnPositionsAndOffTheyLeaveNoMark) {
   ShowActive();
   world_->TimeStep = 0.05L;  // far enough in 30 steps for long paths
@@ -182,8 +184,52 @@ TEST_F(LabToolsTest, TrailsRunThroughTheDrawnPositionsAndOffTheyLeaveNoMark) {
     }
   EXPECT_GT(green, 20);
 
-  form_->VelTeta1Click();  // the picture turns: the trails start again
-  EXPECT_TRUE(PixelsOf(corvanta::palette::Green).empty());
+  form_->VelTeta1Click();  // the picture turns: the trails stay, turned
+  form_->VelForvardClick();  // and zoomed
+  ASSERT_NE(world_->SceneAngles.Teta, start.SceneAngles.Teta);
+  QImage turned(form_->pictureImage().size(), QImage::Format_RGB32);
+  turned.fill(Qt::black);
+  const auto matrix = corvanta::MakeRotationMatrix(world_->SceneAngles);
+  const auto pixel = [&](const corvanta::Point3& p) {
+    const corvanta::Point3 t = corvanta::RotatePoint(matrix, p.X, p.Y, p.Z);
+    return std::pair<int, int>{*corvanta::ScreenCoordinate(world_->CentreX, t.X, world_->Scale, world_->ShiftX),
+                               *corvanta::ScreenCoordinate(world_->CentreY, t.Z, world_->Scale, world_->ShiftY)};
+  };
+  points.clear();
+  for (const TestPondon& p : kCluster) {
+    const auto& path = form_->sceneRenderer().TrailPaths()[p.Slot];
+    ASSERT_EQ(path.Points.size(), static_cast<std::size_t>(steps + 1));
+    // The kept points are the pondon's positions after each step.
+    EXPECT_TRUE(corvanta::test::SameBits(path.Points[7].X, Stepped(start, Formula::E, 7).FigX[p.Slot]));
+    for (std::size_t k = 1; k < path.Points.size(); ++k) {
+      const auto a = pixel(path.Points[k - 1]), b = pixel(path.Points[k]);
+      DrawPixelLine(turned, a.first, a.second, b.first, b.second, 0xFF008000);
+    }
+    points.insert(pixel(path.Points.back()));
+  }
+  int turnedGreen = 0;
+  for (int y = 0; y < turned.height(); ++y)
+    for (int x = 0; x < turned.width(); ++x) {
+      if (points.count({x, y}) != 0) continue;
+      const bool onTrail = (turned.pixel(x, y) & 0xFFFFFF) == corvanta::palette::Green;
+      ASSERT_EQ(Pixel(x, y) == corvanta::palette::Green, onTrail) << x << "," << y;
+      turnedGreen += onTrail;
+    }
+  EXPECT_GT(turnedGreen, 20);
+}
+
+// A long run keeps each trail bounded, evenly thinned, its end at the pondon.
+TEST_F(LabToolsTest, ALongTrailIsThinnedEvenly) {
+  UsePondons({{7, 0, 0, 0, 1}});
+  world_->TimeStep = 0.001L;
+  Control<QAction>("Trails1")->trigger();
+  Run(StopAt(5000));
+  const auto& path = form_->sceneRenderer().TrailPaths()[7];
+  EXPECT_LT(path.Points.size(), SceneRenderer::TrailCapacity);
+  EXPECT_EQ(path.Stride, 4);  // 5001 positions: halved twice
+  for (std::size_t k = 1; k < path.Points.size(); ++k)
+    EXPECT_NEAR(static_cast<double>(path.Points[k].X - path.Points[k - 1].X), 0.004, 1e-9) << k;
+  EXPECT_TRUE(corvanta::test::SameBits(path.Last.X, world_->PosX[7]));
 }
 
 TEST_F(LabToolsTest, FitPutsEveryLivePondonInsideThePicture) {
@@ -213,6 +259,38 @@ TEST_F(LabToolsTest, FitPutsEveryLivePondonInsideThePicture) {
   EXPECT_EQ(world_->ShiftX, figure.ShiftX);
   EXPECT_EQ(world_->ShiftY, figure.ShiftY);
   EXPECT_TRUE(form_->pictureImage() == drawn);
+}
+
+// With the numbers shown, Fit leaves room for them; with the trails on, it
+// fits the trails too.
+TEST_F(LabToolsTest, FitLeavesRoomForTheNumbersAndFitsTheTrails) {
+  form_->ShowNumbersOfPointsClick();
+  ASSERT_NE(form_->showNumbers(), 0);
+  form_->FitClick();
+  const QSize picture = form_->pictureImage().size();
+  const QFontMetrics metrics(form_->font());
+  for (const TestPondon& p : kCluster) {
+    EXPECT_LE(world_->ScreenX[p.Slot] + corvanta::SceneNumberOffset + metrics.horizontalAdvance(QStringLiteral("48")),
+              picture.width()) << p.Slot;
+    EXPECT_LE(world_->ScreenY[p.Slot] + corvanta::SceneNumberOffset + metrics.height(), picture.height()) << p.Slot;
+  }
+  form_->ShowNumbersOfPointsClick();
+
+  world_->TimeStep = 0.05L;
+  Control<QAction>("Trails1")->trigger();
+  Run(StopAt(60));
+  form_->FitClick();
+  const auto matrix = corvanta::MakeRotationMatrix(world_->SceneAngles);
+  int outside = 0, inside = 0;
+  for (const TestPondon& p : kCluster)
+    for (const corvanta::Point3& q : form_->sceneRenderer().TrailPaths()[p.Slot].Points) {
+      const corvanta::Point3 t = corvanta::RotatePoint(matrix, q.X, q.Y, q.Z);
+      const int x = *corvanta::ScreenCoordinate(world_->CentreX, t.X, world_->Scale, world_->ShiftX);
+      const int y = *corvanta::ScreenCoordinate(world_->CentreY, t.Z, world_->Scale, world_->ShiftY);
+      (x >= 0 && y >= 0 && x < picture.width() && y < picture.height() ? inside : outside) += 1;
+    }
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(inside, 60);
 }
 
 TEST_F(LabToolsTest, ThePlotsSamplesAreTheRunsQuantities) {
