@@ -66,7 +66,38 @@ until_ok 10 "the drag did not turn the ring" changed
 stop
 cp "$tmp/ring.png" "$here/docs/window-pondons.png"
 
+# The Plot page: the bound pair under P, 20000 steps by Run Steps (Ctrl+G),
+# with the spread, the smallest distance and the sum of v² first, then the
+# energy and the angular momentum chosen in the page's menu (right click).
+start "$prog" "$here/examples/bound-pair.zel"
+xdotool mousemove --window "$W" 376 262 click 1           # P-Pondons
+xdotool key --clearmodifiers ctrl+g
+asked() { xdotool search --onlyvisible --name '^The Corvanta$' >/dev/null; }
+until_ok 10 "Run Steps did not ask for a count" asked
+xdotool key --clearmodifiers ctrl+a && xdotool type 20000 && xdotool key Return
+xdotool mousemove --window "$W" 155 233 click 1           # the Plot tab
+ran() { shot "$tmp/plot.png" && convert "$tmp/plot.png" -crop 120x14+0+405 +repage txt:- | grep -q .; \
+  [ "$(convert "$tmp/plot.png" -crop 200x1+100+300 +repage -fill black +opaque '#008000' -transparent black \
+    sparse-color:- 2>/dev/null)" != "" ]; }
+until_ok 30 "the plot was not drawn" ran
+sleep 1
+shot "$tmp/plot.png"
+cp "$tmp/plot.png" "$here/docs/window-plot.png"
+choose() {  # N: the page's N-th curve switched on or off
+  xdotool mousemove --window "$W" 200 320 click 3
+  sleep 0.5  # the menu shows
+  for _ in $(seq "$1"); do xdotool key Down; done
+  xdotool key Return
+  sleep 0.3
+}
+for n in 1 2 3 9 8; do choose "$n"; done
+xdotool mousemove --window "$W" 5 5
+sleep 1
+shot "$tmp/plot-energy.png"
+cp "$tmp/plot-energy.png" "$here/docs/window-plot-energy.png"
+stop
+
 # The runner's picture of the same ring.
 "$runner" -q -n 3000 -f E --png "$here/docs/runner-ring.png" --numbers "$ring" ||
   die "corvanta-run failed"
-echo "written: docs/window-figure.png docs/window-pondons.png docs/runner-ring.png"
+echo "written: docs/window-figure.png docs/window-pondons.png docs/window-plot.png docs/window-plot-energy.png docs/runner-ring.png"

@@ -78,6 +78,21 @@ Range RangeOf(const std::vector<corvanta::RunSample>& samples, int k) {
 
 QString Number(double v) { return QString::number(v, 'g', 4); }
 
+// A tick's number with the digits that tell it from its neighbours.
+QString TickNumber(double v, double spacing) {
+  const double size = std::max(std::fabs(v), spacing);
+  const int digits = spacing > 0 ? static_cast<int>(std::ceil(std::log10(size / spacing) + 1e-9)) + 1 : 4;
+  return QString::number(v, 'g', std::clamp(digits, 1, 12));
+}
+
+double Spacing(const std::vector<double>& ticks) { return ticks.size() > 1 ? ticks[1] - ticks[0] : 0; }
+
+// As many value ticks as the plot's height has room for (the legend and the
+// step axis take about four lines).
+int MaxValueTicks(QSize size, const QFontMetrics& fm) {
+  return std::max(2, (size.height() - 4 * fm.height()) / (fm.height() + 4));
+}
+
 }  // namespace
 
 struct RunPlotView::Layout {
@@ -166,8 +181,8 @@ RunPlotView::Layout RunPlotView::LayOut(QSize size, const QFontMetrics& fm) cons
   const auto axisWidth = [&](std::size_t n) {
     if (n >= l.Ranges.size() || l.Ranges[n].Empty()) return 4;
     int widest = 0;
-    for (double t : corvanta::NiceTicks(l.Ranges[n].Low, l.Ranges[n].High, 6))
-      widest = std::max(widest, fm.horizontalAdvance(Number(t)));
+    const auto ticks = corvanta::NiceTicks(l.Ranges[n].Low, l.Ranges[n].High, MaxValueTicks(size, fm));
+    for (double t : ticks) widest = std::max(widest, fm.horizontalAdvance(TickNumber(t, Spacing(ticks))));
     return widest + kTickLength + 4;
   };
   const int left = axisWidth(0), right = axisWidth(1);
@@ -241,14 +256,15 @@ void RunPlotView::Paint(QPainter& painter, QSize size) const {
     const double left = std::clamp(px - w / 2.0, 0.0, static_cast<double>(size.width() - w));
     painter.drawText(QPointF(left, a.bottom() + kTickLength + fm.ascent() + 1), text);
   }
-  const int maxValueTicks = std::max(2, static_cast<int>(a.height()) / (fm.height() + 2));
+  const int maxValueTicks = MaxValueTicks(size, fm);
   for (std::size_t n = 0; n < std::min<std::size_t>(2, l.Shown.size()); ++n) {
     const Range r = l.Ranges[n];
     if (r.Empty()) continue;
     const QColor colour = PaletteColour(kCurves[l.Shown[n]].Colour);
-    for (double t : corvanta::NiceTicks(r.Low, r.High, maxValueTicks)) {
+    const auto ticks = corvanta::NiceTicks(r.Low, r.High, maxValueTicks);
+    for (double t : ticks) {
       const double py = a.bottom() - a.height() * (t - r.Low) / (r.High - r.Low);
-      const QString text = Number(t);
+      const QString text = TickNumber(t, Spacing(ticks));
       painter.setPen(colour);
       if (n == 0) {
         painter.drawLine(QPointF(a.left() - kTickLength, py), QPointF(a.left(), py));

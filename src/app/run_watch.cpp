@@ -11,7 +11,12 @@ void RunWatch::NoteRunStart(corvanta::Formula f) {
   runStart_ = world_;
   record_.Begin(world_, f);
   lastFormula_ = f;
-  if (samples_.Samples().empty()) samples_.Add(0, world_, f);
+  if (steps_ == 0) {
+    // Step 0 measured again under the formula the run starts with (the
+    // energy depends on it).
+    samples_.Clear();
+    samples_.Add(0, world_, f);
+  }
 }
 
 void RunWatch::NoteSingleStep(corvanta::Formula f) {
