@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QPushButton>
@@ -37,6 +38,7 @@
 #include "app/main_window.h"
 #include "app/run_watch.h"
 #include "core/formula.h"
+#include "core/run_record.h"
 #include "core/step_threads.h"
 #include "core/time_step.h"
 #include "core/world_state.h"
@@ -85,6 +87,10 @@ std::vector<double> g_aloneRates;   // AdvanceStep alone
 std::vector<double> g_oneThreadRates;  // AdvanceStep alone on one thread
 std::vector<double> g_windowRates;  // the window's run loop
 std::vector<double> g_plotRates;    // the same with the Plot page shown
+std::vector<double> g_timeRates;    // the same with the step display (LTime) on
+std::vector<double> g_trailRates;   // the same with the trails on
+std::vector<double> g_recordMicros, g_oneThreadMicros;  // the run's record at 48 live, a one-thread step
+std::vector<double> g_limitedSteps;  // steps of a 10 s run at 100 steps/s
 std::vector<double> g_samplingMicros;  // the run watch's part of a step, first 10^4 steps
 
 double Median(std::vector<double> v) {
@@ -154,6 +160,11 @@ void BM_WindowRun(benchmark::State& state) {
   const bool showTime = state.range(0) != 0;
   if (showTime) form.LTimeDblClick();
   const bool plotPage = state.range(1) != 0;
+  const bool trails = state.range(2) != 0;
+  if (trails) {
+    form.findChild<QAction*>(QStringLiteral("Trails1"))->setChecked(true);
+    form.TrailsClick();
+  }
   if (auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControl")); plotPage && pages != nullptr)
     pages->setCurrentIndex(2);
   form.DrawScene();
@@ -186,7 +197,8 @@ void BM_WindowRun(benchmark::State& state) {
       return;
     }
   }
-  if (!showTime) (plotPage ? g_plotRates : g_windowRates).push_back(static_cast<double>(steps) / seconds);
+  const double rate = static_cast<double>(steps) / seconds;
+  (showTime ? g_timeRates : plotPage ? g_plotRates : trails ? g_trailRates : g_windowRates).push_back(rate);
   state.counters["steps_per_second"] = benchmark::Counter(static_cast<double>(steps) / seconds);
 }
 
@@ -215,12 +227,67 @@ void BM_RunWatchSampling(benchmark::State& state) {
   state.counters["us_per_step"] = micros / static_cast<double>(rounds);
 }
 
+// The run's record at 48 live pondons: the comparison before a step and the
+// copy after it, against a one-thread step of the same world.
+void BM_RunRecordAt48(benchmark::State& state) {
+  WorldState w;
+  PutPondons(w);
+  corvanta::RunRecord record;
+  record.Begin(w, corvanta::Formula::E);
+  double recordNs = 0, stepNs = 0;
+  long long steps = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 200; ++i) {
+      const auto a = std::chrono::steady_clock::now();
+      record.BeforeStep(w, corvanta::Formula::E);
+      const auto b = std::chrono::steady_clock::now();
+      corvanta::AdvanceStep(w, corvanta::Formula::E);
+      const auto c = std::chrono::steady_clock::now();
+      record.AfterStep(w);
+      const auto d = std::chrono::steady_clock::now();
+      recordNs += std::chrono::duration<double, std::nano>((b - a) + (d - c)).count();
+      stepNs += std::chrono::duration<double, std::nano>(c - b).count();
+    }
+    steps += 200;
+  }
+  g_recordMicros.push_back(recordNs / 1000 / static_cast<double>(steps));
+  g_oneThreadMicros.push_back(stepNs / 1000 / static_cast<double>(steps));
+  state.counters["record_us"] = recordNs / 1000 / static_cast<double>(steps);
+  state.counters["step_us"] = stepNs / 1000 / static_cast<double>(steps);
+}
+
+// At 100 steps per second a run of 10 s makes 1000 steps (give or take 20).
+void BM_RunAt100StepsPerSecond(benchmark::State& state) {
+  QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("corvanta-bench-XXXXXX")));
+  PrintingDialogs dialogs;
+  auto world = std::make_unique<WorldState>();
+  TMainForm form(*world, dialogs, dir.filePath(QStringLiteral("Start.048")));
+  form.show();
+  QCoreApplication::processEvents();
+  PutPondons(*world);
+  auto* go = form.findChild<QPushButton*>(QStringLiteral("Go"));
+  go->setEnabled(true);
+  form.ChooseSpeed(100, false);
+  for (auto _ : state) {
+    const std::int32_t before = world->StepCount;
+    QTimer::singleShot(10'000, Qt::PreciseTimer, go, [go] { go->click(); });
+    const auto start = std::chrono::steady_clock::now();
+    go->click();  // returns when the run has ended
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    g_limitedSteps.push_back(world->StepCount - before);
+    state.counters["steps_in_10s"] = world->StepCount - before;
+  }
+}
+
 // Repeated, so a busy machine moves the medians less than single figures.
 BENCHMARK(BM_AdvanceStepAlone)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 BENCHMARK(BM_OneThreadAlone)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
-BENCHMARK(BM_WindowRun)->ArgNames({"show_time", "plot_page"})->Args({0, 0})->Args({1, 0})->Args({0, 1})
+BENCHMARK(BM_WindowRun)->ArgNames({"show_time", "plot_page", "trails"})->Args({0, 0, 0})->Args({1, 0, 0})
+    ->Args({0, 1, 0})->Args({0, 0, 1})
     ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.5)->Repetitions(5);
 BENCHMARK(BM_RunWatchSampling)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_RunRecordAt48)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_RunAt100StepsPerSecond)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(3);
 
 }  // namespace
 
@@ -255,5 +322,17 @@ int main(int argc, char** argv) {
   if (alone > 0 && sampling > 0)
     std::printf("run watch: %.2f us per step over the first 10^4 steps, %.1f%% of a step alone\n", sampling,
                 100.0 * sampling * alone / 1e6);
+  const double shown = Median(g_timeRates), trails = Median(g_trailRates);
+  if (window > 0 && shown > 0)
+    std::printf("with the step display on: %.0f steps/s, %.1f%% of the run with it off\n", shown,
+                100.0 * shown / window);
+  if (window > 0 && trails > 0)
+    std::printf("with the trails on: %.0f steps/s, %.1f%% of the run with them off\n", trails,
+                100.0 * trails / window);
+  const double record = Median(g_recordMicros), oneThread = Median(g_oneThreadMicros);
+  if (record > 0 && oneThread > 0)
+    std::printf("run record at 48 live: %.2f us per step, %.2f%% of a one-thread step (%.1f us)\n", record,
+                100.0 * record / oneThread, oneThread);
+  for (double n : g_limitedSteps) std::printf("at 100 steps/s, 10 s: %.0f steps\n", n);
   return 0;
 }

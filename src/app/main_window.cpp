@@ -108,6 +108,7 @@ TMainForm::TMainForm(corvanta::WorldState& world, DialogService& dialogs, QStrin
   plot_ = new RunPlotView(*watch_, ui_.PlotPage);
   plot_->setObjectName(QStringLiteral("Plot"));
   ui_.PlotPage->layout()->addWidget(plot_);
+  plot_->SetEnergyShownHook([this](bool on) { watch_->MeasureEnergy(on); });
   lab_ = std::make_unique<LabTools>(this, world_, dialogs_, *watch_, *files_, *renderer_, *plot_,
                                     [this] { run_->Stop(); });
   exports_ = std::make_unique<ExportCommands>(this, world_, dialogs_, *ui_.Picture, *watch_);

@@ -131,6 +131,7 @@ QString RunPlotView::CurveName(int k) {
 void RunPlotView::ShowCurve(int k, bool on) {
   if (k < 0 || k >= CurveCount) return;
   shown_[static_cast<std::size_t>(k)] = on;
+  if (k == Energy) energyShown_(on);
   const auto items = menu_->actions();
   if (items[k]->isChecked() != on) items[k]->setChecked(on);
   update();
@@ -154,7 +155,7 @@ RunPlotView::Layout RunPlotView::LayOut(QSize size, const QFontMetrics& fm) cons
     l.Ranges.push_back(r);
     QString line = CurveName(k);
     if (r.Empty())
-      line += k == Energy ? QStringLiteral("  (only under E and P)") : QStringLiteral("  (none yet)");
+      line += k == Energy ? QStringLiteral("  (under E and P, from when it is chosen)") : QStringLiteral("  (none yet)");
     else if (l.Shown.size() > 2)
       line += QStringLiteral("  %1 \u2026 %2").arg(Number(r.Low), Number(r.High));
     else

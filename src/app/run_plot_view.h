@@ -14,6 +14,8 @@
 #include <QPolygonF>
 #include <QWidget>
 #include <array>
+#include <functional>
+#include <utility>
 
 class QMenu;
 class QPainter;
@@ -44,6 +46,8 @@ class RunPlotView : public QWidget {
   void Refresh(bool now = false);
 
   bool CurveShown(int k) const { return shown_[static_cast<std::size_t>(k)]; }
+  // Told whether the energy curve is shown (it is measured only then).
+  void SetEnergyShownHook(std::function<void(bool)> hook) { energyShown_ = std::move(hook); }
   void ShowCurve(int k, bool on);
   // The curve's name with its units, as the legend and the menu say it.
   static QString CurveName(int k);
@@ -67,6 +71,7 @@ class RunPlotView : public QWidget {
   const RunWatch& watch_;
   QElapsedTimer sinceRefresh_;
   std::array<bool, CurveCount> shown_{};
+  std::function<void(bool)> energyShown_ = [](bool) {};
   QMenu* menu_;
   QToolButton* curvesButton_;
 };

@@ -37,6 +37,8 @@ class RunWatch {
   const std::optional<corvanta::WorldState>& RunStart() const { return runStart_; }
   corvanta::WorldHistory& History() { return history_; }
   const corvanta::RunSamples& Samples() const { return samples_; }
+  // The energy is sampled only while the Plot page shows it.
+  void MeasureEnergy(bool on) { samples_.SetMeasureEnergy(on); }
   const corvanta::RunRecord& Record() const { return record_; }
   // Steps since the samples started.
   std::int64_t Steps() const { return steps_; }

@@ -77,7 +77,8 @@ void RunSamples::Add(std::int64_t step, const WorldState& w, Formula f) {
     // A bucket starts on a multiple of the width from the first sample.
     const std::int64_t first = samples_.empty() ? step : samples_.front().Step;
     s.Step = samples_.empty() ? step : first + (step - first) / width_ * width_;
-    s.At = MeasureRun(w, f);
+    MeasureMotion(w, s.At);
+    MeasurePairs(w, energy_ ? f : Formula::Zero, s.At);  // Zero: no energy
     s.Low = s.High = s.At;
     samples_.push_back(s);
     return;
@@ -86,10 +87,10 @@ void RunSamples::Add(std::int64_t step, const WorldState& w, Formula f) {
   RunQuantities q;
   MeasureMotion(w, q);
   for (auto field : kMotionFields) Widen(s.Low.*field, s.High.*field, q.*field);
-  if ((step - s.Step) % PairStride() != 0) return;
-  MeasurePairs(w, f, q);
+  const std::int64_t stride = PairStride();
+  if (stride == 0 || (step - s.Step) % stride != 0) return;
+  MeasurePairs(w, Formula::Zero, q);
   Widen(s.Low.SmallestDistance, s.High.SmallestDistance, q.SmallestDistance);
-  Widen(s.Low.Energy, s.High.Energy, q.Energy);
 }
 
 }  // namespace corvanta

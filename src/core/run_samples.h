@@ -6,10 +6,13 @@
 // it, so a peak shorter than a bucket still shows. When the buffer is full,
 // each two neighbouring buckets become one and the width doubles.
 //
-// The one-pass quantities are measured at every step; the pair quantities
-// (smallest distance, energy) cost as much as a step's law, so inside a
-// bucket they are measured at PairStride() evenly spaced steps (at most
-// PairsPerSample of them per bucket).
+// The one-pass quantities are measured at every step. The pair quantities
+// cost about as much as a step's law: the smallest distance is measured at
+// each bucket's first step and, once a bucket is PairsPerSample * 4 steps
+// wide or wider, at PairsPerSample evenly spaced steps inside it; the
+// energy (its exponentials or powers cost several steps' worth) only at
+// the buckets' first steps and only while it is asked for
+// (SetMeasureEnergy), else it is NaN.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +32,7 @@ struct RunSample {
 
 class RunSamples {
  public:
-  static constexpr std::int64_t PairsPerSample = 8;
+  static constexpr std::int64_t PairsPerSample = 4;
 
   explicit RunSamples(std::size_t capacity = 600);
 
@@ -41,8 +44,12 @@ class RunSamples {
   const std::vector<RunSample>& Samples() const { return samples_; }
   // How many steps one sample covers.
   std::int64_t StepsPerSample() const { return width_; }
-  // Inside a bucket the pair quantities are measured every this many steps.
-  std::int64_t PairStride() const { return width_ > PairsPerSample ? width_ / PairsPerSample : 1; }
+  // Inside a bucket the smallest distance is measured every this many
+  // steps; 0: only at its first step.
+  std::int64_t PairStride() const { return width_ >= 4 * PairsPerSample ? width_ / PairsPerSample : 0; }
+  // Whether the energy is measured (from the next sample on).
+  void SetMeasureEnergy(bool on) { energy_ = on; }
+  bool MeasuresEnergy() const { return energy_; }
   std::size_t Capacity() const { return capacity_; }
 
  private:
@@ -50,6 +57,7 @@ class RunSamples {
 
   std::size_t capacity_;
   std::int64_t width_ = 1;
+  bool energy_ = false;
   std::vector<RunSample> samples_;
 };
 

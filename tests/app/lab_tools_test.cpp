@@ -18,6 +18,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <set>
 #include <sstream>
 #include <string>
@@ -307,20 +308,28 @@ TEST_F(LabToolsTest, ThePlotsSamplesAreTheRunsQuantities) {
     EXPECT_TRUE(corvanta::test::SameBits(samples[k].At.SmallestDistance, q.SmallestDistance)) << k;
     EXPECT_TRUE(corvanta::test::SameBits(samples[k].At.VelocitySquares, q.VelocitySquares)) << k;
     EXPECT_TRUE(corvanta::test::SameBits(samples[k].At.AngularMomentum, q.AngularMomentum)) << k;
-    EXPECT_TRUE(corvanta::test::SameBits(samples[k].At.Energy, q.Energy)) << k;
+    EXPECT_TRUE(std::isnan(samples[k].At.Energy)) << k;  // measured only while it is shown
   }
   RunPlotView* plot = form_->plotView();
   for (int curve : {RunPlotView::Spread, RunPlotView::SmallestDistance, RunPlotView::VelocitySquares})
     EXPECT_EQ(plot->CurvePoints(curve).size(), static_cast<qsizetype>(samples.size())) << curve;
   EXPECT_TRUE(plot->CurvePoints(RunPlotView::Energy).isEmpty());  // not shown until chosen
   plot->ShowCurve(RunPlotView::Energy, true);
-  EXPECT_EQ(plot->CurvePoints(RunPlotView::Energy).size(), static_cast<qsizetype>(samples.size()));
+  const WorldState before = *world_;
+  const int counted = world_->StepCount;
+  Run(StopAt(counted + 5));
+  const qsizetype energyPoints = plot->CurvePoints(RunPlotView::Energy).size();
+  EXPECT_EQ(energyPoints, world_->StepCount - counted);
+  EXPECT_TRUE(corvanta::test::SameBits(samples.back().At.Energy,
+                                       corvanta::RunEnergy(Stepped(before, Formula::E, world_->StepCount - counted),
+                                                           Formula::E)));
 
-  // A rewind starts the samples again from the world it brings back.
+  // A rewind starts the samples again from the world it brings back (the
+  // world at the last Go).
   form_->BackToStartClick();
   ASSERT_EQ(samples.size(), 1u);
   EXPECT_EQ(samples[0].Step, 0);
-  EXPECT_TRUE(corvanta::test::SameBits(samples[0].At.Spread, corvanta::MeasureRun(start, Formula::E).Spread));
+  EXPECT_TRUE(corvanta::test::SameBits(samples[0].At.Spread, corvanta::MeasureRun(before, Formula::E).Spread));
 }
 
 // Export Run replays the run's record: every K-th step in the runner's

@@ -49,25 +49,33 @@ TEST(RunSamples, PairQuantitiesAtEvenlySpacedStepsInsideABucket) {
     w.PosX[2] = 1 + static_cast<Real>(step);
     samples.Add(step, w, Formula::Zero);
   }
-  // 64 steps in 4 buckets of 16; pairs every 2nd step.
+  // 64 steps in 4 buckets of 16; the smallest distance every 4th step.
   ASSERT_EQ(samples.StepsPerSample(), 16);
-  ASSERT_EQ(samples.PairStride(), 2);
+  ASSERT_EQ(samples.PairStride(), 4);
   const auto& s = samples.Samples();
   ASSERT_EQ(s.size(), 4u);
   for (std::size_t k = 0; k < 4; ++k) {
     EXPECT_EQ(s[k].Low.SmallestDistance, 1 + 16 * static_cast<Real>(k));
-    // The buckets were measured at every step while the width was smaller.
-    EXPECT_GE(s[k].High.SmallestDistance, 1 + 16 * static_cast<Real>(k) + 14);
+    // The spread at every step.
     EXPECT_EQ(s[k].High.Spread, (1 + 16 * static_cast<Real>(k) + 15) / 2);
   }
+  // The last bucket began at width 16: measured at its steps 48, 52, 56, 60.
+  EXPECT_EQ(s[3].High.SmallestDistance, 1 + 60);
+  // Narrower buckets measured it only at their first steps: 0, 2, 4, 6, 8,
+  // 12 of the first (widths 1, 2 and 4, merged).
+  EXPECT_EQ(s[0].High.SmallestDistance, 1 + 12);
   samples.Clear();
   EXPECT_TRUE(samples.Samples().empty());
   EXPECT_EQ(samples.StepsPerSample(), 1);
 }
 
-TEST(RunSamples, EnergyOnlyWhileTheFormulaHasOne) {
+TEST(RunSamples, EnergyOnlyWhileAskedForAndTheFormulaHasOne) {
   WorldState w = test::MakeWorld({{6, 0, 0, 0}, {7, 1, 0, 0}});
   RunSamples samples(8);
+  samples.Add(0, w, Formula::E);
+  EXPECT_TRUE(std::isnan(samples.Samples()[0].At.Energy));  // not asked for
+  samples.Clear();
+  samples.SetMeasureEnergy(true);
   for (std::int64_t step = 0; step < 8; ++step) samples.Add(step, w, step < 4 ? Formula::SE : Formula::E);
   const auto& s = samples.Samples();
   ASSERT_EQ(s.size(), 8u);
