@@ -11,8 +11,10 @@ namespace corvanta {
 
 void MeasureMotion(const WorldState& w, RunQuantities& q) {
   ExceptionFlagKeeper keep;
+  // One pass: the spread from the mean of r² and the centroid
+  // (sum |r - c|² = sum |r|² - n |c|²).
   int live = 0;
-  Real cx = 0, cy = 0, cz = 0;
+  Real cx = 0, cy = 0, cz = 0, r2 = 0;
   Real squares = 0, px = 0, py = 0, pz = 0, lx = 0, ly = 0, lz = 0;
   for (const int i : LivePondons(w)) {
     ++live;
@@ -21,6 +23,7 @@ void MeasureMotion(const WorldState& w, RunQuantities& q) {
     cx += x;
     cy += y;
     cz += z;
+    r2 += x * x + y * y + z * z;
     squares += v * v + u * u + s * s;
     px += v;
     py += u;
@@ -40,12 +43,7 @@ void MeasureMotion(const WorldState& w, RunQuantities& q) {
   cx /= live;
   cy /= live;
   cz /= live;
-  Real spread = 0;
-  for (const int i : LivePondons(w)) {
-    const Real dx = w.PosX[i] - cx, dy = w.PosY[i] - cy, dz = w.PosZ[i] - cz;
-    spread += dx * dx + dy * dy + dz * dz;
-  }
-  q.Spread = std::sqrt(spread / live);
+  q.Spread = std::sqrt(std::max<Real>(0, r2 / live - (cx * cx + cy * cy + cz * cz)));
 }
 
 namespace {

@@ -169,6 +169,9 @@ const MenuItemCase kMenuItems[] = {
     {"BackToStart1", "Back to Start", Qt::CTRL | Qt::Key_B, false},
     {"RevertToFile1", "Revert to File", Qt::CTRL | Qt::Key_R, false},
     {"Undo1", "Undo", Qt::CTRL | Qt::Key_Z, false},
+    {"ExportPlot1", "Export Plot (PNG) ...", Qt::Key_unknown, false},
+    {"Step1", "Step", Qt::Key_F10, false},
+    {"RunSteps1", "Run Steps ...", Qt::CTRL | Qt::Key_G, false},
 };
 
 TEST_F(MainWindowTest, MenuItemsHaveTheirCaptionsShortcutsAndPlaces) {
