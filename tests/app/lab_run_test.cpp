@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 #include <string>
 
@@ -72,7 +73,17 @@ TEST_F(LabRunTest, StepThreeTimesAndRunStepsAreTheRunnersSteps) {
   dialogs_.OpenAnswers.push_back(file);
   form_->Open1Click();
   dialogs_.CountAnswers.push_back(1000);
+  QTimer watchdog;  // a run that would not end at its count fails instead of hanging
+  watchdog.setInterval(0);
+  QObject::connect(&watchdog, &QTimer::timeout, [&] {
+    if (world_->StepCount > 1100 && world_->StopRequested == 0) {
+      ADD_FAILURE() << "Run Steps did not stop at its count";
+      QTest::mouseClick(Go(), Qt::LeftButton);
+    }
+  });
+  watchdog.start();
   Control<QAction>("RunSteps1")->trigger();
+  watchdog.stop();
   EXPECT_EQ(dialogs_.CountQuestions.size(), 1);
   EXPECT_EQ(world_->StepCount, 1000);
   EXPECT_TRUE(world_->StopRequested);
