@@ -34,7 +34,7 @@ start() {  # [ARGS...]: a command that runs the program, the program by default
   [ -n "$W" ] || die "no window"
   xdotool windowfocus --sync "$W"
 }
-stop() { xdotool key --clearmodifiers alt+x; wait "$app_pid"; app_pid=; }
+stop() { xdotool windowfocus --sync "$W"; xdotool key --clearmodifiers alt+x; wait "$app_pid"; app_pid=; }
 shot() { import -silent -window "$W" "$1"; }
 colour_in_picture() {  # FILE COLOUR: some pixel of COLOUR in the upper half
   [ -n "$(convert "$1" -crop 596x200+0+18 +repage -fill black +opaque "$2" -transparent black \
@@ -68,7 +68,8 @@ cp "$tmp/ring.png" "$here/docs/window-pondons.png"
 
 # The Plot page: the bound pair under P, 20000 steps by Run Steps (Ctrl+G),
 # with the spread, the smallest distance and the sum of v² first, then the
-# energy and the angular momentum chosen in the page's menu (right click).
+# energy and the angular momentum chosen in the page's menu (right click)
+# before a run of its own.
 start "$prog" "$here/examples/bound-pair.zel"
 xdotool mousemove --window "$W" 376 262 click 1           # P-Pondons
 xdotool key --clearmodifiers ctrl+g
@@ -76,11 +77,11 @@ asked() { xdotool search --onlyvisible --name '^The Corvanta$' >/dev/null; }
 until_ok 10 "Run Steps did not ask for a count" asked
 xdotool key --clearmodifiers ctrl+a && xdotool type 20000 && xdotool key Return
 xdotool mousemove --window "$W" 155 233 click 1           # the Plot tab
-ran() { shot "$tmp/plot.png" && convert "$tmp/plot.png" -crop 120x14+0+405 +repage txt:- | grep -q .; \
-  [ "$(convert "$tmp/plot.png" -crop 200x1+100+300 +repage -fill black +opaque '#008000' -transparent black \
+ran() { shot "$tmp/plot.png" &&
+  [ "$(convert "$tmp/plot.png" -crop 300x60+20+290 +repage -fill black +opaque '#008000' -transparent black \
     sparse-color:- 2>/dev/null)" != "" ]; }
 until_ok 30 "the plot was not drawn" ran
-sleep 1
+sleep 2  # the run's 20000 steps end and the plot shows the last of them
 shot "$tmp/plot.png"
 cp "$tmp/plot.png" "$here/docs/window-plot.png"
 choose() {  # N: the page's N-th curve switched on or off
@@ -90,9 +91,17 @@ choose() {  # N: the page's N-th curve switched on or off
   xdotool key Return
   sleep 0.3
 }
+stop
+# The energy is measured from when it is chosen: chosen first, then the run.
+start "$prog" "$here/examples/bound-pair.zel"
+xdotool mousemove --window "$W" 376 262 click 1           # P-Pondons
+xdotool mousemove --window "$W" 155 233 click 1           # the Plot tab
 for n in 1 2 3 9 8; do choose "$n"; done
+xdotool key --clearmodifiers ctrl+g
+until_ok 10 "Run Steps did not ask for a count" asked
+xdotool key --clearmodifiers ctrl+a && xdotool type 20000 && xdotool key Return
 xdotool mousemove --window "$W" 5 5
-sleep 1
+sleep 3  # the run's 20000 steps end and the plot shows the last of them
 shot "$tmp/plot-energy.png"
 cp "$tmp/plot-energy.png" "$here/docs/window-plot-energy.png"
 stop

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
@@ -138,7 +139,18 @@ void RunPlotView::ShowCurve(int k, bool on) {
 }
 
 void RunPlotView::Refresh(bool now) {
-  if (!now && sinceRefresh_.elapsed() < kRefreshIntervalMs) return;
+  if (!now && sinceRefresh_.elapsed() < kRefreshIntervalMs) {
+    // Drawn a little later, so the last state of a run shows too.
+    if (!refreshPending_) {
+      refreshPending_ = true;
+      QTimer::singleShot(kRefreshIntervalMs, this, [this] {
+        refreshPending_ = false;
+        sinceRefresh_.restart();
+        update();
+      });
+    }
+    return;
+  }
   sinceRefresh_.restart();
   update();
 }

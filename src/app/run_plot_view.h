@@ -42,7 +42,8 @@ class RunPlotView : public QWidget {
 
   explicit RunPlotView(const RunWatch& watch, QWidget* parent = nullptr);
 
-  // Asks for a repaint, at most a few times a second unless `now`.
+  // Asks for a repaint, at most a few times a second unless `now`; one held
+  // back is made when the interval has passed.
   void Refresh(bool now = false);
 
   bool CurveShown(int k) const { return shown_[static_cast<std::size_t>(k)]; }
@@ -70,6 +71,7 @@ class RunPlotView : public QWidget {
 
   const RunWatch& watch_;
   QElapsedTimer sinceRefresh_;
+  bool refreshPending_ = false;
   std::array<bool, CurveCount> shown_{};
   std::function<void(bool)> energyShown_ = [](bool) {};
   QMenu* menu_;
