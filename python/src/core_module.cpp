@@ -18,7 +18,7 @@
 #include "core/errors.h"
 #include "core/figures.h"
 #include "core/number_text.h"
-#include "core/run_samples.h"
+#include "core/run_quantities.h"
 #include "core/time_step.h"
 #include "core/world_state.h"
 #include "step_threads_lease.h"
@@ -268,7 +268,7 @@ class World {
         Positions.push_back(w.PosY[i]);
         Positions.push_back(w.PosZ[i]);
       }
-      const RunQuantities q = MeasureRun(w);
+      const RunQuantities q = MeasureRun(w, Formula::Zero);  // the three quantities; no energy
       Steps.push_back(step);
       Spread.push_back(q.Spread);
       Smallest.push_back(q.SmallestDistance);
