@@ -11,23 +11,32 @@ namespace corvanta {
 
 void MeasureMotion(const WorldState& w, RunQuantities& q) {
   ExceptionFlagKeeper keep;
-  // One pass: the spread from the mean of r² and the centroid
-  // (sum |r - c|² = sum |r|² - n |c|²).
+  // The spread from the mean of r² and the centroid
+  // (sum |r - c|² = sum |r|² - n |c|²). Three passes of a few sums each:
+  // the sums then stay in the FPU's registers (one pass of all ten keeps
+  // them in memory, each 80-bit store and load in the chain of its sum).
   int live = 0;
   Real cx = 0, cy = 0, cz = 0, r2 = 0;
-  Real squares = 0, px = 0, py = 0, pz = 0, lx = 0, ly = 0, lz = 0;
   for (const int i : LivePondons(w)) {
     ++live;
     const Real x = w.PosX[i], y = w.PosY[i], z = w.PosZ[i];
-    const Real v = w.VelV[i], u = w.VelU[i], s = w.VelW[i];
     cx += x;
     cy += y;
     cz += z;
     r2 += x * x + y * y + z * z;
+  }
+  Real squares = 0, px = 0, py = 0, pz = 0;
+  for (const int i : LivePondons(w)) {
+    const Real v = w.VelV[i], u = w.VelU[i], s = w.VelW[i];
     squares += v * v + u * u + s * s;
     px += v;
     py += u;
     pz += s;
+  }
+  Real lx = 0, ly = 0, lz = 0;
+  for (const int i : LivePondons(w)) {
+    const Real x = w.PosX[i], y = w.PosY[i], z = w.PosZ[i];
+    const Real v = w.VelV[i], u = w.VelU[i], s = w.VelW[i];
     lx += y * s - z * u;
     ly += z * v - x * s;
     lz += x * u - y * v;
