@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/palette.h"
 
@@ -75,7 +76,7 @@ void PictureArea::FillRect(int right, int bottom, QColor colour) {
   if (w == image_.width() && h == image_.height()) {
     // The common case, the whole picture cleared: when only a few pixels
     // are not black, those are all that need it.
-    if (rgb == kBlack && !inkAnywhere_) {
+    if (rgb == kBlack && !inkAnywhere_ && !onLayer_) {
       for (int k = 0; k < inkCount_; ++k) {
         const QRect& r = ink_[static_cast<std::size_t>(k)];
         for (int y = r.top(); y <= r.bottom(); ++y) {
@@ -88,6 +89,7 @@ void PictureArea::FillRect(int right, int bottom, QColor colour) {
     }
     inkCount_ = 0;
     inkAnywhere_ = rgb != kBlack;
+    onLayer_ = false;
     return;
   }
   FillDevice(0, 0, w, h, rgb);
@@ -104,7 +106,7 @@ void PictureArea::FillDevice(std::int64_t left, std::int64_t top, std::int64_t r
     auto* line = reinterpret_cast<QRgb*>(image_.scanLine(static_cast<int>(y)));
     std::fill(line + left, line + right, rgb);
   }
-  if (rgb != kBlack)
+  if (rgb != kBlack || onLayer_)
     MarkInk(QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
                   static_cast<int>(bottom - top)));
 }
@@ -143,7 +145,7 @@ void PictureArea::FillDisc(int x, int y, int diameter, QColor colour) {
       if (dx * dx + dy * dy <= radius * radius) line[px] = rgb;
     }
   }
-  if (rgb != kBlack)
+  if (rgb != kBlack || onLayer_)
     MarkInk(QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
                   static_cast<int>(bottom - top)));
 }
@@ -158,6 +160,34 @@ void PictureArea::DrawLayer(const QImage& layer) {
   QPainter painter(&image_);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   painter.drawImage(0, 0, layer);
+}
+
+void PictureArea::ShowLayer(const QImage& layer, const QRect* changed, int count) {
+  FollowSize();
+  if (layer.size() != image_.size() || layer.format() != image_.format()) {
+    image_.fill(kBlack);
+    inkCount_ = 0;
+    onLayer_ = false;
+    DrawLayer(layer);
+    return;
+  }
+  const auto copy = [&](const QRect& r) {
+    const QRect c = r & image_.rect();
+    if (c.isEmpty()) return;
+    const auto bytes = static_cast<std::size_t>(c.width()) * sizeof(QRgb);
+    for (int y = c.top(); y <= c.bottom(); ++y)
+      std::memcpy(reinterpret_cast<QRgb*>(image_.scanLine(y)) + c.left(),
+                  reinterpret_cast<const QRgb*>(layer.constScanLine(y)) + c.left(), bytes);
+  };
+  if (!onLayer_ || inkAnywhere_ || changed == nullptr) {
+    copy(image_.rect());
+  } else {
+    for (int k = 0; k < inkCount_; ++k) copy(ink_[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < count; ++k) copy(changed[k]);
+  }
+  inkCount_ = 0;
+  inkAnywhere_ = false;
+  onLayer_ = true;
 }
 
 void DrawPixelLine(QImage& image, int x0, int y0, int x1, int y1, QRgb rgb) {

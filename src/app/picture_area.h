@@ -51,6 +51,14 @@ class PictureArea : public QWidget {
   void DrawLine(int x0, int y0, int x1, int y1, QColor colour);
   // Copies a layer the size of the image over it (the trails under a scene).
   void DrawLayer(const QImage& layer);
+  // The picture becomes layer (the image's size, else as FillRect black of
+  // the whole and DrawLayer). When the picture was this same layer with
+  // only a few rectangles drawn over it since, and the layer changed only
+  // in the `count` rectangles `changed` (device pixels) since, only those
+  // rectangles are copied; changed == nullptr: the layer is new.
+  void ShowLayer(const QImage& layer, const QRect* changed, int count);
+  // The image takes the widget's current size (as every clear does first).
+  void TakeWidgetSize() { FollowSize(); }
   // text with its top-left corner at (x, y), on an opaque cell of background
   // colour the size of the text, in the given font without antialiasing.
   void DrawText(int x, int y, const QString& text, const QFont& font, QColor colour,
@@ -83,4 +91,7 @@ class PictureArea : public QWidget {
   std::array<QRect, kInkRects> ink_{};
   int inkCount_ = 0;
   bool inkAnywhere_ = false;
+  // The image is the layer ShowLayer copied, with the ink drawn over it
+  // since (then every colour counts as ink, black too).
+  bool onLayer_ = false;
 };

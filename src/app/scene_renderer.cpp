@@ -107,7 +107,25 @@ void SceneRenderer::AddTrailsTo(corvanta::ViewBox& box) const {
   }
 }
 
-void SceneRenderer::ExtendTrails(const corvanta::SlotArray<corvanta::Flag>& drawable) {
+namespace {
+
+// The device pixels a DrawPixelLine from (x0, y0) to (x1, y1) may set in
+// image, or more.
+QRect LineBounds(const QImage& image, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+  const qreal ratio = image.devicePixelRatio();
+  const std::int64_t stamp = std::max<std::int64_t>(1, std::llround(ratio));
+  const auto clampX = [&](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, 0, image.width())); };
+  const auto clampY = [&](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, 0, image.height())); };
+  const int left = clampX(DevicePixel(std::min(x0, x1), ratio) - stamp);
+  const int top = clampY(DevicePixel(std::min(y0, y1), ratio) - stamp);
+  const int right = clampX(DevicePixel(std::int64_t{std::max(x0, x1)} + 1, ratio) + stamp);
+  const int bottom = clampY(DevicePixel(std::int64_t{std::max(y0, y1)} + 1, ratio) + stamp);
+  return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+}  // namespace
+
+bool SceneRenderer::ExtendTrails(const corvanta::SlotArray<corvanta::Flag>& drawable) {
   const ViewKey view = CurrentViewKey();
   // The paths in 3-D: a point every Stride steps, the latest always.
   for (int i = 1; i <= corvanta::MaxPondons; ++i) {
@@ -142,8 +160,9 @@ void SceneRenderer::ExtendTrails(const corvanta::SlotArray<corvanta::Flag>& draw
     // A new view: the paths drawn through it, the latest positions included.
     trailsView_ = view;
     DrawTrailsAfresh();
-    return;
+    return false;
   }
+  changed_.clear();
   const QRgb green = PaletteColour(palette::Green).rgb();
   for (int i = 1; i <= corvanta::MaxPondons; ++i) {
     if (world_.Present[i] == 0 || drawable[i] == 0) {
@@ -151,20 +170,30 @@ void SceneRenderer::ExtendTrails(const corvanta::SlotArray<corvanta::Flag>& draw
       continue;
     }
     const std::int32_t x = world_.ScreenX[i], y = world_.ScreenY[i];
-    if (trailKnown_[i] != 0) DrawPixelLine(trails_, trailX_[i], trailY_[i], x, y, green);
+    if (trailKnown_[i] != 0) {
+      DrawPixelLine(trails_, trailX_[i], trailY_[i], x, y, green);
+      changed_.push_back(LineBounds(trails_, trailX_[i], trailY_[i], x, y));
+    }
     trailKnown_[i] = 1;
     trailX_[i] = x;
     trailY_[i] = y;
   }
+  return true;
 }
 
 void SceneRenderer::DrawScene() {
   corvanta::SlotArray<corvanta::Flag> drawable{};
   corvanta::ProjectScene(world_, drawable);
-  ClearPicture();
   if (trailsOn_) {
-    ExtendTrails(drawable);
-    picture_.DrawLayer(trails_);
+    // The trail image is the picture's ground: copied whole after a new
+    // view, else only where it changed or the last drawing covered it.
+    picture_.TakeWidgetSize();
+    if (ExtendTrails(drawable))
+      picture_.ShowLayer(trails_, changed_.data(), static_cast<int>(changed_.size()));
+    else
+      picture_.ShowLayer(trails_, nullptr, 0);
+  } else {
+    ClearPicture();
   }
   const QColor lime = PaletteColour(palette::Lime);
   for (const int i : corvanta::LivePondons(world_)) {

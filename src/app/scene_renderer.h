@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <cstdint>
 #include <functional>
@@ -87,8 +88,9 @@ class SceneRenderer {
     bool operator==(const ViewKey&) const = default;
   };
   ViewKey CurrentViewKey() const;
-  // The positions of this drawing extend the trails.
-  void ExtendTrails(const corvanta::SlotArray<corvanta::Flag>& drawable);
+  // The positions of this drawing extend the trails; false when the trail
+  // image was drawn afresh, else changed_ holds where it changed.
+  bool ExtendTrails(const corvanta::SlotArray<corvanta::Flag>& drawable);
   // The trail image drawn anew from the 3-D paths through the current view.
   void DrawTrailsAfresh();
 
@@ -108,4 +110,5 @@ class SceneRenderer {
   corvanta::SlotArray<Trail> paths_{};
   corvanta::SlotArray<corvanta::Flag> trailKnown_{};  // the slot's last drawn point is below
   corvanta::SlotArray<std::int32_t> trailX_{}, trailY_{};
+  std::vector<QRect> changed_;  // of the trail image by the last extension, device pixels
 };
