@@ -220,6 +220,26 @@ TEST_F(LabToolsTest, TrailsRunThroughTheDrawnPositionsAndOffTheyLeaveNoMark) {
 }
 
 // A long run keeps each trail bounded, evenly thinned, its end at the pondon.
+// Over the trails the points of the last step are gone at the next, large
+// ones too: only the current disc is lime.
+TEST_F(LabToolsTest, OverTheTrailsOnlyTheCurrentPointsShow) {
+  UsePondons({{7, 0, 0, 0, 1}});
+  world_->TimeStep = 0.05L;
+  Control<QAction>("Trails1")->trigger();
+  Control<QAction>("LargePoints1")->trigger();
+  ASSERT_TRUE(form_->sceneRenderer().LargePoints());
+  const int startX = world_->ScreenX[7];
+  Run(StopAt(30));
+  ASSERT_GT(world_->ScreenX[7] - startX, 10) << "the point moves some pixels";
+  const auto lime = PixelsOf(corvanta::palette::Lime);
+  EXPECT_FALSE(lime.empty());
+  for (const QPoint& p : lime) {
+    EXPECT_LE(std::abs(p.x() - world_->ScreenX[7]), SceneRenderer::kLargePoint / 2) << p.x() << "," << p.y();
+    EXPECT_LE(std::abs(p.y() - world_->ScreenY[7]), SceneRenderer::kLargePoint / 2) << p.x() << "," << p.y();
+  }
+  EXPECT_FALSE(PixelsOf(corvanta::palette::Green).empty());
+}
+
 TEST_F(LabToolsTest, ALongTrailIsThinnedEvenly) {
   UsePondons({{7, 0, 0, 0, 1}});
   world_->TimeStep = 0.001L;

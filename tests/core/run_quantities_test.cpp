@@ -78,6 +78,9 @@ TEST(MeasureRun, EveryQuantityAgreesWithAPlainComputation) {
       {"spinning pair, P", {{7, 1, 0, 0, 0, 1, 0, 1.5L, 0.7L}, {8, -1, 0, 0.5L, 0, -1, 0.25L, 0.8L, 1.2L}}, Formula::P},
       {"three in a line, SE (no energy)", {{6, 0, 0, 0, 1}, {7, 2, 0, 0, 0, 1}, {12, 5, 0, 0, 0, 0, 1}}, Formula::SE},
       {"one alone, Zero", {{5, 1, 2, 3, 0.5L}}, Formula::Zero},
+      // Every product of r × v non-zero, so each of its terms counts.
+      {"two off every axis, E",
+       {{20, 1, 2, 3, 0.5L, -0.25L, 0.75L}, {21, -2, 1, 0.5L, 0.3L, 0.6L, -0.9L}}, Formula::E},
       {"none, E", {}, Formula::E},
   };
   for (const Case& c : cases) {
