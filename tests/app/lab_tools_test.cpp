@@ -221,23 +221,27 @@ TEST_F(LabToolsTest, TrailsRunThroughTheDrawnPositionsAndOffTheyLeaveNoMark) {
 
 // A long run keeps each trail bounded, evenly thinned, its end at the pondon.
 // Over the trails the points of the last step are gone at the next, large
-// ones too: only the current disc is lime.
+// ones too: only the current disc is lime, and the path of a point that
+// moves several pixels a step is green all along.
 TEST_F(LabToolsTest, OverTheTrailsOnlyTheCurrentPointsShow) {
   UsePondons({{7, 0, 0, 0, 1}});
-  world_->TimeStep = 0.05L;
+  world_->TimeStep = 0.1L;  // 6 pixels a step at the start scale
   Control<QAction>("Trails1")->trigger();
   Control<QAction>("LargePoints1")->trigger();
   ASSERT_TRUE(form_->sceneRenderer().LargePoints());
-  const int startX = world_->ScreenX[7];
+  const int startX = world_->ScreenX[7], y = world_->ScreenY[7];
   Run(StopAt(30));
-  ASSERT_GT(world_->ScreenX[7] - startX, 10) << "the point moves some pixels";
+  const int endX = world_->ScreenX[7];
+  ASSERT_GT(endX - startX, 30 * 3) << "the point moves some pixels a step";
+  ASSERT_EQ(world_->ScreenY[7], y);
   const auto lime = PixelsOf(corvanta::palette::Lime);
   EXPECT_FALSE(lime.empty());
   for (const QPoint& p : lime) {
-    EXPECT_LE(std::abs(p.x() - world_->ScreenX[7]), SceneRenderer::kLargePoint / 2) << p.x() << "," << p.y();
-    EXPECT_LE(std::abs(p.y() - world_->ScreenY[7]), SceneRenderer::kLargePoint / 2) << p.x() << "," << p.y();
+    EXPECT_LE(std::abs(p.x() - endX), SceneRenderer::kLargePoint / 2) << p.x() << "," << p.y();
+    EXPECT_LE(std::abs(p.y() - y), SceneRenderer::kLargePoint / 2) << p.x() << "," << p.y();
   }
-  EXPECT_FALSE(PixelsOf(corvanta::palette::Green).empty());
+  for (int x = startX; x < endX - SceneRenderer::kLargePoint / 2; ++x)
+    ASSERT_EQ(Pixel(x, y), corvanta::palette::Green) << x;
 }
 
 TEST_F(LabToolsTest, ALongTrailIsThinnedEvenly) {
