@@ -162,7 +162,7 @@ void PictureArea::DrawLayer(const QImage& layer) {
   painter.drawImage(0, 0, layer);
 }
 
-void PictureArea::ShowLayer(const QImage& layer, const QRect* changed, int count) {
+void PictureArea::ShowLayer(const QImage& layer, const std::vector<QRect>* changed) {
   FollowSize();
   if (layer.size() != image_.size() || layer.format() != image_.format()) {
     image_.fill(kBlack);
@@ -183,7 +183,7 @@ void PictureArea::ShowLayer(const QImage& layer, const QRect* changed, int count
     copy(image_.rect());
   } else {
     for (int k = 0; k < inkCount_; ++k) copy(ink_[static_cast<std::size_t>(k)]);
-    for (int k = 0; k < count; ++k) copy(changed[k]);
+    for (const QRect& r : *changed) copy(r);
   }
   inkCount_ = 0;
   inkAnywhere_ = false;

@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // A one-pixel line from (x0, y0) to (x1, y1) into image, the end point
 // excluded (the next line starts there), by Bresenham's integer steps; a
@@ -54,9 +55,10 @@ class PictureArea : public QWidget {
   // The picture becomes layer (the image's size, else as FillRect black of
   // the whole and DrawLayer). When the picture was this same layer with
   // only a few rectangles drawn over it since, and the layer changed only
-  // in the `count` rectangles `changed` (device pixels) since, only those
-  // rectangles are copied; changed == nullptr: the layer is new.
-  void ShowLayer(const QImage& layer, const QRect* changed, int count);
+  // in the rectangles `changed` (device pixels) since, only those
+  // rectangles are copied (none when the list is empty); changed ==
+  // nullptr: the layer is new.
+  void ShowLayer(const QImage& layer, const std::vector<QRect>* changed);
   // The image takes the widget's current size (as every clear does first).
   void TakeWidgetSize() { FollowSize(); }
   // text with its top-left corner at (x, y), on an opaque cell of background

@@ -189,9 +189,9 @@ void SceneRenderer::DrawScene() {
     // view, else only where it changed or the last drawing covered it.
     picture_.TakeWidgetSize();
     if (ExtendTrails(drawable))
-      picture_.ShowLayer(trails_, changed_.data(), static_cast<int>(changed_.size()));
+      picture_.ShowLayer(trails_, &changed_);
     else
-      picture_.ShowLayer(trails_, nullptr, 0);
+      picture_.ShowLayer(trails_, nullptr);
   } else {
     ClearPicture();
   }
