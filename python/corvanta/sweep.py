@@ -165,8 +165,8 @@ def main(argv: Optional[list[str]] = None) -> int:
     parser.add_argument("-q", "--quiet", action="store_true", help="no progress bar")
     args = parser.parse_args(argv)
     try:
-        spec = read_sweep_file(args.sweep)
-        tasks = _sweep.make_tasks(spec["worlds"], spec["formulas"], spec["dts"], spec["steps"],
+        plan = read_sweep_file(args.sweep)
+        tasks = _sweep.make_tasks(plan["worlds"], plan["formulas"], plan["dts"], plan["steps"],
                                   args.worlds)
     except (ValueError, OSError) as e:
         print(f"corvanta.sweep: {e}", file=sys.stderr)
