@@ -70,15 +70,6 @@ class PictureAtRatioTest : public WindowTest {
     return false;
   }
 
-  void ShowFigure() {
-    form_->Spiral1Click();
-    world_->CentreX = 250;
-    world_->CentreY = 110;
-    world_->Scale = 120;
-    world_->ShiftX = world_->ShiftY = 0;
-    world_->FigureAngles = corvanta::Angles{};
-    form_->DrawFigure();
-  }
 
   int ratio_ = 1;
 };

@@ -25,16 +25,6 @@ class PictureTest : public WindowTest {
     const QFontMetrics m(f);
     return QRect(x, y, m.horizontalAdvance(text), m.height());
   }
-
-  void ShowFigure() {
-    form_->Spiral1Click();
-    world_->CentreX = 250;
-    world_->CentreY = 110;
-    world_->Scale = 120;
-    world_->ShiftX = world_->ShiftY = 0;
-    world_->FigureAngles = corvanta::Angles{};
-    form_->DrawFigure();
-  }
 };
 
 struct ProjectionCase {

@@ -96,6 +96,17 @@ class WindowTest : public ::testing::Test {
     return found;
   }
 
+  // The spiral at a fixed place and scale, unturned, drawn.
+  void ShowFigure() {
+    form_->Spiral1Click();
+    world_->CentreX = 250;
+    world_->CentreY = 110;
+    world_->Scale = 120;
+    world_->ShiftX = world_->ShiftY = 0;
+    world_->FigureAngles = corvanta::Angles{};
+    form_->DrawFigure();
+  }
+
   QLocale savedLocale_;
   std::unique_ptr<corvanta::test::TestFolder> tmp_;
   std::unique_ptr<corvanta::WorldState> world_;
