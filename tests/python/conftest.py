@@ -30,8 +30,9 @@ def run_runner(runner: Path, *args: str) -> subprocess.CompletedProcess:
 
 
 def crowd(live: int = 48, seed: int = 7) -> corvanta.World:
-    """`live` pondons in random places in a cube of side 2, at rest, A and B
-    alike so that every formula moves them (seeded: the same every time)."""
+    """`live` pondons in random places in a cube of side 2 with small random
+    velocities, A and B alike so that every formula moves them (seeded: the
+    same every time)."""
     rng = np.random.default_rng(seed)
     w = corvanta.World.empty()
     w.a = np.full(48, 1.0)
