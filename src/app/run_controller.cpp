@@ -135,8 +135,8 @@ void RunController::EnsureThreads() {
 
 void RunController::Step() {
   const corvanta::Formula f = formula_();
-  hooks_.BeforeStep(f);
-  corvanta::RunOneStep(world_, f, threads_.get());
+  const auto before = [&] { hooks_.BeforeStep(f); };
+  corvanta::RunOneStep(world_, f, threads_.get(), corvanta::SideWork(before));
   hooks_.Stepped(f);
   renderer_.DrawScene();
   if (ui_.ShowList->isChecked()) listing_.FillListing(world_);

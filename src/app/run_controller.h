@@ -66,7 +66,10 @@ class RunController {
   // Who hears of a run: Started when Go starts one (not when it resumes
   // one), SingleStep before Step's one step, BeforeStep and Stepped around
   // every step (Go's and Step's) with the formula it uses, Presented when
-  // the picture reaches the screen and when a run ends.
+  // the picture reaches the screen and when a run ends. BeforeStep is called
+  // during the step, on this thread, before the step changes the world and
+  // while the step's other threads work (in time this thread would wait for
+  // them): it may read the world but not change it.
   struct Hooks {
     std::function<void()> Started = [] {};
     std::function<void()> SingleStep = [] {};  // Step (F10) is about to step

@@ -1,6 +1,7 @@
 #include "app/run_watch.h"
 
 void RunWatch::StartAfresh(bool running) {
+  samplePending_ = false;
   samples_.Clear();
   steps_ = 0;
   samples_.Add(0, world_, lastFormula_);
@@ -27,5 +28,11 @@ void RunWatch::NoteStep(corvanta::Formula f) {
   record_.AfterStep(world_);
   lastFormula_ = f;
   ++steps_;
-  samples_.Add(steps_, world_, f);
+  samplePending_ = true;
+}
+
+void RunWatch::CatchUp() const {
+  if (!samplePending_) return;
+  samples_.Add(steps_, world_, lastFormula_);
+  samplePending_ = false;
 }

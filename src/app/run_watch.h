@@ -29,14 +29,26 @@ class RunWatch {
   void NoteSingleStep(corvanta::Formula f);
   // The state before a command that can be undone (a run, the editor, the
   // velocity reset, Open).
-  void NoteBeforeChange() { history_.Remember(world_); }
-  // Around every step of a run or of Step, with the step's formula.
-  void NoteBeforeStep(corvanta::Formula f) { record_.BeforeStep(world_, f); }
+  void NoteBeforeChange() {
+    CatchUp();
+    history_.Remember(world_);
+  }
+  // Around every step of a run or of Step, with the step's formula. The
+  // step's sample is measured when it is next needed: before the next step
+  // (while that step's threads work), before a change, or when the samples
+  // are read.
+  void NoteBeforeStep(corvanta::Formula f) {
+    record_.BeforeStep(world_, f);
+    CatchUp();
+  }
   void NoteStep(corvanta::Formula f);
 
   const std::optional<corvanta::WorldState>& RunStart() const { return runStart_; }
   corvanta::WorldHistory& History() { return history_; }
-  const corvanta::RunSamples& Samples() const { return samples_; }
+  const corvanta::RunSamples& Samples() const {
+    CatchUp();
+    return samples_;
+  }
   // The energy is sampled only while the Plot page shows it.
   void MeasureEnergy(bool on) { samples_.SetMeasureEnergy(on); }
   const corvanta::RunRecord& Record() const { return record_; }
@@ -44,10 +56,15 @@ class RunWatch {
   std::int64_t Steps() const { return steps_; }
 
  private:
+  // The sample of the last step, if it is still to be measured.
+  void CatchUp() const;
+
   const corvanta::WorldState& world_;
   std::optional<corvanta::WorldState> runStart_;
   corvanta::WorldHistory history_;
-  corvanta::RunSamples samples_;
+  // Completed on reading (CatchUp): the world has not changed since the step.
+  mutable corvanta::RunSamples samples_;
+  mutable bool samplePending_ = false;
   corvanta::RunRecord record_;
   corvanta::Formula lastFormula_ = corvanta::Formula::E;  // of the last step, for a fresh start's sample
   std::int64_t steps_ = 0;

@@ -578,16 +578,17 @@ void Commit(const LiveSlots& l, const NextValues& n, WorldState& w) {
   }
 }
 
-// pool may be null for one thread.
-bool ComputeNext(WorldState& w, Formula f, const LiveSlots& l, WorkerPool* pool, int threads) {
+// pool may be null for one thread. side is done once, before the commit.
+bool ComputeNext(WorldState& w, Formula f, const LiveSlots& l, WorkerPool* pool, int threads, SideWork side) {
   PairValues v;
   NextValues n;
   StepWork work(w, l, v, n, f, pool == nullptr ? 1 : std::min(threads, pool->Size()));
   if (work.Threads == 1) {
+    side();
     work(0, 0);
     work(1, 0);
   } else {
-    pool->Run(work.Threads, work.Units, work);
+    pool->Run(work.Threads, work.Units, work, side);
   }
   if (work.AnyFailed()) return false;
   Commit(l, n, w);
@@ -598,16 +599,16 @@ bool ComputeNext(WorldState& w, Formula f, const LiveSlots& l, WorkerPool* pool,
 
 bool TryComputeNextFast(WorldState& w, Formula f) {
   const LiveSlots l = PackLiveSlots(w);
-  return ComputeNext(w, f, l, nullptr, 1);
+  return ComputeNext(w, f, l, nullptr, 1, {});
 }
 
-bool TryComputeNextFast(WorldState& w, Formula f, StepThreads& threads) {
+bool TryComputeNextFast(WorldState& w, Formula f, StepThreads& threads, SideWork side) {
   const LiveSlots l = PackLiveSlots(w);
   const int n = threads.ThreadsFor(l.N, f);
-  if (!threads.Tuning()) return ComputeNext(w, f, l, &threads.Pool(), n);
+  if (!threads.Tuning()) return ComputeNext(w, f, l, &threads.Pool(), n, side);
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
-  const bool sound = ComputeNext(w, f, l, &threads.Pool(), n);
+  const bool sound = ComputeNext(w, f, l, &threads.Pool(), n, side);
   threads.StepTook(n, std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
   return sound;
 }

@@ -12,6 +12,7 @@
 
 #include "core/formula.h"
 #include "core/real.h"
+#include "core/side_work.h"
 #include "core/world_state.h"
 
 namespace corvanta {
@@ -32,8 +33,11 @@ bool TryComputeNextFast(WorldState& w, Formula f);
 // The same on as many of `threads` as it chooses for the number of live
 // pondons (StepThreads::ThreadsFor). The workers take the caller's rounding
 // and precision control for the step. Not to be called from two threads at
-// once with the same StepThreads.
-bool TryComputeNextFast(WorldState& w, Formula f, StepThreads& threads);
+// once with the same StepThreads. side is called once, on this thread,
+// before anything of w is written, where it can in time this thread would
+// wait for the others (WorkerPool::Run); what it throws leaves with w as it
+// was.
+bool TryComputeNextFast(WorldState& w, Formula f, StepThreads& threads, SideWork side = {});
 
 // The sine and cosine of r·D under SE and SP come from one sincosl call when
 // it gives the bits and the floating-point flags of sinl and cosl, and from

@@ -5,12 +5,12 @@
 
 namespace corvanta {
 
-void RunOneStep(WorldState& w, Formula f, StepThreads* threads) {
+void RunOneStep(WorldState& w, Formula f, StepThreads* threads, SideWork side) {
   const Real dt = w.TimeStep;  // the step reads it, and nothing in it changes it
   if (threads != nullptr)
-    AdvanceStep(w, f, *threads);
+    AdvanceStep(w, f, *threads, side);
   else
-    AdvanceStep(w, f);
+    AdvanceStep(w, f, side);
   CountStep(w, dt);
 }
 

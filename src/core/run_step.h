@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/formula.h"
+#include "core/side_work.h"
 #include "core/world_state.h"
 
 namespace corvanta {
@@ -15,8 +16,10 @@ namespace corvanta {
 class StepThreads;
 
 // AdvanceStep (on the threads, or on this thread without them), then
-// CountStep. A step that fails counts nothing and throws its error.
-void RunOneStep(WorldState& w, Formula f, StepThreads* threads);
+// CountStep. A step that fails counts nothing and throws its error. side is
+// done once before the step changes w (on the threads, in time this thread
+// would wait for the others); what it throws fails the step.
+void RunOneStep(WorldState& w, Formula f, StepThreads* threads, SideWork side = {});
 
 // StepCount one more (a 32-bit count that wraps as the machine's does) and
 // the step's dt added to SimulatedTime.

@@ -106,9 +106,16 @@ void ComputeNextStep(WorldState& w, Formula f) {
 
 void AdvanceStep(WorldState& w, Formula f) { RunStep(w, f, ComputeNextStep); }
 
-void AdvanceStep(WorldState& w, Formula f, StepThreads& threads) {
-  RunStep(w, f, [&threads](WorldState& world, Formula formula) {
-    if (!TryComputeNextFast(world, formula, threads)) ComputeNextStepReference(world, formula);
+void AdvanceStep(WorldState& w, Formula f, SideWork side) {
+  RunStep(w, f, [side](WorldState& world, Formula formula) {
+    side();
+    ComputeNextStep(world, formula);
+  });
+}
+
+void AdvanceStep(WorldState& w, Formula f, StepThreads& threads, SideWork side) {
+  RunStep(w, f, [&threads, side](WorldState& world, Formula formula) {
+    if (!TryComputeNextFast(world, formula, threads, side)) ComputeNextStepReference(world, formula);
   });
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/formula.h"
+#include "core/side_work.h"
 #include "core/world_state.h"
 
 namespace corvanta {
@@ -18,12 +19,17 @@ class StepThreads;
 // completed step and the next-step arrays are set back equal to them before
 // the error leaves.
 void AdvanceStep(WorldState& w, Formula f);
+// The same with side work done first (see the next one).
+void AdvanceStep(WorldState& w, Formula f, SideWork side);
 
 // The same step on as many of `threads` as pay for the number of live
 // pondons (StepThreads::ThreadsFor): the same bits, the same error and the
 // same state after an error as the step on one thread. The caller makes the
-// threads once and gives them to every step of its runs.
-void AdvanceStep(WorldState& w, Formula f, StepThreads& threads);
+// threads once and gives them to every step of its runs. side, if given, is
+// called once on this thread during the step, before the step writes
+// anything of w, in time this thread would otherwise wait for the others;
+// it must not change w. What it throws fails the step, w as it was.
+void AdvanceStep(WorldState& w, Formula f, StepThreads& threads, SideWork side = {});
 
 // `steps` steps, as the runner makes them: on exactly `threads` threads
 // where threads pay (1: the one-thread step), or with threads = 0 on the

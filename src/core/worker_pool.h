@@ -11,10 +11,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "core/side_work.h"
 #include "core/wait_word.h"
 
 namespace corvanta {
@@ -60,9 +62,15 @@ class WorkerPool {
   // done its own run takes the units left in the others'; so which thread
   // does which unit is not fixed. The job must not throw. One job at a
   // time: Run is not re-entrant.
+  //
+  // side, if given, is called exactly once on the caller's thread during the
+  // job: where the caller finds a phase's units all claimed while others
+  // still work on them (it would wait), else after its last unit. It must
+  // not write what the job's units read or write. What it throws leaves Run
+  // once the job has ended (on one thread it comes before the units).
   template <typename Job>
-  void Run(int threads, const Phases& phases, Job& job) {
-    RunErased(threads, phases, &job, [](void* j, int unit, int t) { (*static_cast<Job*>(j))(unit, t); });
+  void Run(int threads, const Phases& phases, Job& job, SideWork side = {}) {
+    RunErased(threads, phases, &job, [](void* j, int unit, int t) { (*static_cast<Job*>(j))(unit, t); }, side);
   }
 
   const Outcome& LastOutcome() const { return outcome_; }
@@ -91,7 +99,9 @@ class WorkerPool {
     WaitWord Runs;
   };
 
-  void RunErased(int threads, const Phases& phases, void* job, Call call);
+  void RunErased(int threads, const Phases& phases, void* job, Call call, SideWork side);
+  // The caller's side work, if it is still to do; what it throws is kept.
+  void DoSideWork();
   void Work(int thread);
   // Claims and does units of job `number` until none is left; returns how
   // many this thread did.
@@ -108,6 +118,8 @@ class WorkerPool {
   Call call_ = nullptr;
   Phases phases_;
   int threads_ = 1;
+  SideWork side_;              // the caller's, until done
+  std::exception_ptr sideError_;
   std::uint32_t jobs_ = 0;  // jobs given so far
   Outcome outcome_;
 

@@ -356,6 +356,31 @@ TEST_F(LabToolsTest, ThePlotsSamplesAreTheRunsQuantities) {
   EXPECT_TRUE(corvanta::test::SameBits(samples[0].At.Spread, corvanta::MeasureRun(before, Formula::E).Spread));
 }
 
+// A step's sample is measured after the step (during the next one, or when
+// the samples are read): a velocity reset between two steps does not reach
+// the sample of the step before it.
+TEST_F(LabToolsTest, AStepsSampleIsTheWorldItLeftWhenAChangeFollows) {
+  const WorldState start = *world_;
+  Control<QAction>("Step1")->trigger();
+  const WorldState afterOne = *world_;
+  ASSERT_EQ(afterOne.StepCount, 1);
+  form_->Null00Click();
+  ASSERT_EQ(world_->VelV[3], 0);
+  const WorldState reset = *world_;
+  Control<QAction>("Step1")->trigger();
+  Control<QAction>("Step1")->trigger();
+  const auto& samples = form_->runWatch().Samples().Samples();
+  ASSERT_EQ(samples.size(), 4u);
+  const corvanta::RunQuantities one = corvanta::MeasureRun(afterOne, Formula::E);
+  ASSERT_NE(one.VelocitySquares, 0);
+  EXPECT_TRUE(corvanta::test::SameBits(samples[1].At.VelocitySquares, one.VelocitySquares));
+  EXPECT_TRUE(corvanta::test::SameBits(samples[1].At.Spread, one.Spread));
+  const corvanta::RunQuantities three = corvanta::MeasureRun(Stepped(reset, Formula::E, 2), Formula::E);
+  EXPECT_TRUE(corvanta::test::SameBits(samples[3].At.VelocitySquares, three.VelocitySquares));
+  EXPECT_TRUE(corvanta::test::SameBits(samples[3].At.AngularMomentum, three.AngularMomentum));
+  EXPECT_TRUE(corvanta::test::SameBits(samples[0].At.Spread, corvanta::MeasureRun(start, Formula::E).Spread));
+}
+
 // Export Run replays the run's record: every K-th step in the runner's
 // columns, byte for byte, then the three quantities of that step's world.
 TEST_F(LabToolsTest, ExportsWriteThePictureAndTheRunnersCsvEveryKSteps) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
@@ -15,12 +16,14 @@
 #include <optional>
 #include <ostream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/errors.h"
 #include "core/fast_step.h"
 #include "core/real.h"
+#include "core/run_step.h"
 #include "core/step_threads.h"
 #include "core/time_step.h"
 #include "core/world_state.h"
@@ -485,6 +488,40 @@ TEST(FastStepThreads, WorkersRoundAsTheCallerDoes) {
     ASSERT_TRUE(oneFast && manyFast);
     EXPECT_EQ(FirstDifference(many, one), "");
     EXPECT_NE(FirstDifference(one, nearest), "") << "rounding downwards changed nothing";
+  }
+}
+
+// Side work handed to a step (the window measures the world there) sees the
+// world before the step, runs once, changes no bit of the step, on the
+// threads, on one of them and without them; a side work that throws fails
+// the step with the world as it was.
+TEST(FastStepThreads, SideWorkSeesTheWorldBeforeTheStepAndChangesNoBits) {
+  const WorldState start = RandomWorld(17, true);
+  StepThreads threads(4);
+  for (const int n : {0, 1, 4}) {  // 0: no threads
+    threads.UseThreads(std::max(n, 1));
+    for (Formula f : AllFormulas) {
+      SCOPED_TRACE(std::to_string(n) + " threads, " + FormulaName(f));
+      StepThreads* const given = n == 0 ? nullptr : &threads;
+      WorldState plain = start, sided = start;
+      RunOneStep(plain, f, given);
+      int calls = 0;
+      std::string seen = "not called";
+      auto side = [&] {
+        ++calls;
+        seen = FirstDifference(sided, start);
+      };
+      RunOneStep(sided, f, given, SideWork(side));
+      EXPECT_EQ(calls, 1);
+      EXPECT_EQ(seen, "");
+      EXPECT_EQ(FirstDifference(sided, plain), "");
+      WorldState failing = start;
+      auto thrower = [] { throw std::runtime_error("side"); };
+      EXPECT_THROW(RunOneStep(failing, f, given, SideWork(thrower)), std::runtime_error);
+      WorldState expected = start;
+      RestoreNextStepArrays(expected);
+      EXPECT_EQ(FirstDifference(failing, expected), "");
+    }
   }
 }
 

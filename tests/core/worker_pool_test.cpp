@@ -12,6 +12,8 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -150,6 +152,63 @@ TEST(WorkerPool, OneThreadTooManyAskedForAndNoUnits) {
     two.Run(2, none, work);
     EXPECT_EQ(calls.load(), 5);
   }, "OneThreadTooManyAskedForAndNoUnits");
+}
+
+// The caller's side work runs once a job, on the caller, while the others
+// still work: the workers' first units wait for it (a side work done only
+// after the job would leave them waiting in vain). A side work that throws
+// lets the job finish, every unit once, then its exception leaves Run, and
+// the pool runs the next job. On one thread it comes before the units.
+TEST(WorkerPool, SideWorkOnceOnTheCallerWhileTheOthersWork) {
+  test::WithinSeconds(Deadline, [] {
+    constexpr int Size = 5;
+    WorkerPool pool(Size);
+    const std::thread::id caller = std::this_thread::get_id();
+    for (int job = 0; job < 300; ++job) {
+      const int threads = 1 + job % Size;
+      WorkerPool::Phases phases;
+      phases.Count = 1 + job % 2;
+      phases.End[0] = 3 * threads;
+      phases.End[1] = phases.End[0] + threads;
+      const bool throwing = job % 7 == 3;
+      std::vector<int> calls(static_cast<std::size_t>(phases.Units()), 0);
+      std::atomic<bool> sideDone{false}, waitedInVain{false}, unitBeforeSide{false};
+      int sideCalls = 0;
+      std::thread::id sideThread;
+      auto work = [&](int unit, int t) {
+        ++calls[static_cast<std::size_t>(unit)];
+        if (threads == 1 && !sideDone.load()) unitBeforeSide = true;
+        if (t == 0 || unit >= phases.End[0]) return;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!sideDone.load()) {
+          if (std::chrono::steady_clock::now() > until) {
+            waitedInVain = true;
+            return;
+          }
+          std::this_thread::yield();
+        }
+      };
+      auto side = [&] {
+        ++sideCalls;
+        sideThread = std::this_thread::get_id();
+        sideDone = true;
+        if (throwing) throw std::runtime_error("side");
+      };
+      bool thrown = false;
+      try {
+        pool.Run(threads, phases, work, SideWork(side));
+      } catch (const std::runtime_error&) {
+        thrown = true;
+      }
+      SCOPED_TRACE("job " + std::to_string(job));
+      ASSERT_EQ(sideCalls, 1);
+      EXPECT_EQ(sideThread, caller);
+      EXPECT_EQ(thrown, throwing);
+      EXPECT_FALSE(waitedInVain.load()) << "the side work waited for the job to end";
+      EXPECT_FALSE(unitBeforeSide.load()) << "on one thread a unit ran before the side work";
+      for (int u = 0; u < phases.Units(); ++u) ASSERT_EQ(calls[static_cast<std::size_t>(u)], 1) << u;
+    }
+  }, "SideWorkOnceOnTheCallerWhileTheOthersWork");
 }
 
 // A waiter asleep on a word wakes when it changes, each time; one that
