@@ -4,7 +4,9 @@
 // window's threads and on one thread. The figures and their ratios are
 // printed at the end of one run. The window run is measured once more with
 // the step display on (LTime shows every count) and once with the Plot page
-// shown instead of the Listing page.
+// shown instead of the Listing page. Two comparisons run in turn on one
+// window (the run watch against the loop without its hooks, the trails on
+// against off), which keeps the machine's drift out of their ratios.
 //
 //   window_run_bench [--busy] [Google Benchmark options]
 //
@@ -36,6 +38,7 @@
 #include "busy_loops.h"
 #include "qt_bench_main.h"
 #include "app/main_window.h"
+#include "app/run_controller.h"
 #include "app/run_watch.h"
 #include "core/formula.h"
 #include "core/run_record.h"
@@ -92,6 +95,9 @@ std::vector<double> g_trailRates;   // the same with the trails on
 std::vector<double> g_recordMicros, g_oneThreadMicros;  // the run's record at 48 live, a one-thread step
 std::vector<double> g_limitedSteps;  // steps of a 10 s run at 100 steps/s
 std::vector<double> g_samplingMicros;  // the run watch's part of a step, first 10^4 steps
+// Of runs in turn on one window: with the run watch against without its
+// hooks; with the trails on against off.
+std::vector<double> g_watchInTurn, g_trailsInTurn;
 
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -202,6 +208,70 @@ void BM_WindowRun(benchmark::State& state) {
   state.counters["steps_per_second"] = benchmark::Counter(static_cast<double>(steps) / seconds);
 }
 
+// Two ways of the same run loop in turn on one window, runs of 1000 steps
+// each, so that both see the machine as it is at the time: with the run
+// watch (the record and the samples, which the window does during the
+// step's wait for its threads) against the loop with every run hook taken
+// off, as it ran before the Plot page kept its samples (kind 0); with the
+// trails on against off (kind 1).
+void BM_WindowRunInTurn(benchmark::State& state) {
+  QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("corvanta-bench-XXXXXX")));
+  PrintingDialogs dialogs;
+  auto world = std::make_unique<WorldState>();
+  TMainForm form(*world, dialogs, dir.filePath(QStringLiteral("Start.048")));
+  form.show();
+  QElapsedTimer waited;
+  waited.start();
+  while ((form.windowHandle() == nullptr || !form.windowHandle()->isExposed()) && waited.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  PutPondons(*world);
+  auto* go = form.findChild<QPushButton*>(QStringLiteral("Go"));
+  auto* trails = form.findChild<QAction*>(QStringLiteral("Trails1"));
+  if (go == nullptr || trails == nullptr) {
+    state.SkipWithError("the window's controls are not as expected");
+    return;
+  }
+  go->setEnabled(true);
+  std::int32_t target = 0;
+  QTimer stopper;
+  stopper.setInterval(0);
+  QObject::connect(&stopper, &QTimer::timeout, [&] {
+    if (world->StepCount >= target && !world->StopRequested) go->click();
+  });
+  stopper.start();
+  const bool trailKind = state.range(0) != 0;
+  const RunController::Hooks watched = form.runController().CurrentHooks();
+  // Way 0 is the program as it is; way 1 the yardstick.
+  const auto use = [&](int way) {
+    if (trailKind) {
+      trails->setChecked(way == 0);
+      form.TrailsClick();
+    } else {
+      form.runController().SetHooks(way == 0 ? watched : RunController::Hooks{});
+    }
+  };
+  double seconds[2] = {}, steps[2] = {};
+  int turn = 0;
+  for (auto _ : state) {
+    const int way = turn++ % 2;
+    use(way);
+    const std::int32_t before = world->StepCount;
+    target = before + kStepsPerRun;
+    const auto start = std::chrono::steady_clock::now();
+    go->click();  // returns when the run has ended
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(s);
+    seconds[way] += s;
+    steps[way] += world->StepCount - before;
+  }
+  form.runController().SetHooks(watched);
+  if (seconds[0] > 0 && seconds[1] > 0) {
+    (trailKind ? g_trailsInTurn : g_watchInTurn).push_back((steps[0] / seconds[0]) / (steps[1] / seconds[1]));
+    state.counters["as_is"] = steps[0] / seconds[0];
+    state.counters["yardstick"] = steps[1] / seconds[1];
+  }
+}
+
 // What the run watch adds to a step (the Plot page's and Export Run's
 // samples) over the first 10^4 steps after a fresh start, where it samples
 // most: every step until its buffer is full, then every second, fourth, ...
@@ -285,6 +355,8 @@ BENCHMARK(BM_OneThreadAlone)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repet
 BENCHMARK(BM_WindowRun)->ArgNames({"show_time", "plot_page", "trails"})->Args({0, 0, 0})->Args({1, 0, 0})
     ->Args({0, 1, 0})->Args({0, 0, 1})
     ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_WindowRunInTurn)->ArgName("trails")->Arg(0)->Arg(1)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(4)->Repetitions(5);
 BENCHMARK(BM_RunWatchSampling)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_RunRecordAt48)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_RunAt100StepsPerSecond)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(3);
@@ -329,6 +401,14 @@ int main(int argc, char** argv) {
   if (window > 0 && trails > 0)
     std::printf("with the trails on: %.0f steps/s, %.1f%% of the run with them off\n", trails,
                 100.0 * trails / window);
+  const auto inTurn = [](const char* what, const std::vector<double>& ratios) {
+    if (ratios.empty()) return;
+    std::printf("%s: %.1f%% (runs in turn on one window; median of %zu, lowest %.1f%%, highest %.1f%%)\n", what,
+                100.0 * Median(ratios), ratios.size(), 100.0 * *std::min_element(ratios.begin(), ratios.end()),
+                100.0 * *std::max_element(ratios.begin(), ratios.end()));
+  };
+  inTurn("with the run watch, of the loop without its hooks", g_watchInTurn);
+  inTurn("with the trails on, of the loop with them off", g_trailsInTurn);
   const double record = Median(g_recordMicros), oneThread = Median(g_oneThreadMicros);
   if (record > 0 && oneThread > 0)
     std::printf("run record at 48 live: %.2f us per step, %.2f%% of a one-thread step (%.1f us)\n", record,

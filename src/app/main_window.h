@@ -180,6 +180,7 @@ class TMainForm : public QMainWindow {
   void ChooseSpeed(int stepsPerSecond, bool remember);
   int runSpeed() const;
   RunWatch& runWatch() { return *watch_; }
+  RunController& runController() { return *run_; }
   const SceneRenderer& sceneRenderer() const { return *renderer_; }
   RunPlotView* plotView() const { return plot_; }
 

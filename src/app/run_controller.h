@@ -78,6 +78,7 @@ class RunController {
     std::function<void()> Presented = [] {};
   };
   void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+  const Hooks& CurrentHooks() const { return hooks_; }
 
   // Go: starts a run, or stops the one in progress.
   void GoClick();
