@@ -1,6 +1,5 @@
 #include "app/lab_tools.h"
 
-#include <QFontMetrics>
 #include <QWidget>
 
 #include "app/dialog_service.h"
@@ -68,11 +67,12 @@ void LabTools::Fit(int pictureWidth, int pictureHeight) {
   corvanta::ViewBox box = corvanta::LiveSceneBox(world_);
   renderer_.AddTrailsTo(box);  // nothing while the trails are off
   if (renderer_.ShowNumbers() != 0) {
-    // A number is drawn right of and below its point: the points fit into
-    // a picture smaller by the widest number, so the numbers fit too.
-    const QFontMetrics metrics(window_->font());
-    pictureWidth -= corvanta::SceneNumberOffset + metrics.horizontalAdvance(QStringLiteral("48"));
-    pictureHeight -= corvanta::SceneNumberOffset + metrics.height();
+    // A number is drawn right of and below its point (with large points
+    // beside the disc, in its own font): the points fit into a picture
+    // smaller by the widest number, so the numbers fit too.
+    const QSize reach = renderer_.NumberReach();
+    pictureWidth -= reach.width();
+    pictureHeight -= reach.height();
   }
   corvanta::FitViewToBox(world_, box, pictureWidth, pictureHeight, FitMargin);
   renderer_.RedrawView();

@@ -1,5 +1,6 @@
 #include "app/scene_renderer.h"
 
+#include <QFontMetrics>
 #include <QString>
 #include <QWidget>
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "app/picture_area.h"
 #include "app/ui_style.h"
+#include "app/window_fonts.h"
 #include "core/figures.h"
 #include "core/live_pondons.h"
 #include "core/palette.h"
@@ -30,16 +32,25 @@ void SceneRenderer::ClearPicture() {
 void SceneRenderer::DrawNumber(std::int64_t x, std::int64_t y, int n) {
   // Far outside the picture a number is not drawn (it would not show).
   if (x < -1000 || y < -1000 || x > picture_.width() || y > picture_.height()) return;
-  picture_.DrawText(static_cast<int>(x), static_cast<int>(y), QString::number(n),
-                    largePoints_ ? LargeNumberFont() : window_.font(), PaletteColour(palette::Lime),
-                    PaletteColour(palette::Black));
+  picture_.DrawText(static_cast<int>(x), static_cast<int>(y), QString::number(n), NumberFont(),
+                    PaletteColour(palette::Lime), PaletteColour(palette::Black));
 }
 
-QFont SceneRenderer::LargeNumberFont() {
-  QFont f(QStringLiteral("DejaVu Sans Mono"));
-  f.setPixelSize(12);
-  f.setBold(true);
-  return f;
+QFont SceneRenderer::LargeNumberFont() { return ChosenFont(QStringLiteral("DejaVu Sans Mono"), 12, true); }
+
+QPoint SceneRenderer::NumberOffset() const {
+  return largePoints_ ? QPoint(kLargeNumberDX, kLargeNumberDY)
+                      : QPoint(corvanta::SceneNumberOffset, corvanta::SceneNumberOffset);
+}
+
+QFont SceneRenderer::NumberFont() const { return largePoints_ ? LargeNumberFont() : window_.font(); }
+
+QSize SceneRenderer::NumberReach() const {
+  QFont font = NumberFont();
+  font.setStyleStrategy(QFont::NoAntialias);  // as the picture draws its texts
+  const QFontMetrics metrics(font);
+  const QPoint at = NumberOffset();
+  return {at.x() + metrics.horizontalAdvance(QStringLiteral("48")), at.y() + metrics.height()};
 }
 
 void SceneRenderer::SetTrails(bool on) {
@@ -204,11 +215,10 @@ void SceneRenderer::DrawScene() {
       picture_.SetPixel(world_.ScreenX[i], world_.ScreenY[i], lime);
   }
   if (showNumbers_ != 0) {
-    const int dx = largePoints_ ? kLargeNumberDX : corvanta::SceneNumberOffset;
-    const int dy = largePoints_ ? kLargeNumberDY : corvanta::SceneNumberOffset;
+    const QPoint at = NumberOffset();
     for (const int i : corvanta::LivePondons(world_))
       if (drawable[i] != 0)
-        DrawNumber(std::int64_t{world_.ScreenX[i]} + dx, std::int64_t{world_.ScreenY[i]} + dy, i);
+        DrawNumber(std::int64_t{world_.ScreenX[i]} + at.x(), std::int64_t{world_.ScreenY[i]} + at.y(), i);
   }
   picture_.Present();
 }

@@ -45,6 +45,10 @@ class SceneRenderer {
   static constexpr int kLargeNumberDY = -(kLargePoint / 2);
   // The numbers' font with large points.
   static QFont LargeNumberFont();
+  // How far right of and below a pondon's pixel its number's cell reaches at
+  // most (the widest number, "48"), as the numbers are drawn now: Fit
+  // leaves that much room.
+  QSize NumberReach() const;
 
   void ClearPicture();
   // The scene's projection, then the live pondons that have a pixel.
@@ -96,6 +100,9 @@ class SceneRenderer {
 
   // The number n with its corner at (x, y), unless that is far outside.
   void DrawNumber(std::int64_t x, std::int64_t y, int n);
+  // Where a number's cell starts from its point's pixel, and its font.
+  QPoint NumberOffset() const;
+  QFont NumberFont() const;
 
   corvanta::WorldState& world_;
   PictureArea& picture_;

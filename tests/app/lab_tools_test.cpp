@@ -286,20 +286,31 @@ TEST_F(LabToolsTest, FitPutsEveryLivePondonInsideThePicture) {
   EXPECT_TRUE(form_->pictureImage() == drawn);
 }
 
-// With the numbers shown, Fit leaves room for them; with the trails on, it
+// With the numbers shown, Fit leaves room for them, beside small points and
+// beside large ones (another place, another font); with the trails on, it
 // fits the trails too.
 TEST_F(LabToolsTest, FitLeavesRoomForTheNumbersAndFitsTheTrails) {
   form_->ShowNumbersOfPointsClick();
   ASSERT_NE(form_->showNumbers(), 0);
-  form_->FitClick();
-  const QSize picture = form_->pictureImage().size();
-  const QFontMetrics metrics(form_->font());
-  for (const TestPondon& p : kCluster) {
-    EXPECT_LE(world_->ScreenX[p.Slot] + corvanta::SceneNumberOffset + metrics.horizontalAdvance(QStringLiteral("48")),
-              picture.width()) << p.Slot;
-    EXPECT_LE(world_->ScreenY[p.Slot] + corvanta::SceneNumberOffset + metrics.height(), picture.height()) << p.Slot;
+  for (const bool large : {false, true}) {
+    SCOPED_TRACE(large ? "large points" : "small points");
+    if (large) Control<QAction>("LargePoints1")->trigger();
+    form_->FitClick();
+    const QSize picture = form_->pictureImage().size();
+    QFont font = large ? SceneRenderer::LargeNumberFont() : form_->font();
+    font.setStyleStrategy(QFont::NoAntialias);
+    const QFontMetrics metrics(font);
+    const int dx = large ? SceneRenderer::kLargeNumberDX : corvanta::SceneNumberOffset;
+    const int dy = large ? SceneRenderer::kLargeNumberDY : corvanta::SceneNumberOffset;
+    for (const TestPondon& p : kCluster) {
+      const QRect cell(world_->ScreenX[p.Slot] + dx, world_->ScreenY[p.Slot] + dy,
+                       metrics.horizontalAdvance(QString::number(p.Slot)), metrics.height());
+      EXPECT_TRUE(QRect(QPoint(0, 0), picture).contains(cell)) << p.Slot;
+    }
   }
+  Control<QAction>("LargePoints1")->trigger();
   form_->ShowNumbersOfPointsClick();
+  const QSize picture = form_->pictureImage().size();
 
   world_->TimeStep = 0.05L;
   Control<QAction>("Trails1")->trigger();
