@@ -62,6 +62,12 @@ done
 
 what="every target"
 cmake_options=(-DCORVANTA_BUILD_TESTS=ON -DCORVANTA_BUILD_BENCH=ON)
+if [ "$build_type" = Sanitize ]; then
+  # The benchmarks are built (and so kept building) in the normal build;
+  # under the sanitizers nothing runs them.
+  what="every target but the benchmarks"
+  cmake_options=(-DCORVANTA_BUILD_TESTS=ON -DCORVANTA_BUILD_BENCH=OFF)
+fi
 if [ "$run_only" -eq 1 ]; then
   what="the two programs, corvanta and corvanta-run"
   cmake_options=(-DCORVANTA_BUILD_TESTS=OFF -DCORVANTA_BUILD_BENCH=OFF)
