@@ -48,13 +48,17 @@ until_ok 15 "the figure was not drawn" figure_drawn
 stop
 cp "$tmp/figure.png" "$here/docs/window-figure.png"
 
-# The ring: opened from the command line in /home/pat/zelons, numbered,
+# The ring: opened from the command line in /home/pat/zelons (as every
+# example here, so that no picture shows a folder of this machine), numbered,
 # tilted by a drag so that it shows its depth.
 userns=()
 [ "$(id -u)" -eq 0 ] || userns=(-r)
 unshare "${userns[@]}" -m true 2>/dev/null || die "unshare cannot make a private mount namespace here"
-start unshare "${userns[@]}" -m sh -c 'mount -t tmpfs pat /home && mkdir -p /home/pat/zelons &&
-  cp "$1" "$2" /home/pat/zelons/ && exec "$3" /home/pat/zelons/ring.zel' sh "$ring" "${ring%.zel}.txt" "$prog"
+start_from_home() {  # EXAMPLE.zel: the program on that example and its commentary in /home/pat/zelons
+  start unshare "${userns[@]}" -m sh -c 'mount -t tmpfs pat /home && mkdir -p /home/pat/zelons &&
+    cp "$1" "$2" /home/pat/zelons/ && exec "$3" "/home/pat/zelons/${1##*/}"' sh "$1" "${1%.zel}.txt" "$prog"
+}
+start_from_home "$ring"
 pondons_drawn() { shot "$tmp/ring.png" && colour_in_picture "$tmp/ring.png" '#00FF00'; }
 until_ok 15 "the ring was not drawn" pondons_drawn
 shot "$tmp/before.png"
@@ -70,7 +74,7 @@ cp "$tmp/ring.png" "$here/docs/window-pondons.png"
 # with the spread, the smallest distance and the sum of v² first, then the
 # energy and the angular momentum chosen in the page's menu (right click)
 # before a run of its own.
-start "$prog" "$here/examples/bound-pair.zel"
+start_from_home "$here/examples/bound-pair.zel"
 xdotool mousemove --window "$W" 376 262 click 1           # P-Pondons
 xdotool key --clearmodifiers ctrl+g
 asked() { xdotool search --onlyvisible --name '^The Corvanta$' >/dev/null; }
@@ -93,7 +97,7 @@ choose() {  # N: the page's N-th curve switched on or off
 }
 stop
 # The energy is measured from when it is chosen: chosen first, then the run.
-start "$prog" "$here/examples/bound-pair.zel"
+start_from_home "$here/examples/bound-pair.zel"
 xdotool mousemove --window "$W" 376 262 click 1           # P-Pondons
 xdotool mousemove --window "$W" 155 233 click 1           # the Plot tab
 for n in 1 2 3 9 8; do choose "$n"; done
