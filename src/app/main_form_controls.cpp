@@ -26,6 +26,7 @@
 #include "app/picture_area.h"
 #include "app/reset_mark.h"
 #include "app/shape_widget.h"
+#include "app/status_text.h"
 #include "app/ui_style.h"
 #include "app/window_fonts.h"
 
@@ -270,7 +271,7 @@ MainFormControls BuildMainFormControls(QMainWindow& window, ListingModel* listin
   BuildPages(c, listing);
 
   // Below the client area, as the menu bar is above it.
-  c.StepStatus = Named(new QLabel(QStringLiteral("Step 0    t = 0")), "StepStatus");
+  c.StepStatus = Named(new StatusText(QStringLiteral("Step 0    t = 0")), "StepStatus");
   window.statusBar()->addWidget(c.StepStatus, 1);
   window.statusBar()->setSizeGripEnabled(false);
 

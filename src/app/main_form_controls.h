@@ -10,6 +10,7 @@ class ListingModel;
 class ListingView;
 class PictureArea;
 class ShapeWidget;
+class StatusText;
 class QAction;
 class QCheckBox;
 class QFrame;
@@ -74,7 +75,7 @@ struct MainFormControls {
   QAction *BackToStart1, *RevertToFile1, *Undo1;
   QAction *Step1, *RunSteps1;
   QMenu* Speed1;  // one checkable item a speed, each holding its steps per second (0: Fastest)
-  QLabel* StepStatus;  // the status bar's step count and simulated time
+  StatusText* StepStatus;  // the status bar's step count and simulated time
   // The hidden menu Manager1: its items act through their shortcuts.
   QAction *Left1, *Right1, *Up1, *Down1;
   // Help

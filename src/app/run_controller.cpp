@@ -21,6 +21,7 @@
 #include "app/reset_mark.h"
 #include "app/scene_renderer.h"
 #include "app/shape_widget.h"
+#include "app/status_text.h"
 #include "app/ui_style.h"
 #include "app/window_numbers.h"
 #include "core/palette.h"

@@ -29,6 +29,7 @@ class DialogService;
 class ListingModel;
 class ListingView;
 class PictureArea;
+class StatusText;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -50,7 +51,7 @@ class RunController {
     QCheckBox* ShowList;
     PictureArea* Picture;
     ListingView* VelonsTable;
-    QLabel* StepStatus;  // on the status bar: the step count and the simulated time
+    StatusText* StepStatus;  // on the status bar: the step count and the simulated time
   };
 
   // Steps per second of Run > Speed; Fastest is no limit.

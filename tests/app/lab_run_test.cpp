@@ -17,6 +17,7 @@
 #include "app/main_form_controls.h"
 #include "app/recent_files.h"
 #include "app/run_watch.h"
+#include "app/status_text.h"
 #include "app/window_numbers.h"
 #include "core/run_record.h"
 #include "run_fixture.h"
@@ -55,7 +56,7 @@ class LabRunTest : public RunTest {
     return QByteArray::fromStdString(corvanta::test::ReadBytes(scratch / "out.zel"));
   }
 
-  QString Status() const { return Control<QLabel>("StepStatus")->text(); }
+  QString Status() const { return Control<StatusText>("StepStatus")->text(); }
 };
 
 TEST_F(LabRunTest, StepThreeTimesAndRunStepsAreTheRunnersSteps) {
@@ -171,10 +172,30 @@ TEST_F(LabRunTest, TheRecordOfARunWithChangesReplaysToTheRun) {
   EXPECT_NEAR(static_cast<double>(world_->SimulatedTime), 9 * 0.005 + (world_->StepCount - 9) * 0.0025, 1e-15);
 }
 
+// The status bar keeps the designed client area as it is; a new count on it
+// repaints its line and lays nothing out again (a relayout of the window at
+// every presentation slowed a run by some per cent).
 TEST_F(LabRunTest, TheStatusBarAddsBelowTheDesignedClientArea) {
   EXPECT_EQ(form_->centralWidget()->size(), QSize(kMainClientWidth, kMainClientHeight));
   EXPECT_TRUE(form_->statusBar()->isVisibleTo(form_.get()));
   EXPECT_EQ(Status(), QStringLiteral("Step 0    t = 0"));
+  QCoreApplication::processEvents();
+  struct LayoutRequests : QObject {
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      Count += e->type() == QEvent::LayoutRequest;
+      return false;
+    }
+  } requests;
+  form_->installEventFilter(&requests);
+  form_->statusBar()->installEventFilter(&requests);
+  for (int k = 0; k < 3; ++k) {
+    Control<QAction>("Step1")->trigger();
+    QCoreApplication::processEvents();
+  }
+  EXPECT_TRUE(Status().startsWith(QStringLiteral("Step 3    t = "))) << Status().toStdString();
+  EXPECT_EQ(requests.Count, 0);
+  EXPECT_EQ(form_->centralWidget()->size(), QSize(kMainClientWidth, kMainClientHeight));
 }
 
 }  // namespace
