@@ -138,31 +138,77 @@ void BM_OneThreadAlone(benchmark::State& state) {
   state.counters["steps_per_second"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
 }
 
+// The real main window, shown offscreen, with the benchmarks' pondons and a
+// Go button that can be pressed; RunSteps(n) presses Go and has Stop
+// pressed (checked between steps) once the run has made n steps.
+class BenchWindow {
+ public:
+  BenchWindow()
+      : dir_(QDir::temp().filePath(QStringLiteral("corvanta-bench-XXXXXX"))),
+        world_(std::make_unique<WorldState>()),
+        form_(*world_, dialogs_, dir_.filePath(QStringLiteral("Start.048"))) {
+    form_.show();
+    QElapsedTimer waited;
+    waited.start();
+    while ((form_.windowHandle() == nullptr || !form_.windowHandle()->isExposed()) && waited.elapsed() < 5000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    PutPondons(*world_);
+    go_ = form_.findChild<QPushButton*>(QStringLiteral("Go"));
+    if (go_ != nullptr) go_->setEnabled(true);
+    stopper_.setInterval(0);
+    QObject::connect(&stopper_, &QTimer::timeout, [this] {
+      if (world_->StepCount >= target_ && !world_->StopRequested) go_->click();
+    });
+  }
+
+  // Why the window cannot be benchmarked, or "".
+  const char* Fault() const {
+    if (form_.windowHandle() == nullptr || !form_.windowHandle()->isExposed()) return "the window was not shown";
+    if (go_ == nullptr) return "the window has no Go button";
+    return "";
+  }
+
+  // Seconds the run took; its steps are added to *steps.
+  double RunSteps(std::int32_t n, double* steps) {
+    const std::int32_t before = world_->StepCount;
+    target_ = before + n;
+    stopper_.start();
+    const auto start = std::chrono::steady_clock::now();
+    go_->click();  // returns when the run has ended
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    stopper_.stop();
+    *steps += world_->StepCount - before;
+    return s;
+  }
+
+  TMainForm& Form() { return form_; }
+  WorldState& World() { return *world_; }
+  QPushButton& Go() { return *go_; }
+  int Errors() const { return dialogs_.errors; }
+
+ private:
+  QTemporaryDir dir_;
+  PrintingDialogs dialogs_;
+  std::unique_ptr<WorldState> world_;
+  TMainForm form_;
+  QPushButton* go_ = nullptr;
+  QTimer stopper_;
+  std::int32_t target_ = 0;
+};
+
 void BM_WindowRun(benchmark::State& state) {
-  QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("corvanta-bench-XXXXXX")));
-  PrintingDialogs dialogs;
-  auto world = std::make_unique<WorldState>();
-  TMainForm form(*world, dialogs, dir.filePath(QStringLiteral("Start.048")));
-  form.show();
-  QElapsedTimer waited;
-  waited.start();
-  while ((form.windowHandle() == nullptr || !form.windowHandle()->isExposed()) &&
-         waited.elapsed() < 5000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  if (form.windowHandle() == nullptr || !form.windowHandle()->isExposed()) {
-    state.SkipWithError("the window was not shown");
+  BenchWindow window;
+  if (*window.Fault() != 0) {
+    state.SkipWithError(window.Fault());
     return;
   }
-  PutPondons(*world);
-  auto* go = form.findChild<QPushButton*>(QStringLiteral("Go"));
+  TMainForm& form = window.Form();
   auto* showList = form.findChild<QCheckBox*>(QStringLiteral("ShowList"));
   auto* e = form.findChild<QRadioButton*>(QStringLiteral("EPondons"));
-  if (go == nullptr || showList == nullptr || e == nullptr || !showList->isChecked() ||
-      !e->isChecked()) {
+  if (showList == nullptr || e == nullptr || !showList->isChecked() || !e->isChecked()) {
     state.SkipWithError("the window's controls are not as expected");
     return;
   }
-  go->setEnabled(true);
   const bool showTime = state.range(0) != 0;
   if (showTime) form.LTimeDblClick();
   const bool plotPage = state.range(1) != 0;
@@ -177,35 +223,19 @@ void BM_WindowRun(benchmark::State& state) {
   form.FillListing();
   QCoreApplication::processEvents();
 
-  // Presses Stop once the run has made its steps (checked between steps).
-  std::int32_t target = 0;
-  QTimer stopper;
-  stopper.setInterval(0);
-  QObject::connect(&stopper, &QTimer::timeout, [&] {
-    if (world->StepCount >= target && !world->StopRequested) go->click();
-  });
-  stopper.start();
-
-  long long steps = 0;
-  double seconds = 0;
+  double steps = 0, seconds = 0;
   for (auto _ : state) {
-    const std::int32_t before = world->StepCount;
-    target = before + kStepsPerRun;
-    const auto start = std::chrono::steady_clock::now();
-    go->click();  // returns when the run has ended
-    const auto end = std::chrono::steady_clock::now();
-    const double s = std::chrono::duration<double>(end - start).count();
+    const double s = window.RunSteps(kStepsPerRun, &steps);
     state.SetIterationTime(s);
     seconds += s;
-    steps += world->StepCount - before;
-    if (dialogs.errors != 0) {
+    if (window.Errors() != 0) {
       state.SkipWithError("the run stopped on an error");
       return;
     }
   }
-  const double rate = static_cast<double>(steps) / seconds;
+  const double rate = steps / seconds;
   (showTime ? g_timeRates : plotPage ? g_plotRates : trails ? g_trailRates : g_windowRates).push_back(rate);
-  state.counters["steps_per_second"] = benchmark::Counter(static_cast<double>(steps) / seconds);
+  state.counters["steps_per_second"] = rate;
 }
 
 // Two ways of the same run loop in turn on one window, runs of 1000 steps
@@ -215,39 +245,22 @@ void BM_WindowRun(benchmark::State& state) {
 // off, as it ran before the Plot page kept its samples (kind 0); with the
 // trails on against off (kind 1).
 void BM_WindowRunInTurn(benchmark::State& state) {
-  QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("corvanta-bench-XXXXXX")));
-  PrintingDialogs dialogs;
-  auto world = std::make_unique<WorldState>();
-  TMainForm form(*world, dialogs, dir.filePath(QStringLiteral("Start.048")));
-  form.show();
-  QElapsedTimer waited;
-  waited.start();
-  while ((form.windowHandle() == nullptr || !form.windowHandle()->isExposed()) && waited.elapsed() < 5000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  PutPondons(*world);
-  auto* go = form.findChild<QPushButton*>(QStringLiteral("Go"));
-  auto* trails = form.findChild<QAction*>(QStringLiteral("Trails1"));
-  if (go == nullptr || trails == nullptr) {
-    state.SkipWithError("the window's controls are not as expected");
+  BenchWindow window;
+  auto* trails = window.Form().findChild<QAction*>(QStringLiteral("Trails1"));
+  if (*window.Fault() != 0 || trails == nullptr) {
+    state.SkipWithError(*window.Fault() != 0 ? window.Fault() : "the window has no Trails item");
     return;
   }
-  go->setEnabled(true);
-  std::int32_t target = 0;
-  QTimer stopper;
-  stopper.setInterval(0);
-  QObject::connect(&stopper, &QTimer::timeout, [&] {
-    if (world->StepCount >= target && !world->StopRequested) go->click();
-  });
-  stopper.start();
   const bool trailKind = state.range(0) != 0;
-  const RunController::Hooks watched = form.runController().CurrentHooks();
+  RunController& run = window.Form().runController();
+  const RunController::Hooks watched = run.CurrentHooks();
   // Way 0 is the program as it is; way 1 the yardstick.
   const auto use = [&](int way) {
     if (trailKind) {
       trails->setChecked(way == 0);
-      form.TrailsClick();
+      window.Form().TrailsClick();
     } else {
-      form.runController().SetHooks(way == 0 ? watched : RunController::Hooks{});
+      run.SetHooks(way == 0 ? watched : RunController::Hooks{});
     }
   };
   double seconds[2] = {}, steps[2] = {};
@@ -255,16 +268,11 @@ void BM_WindowRunInTurn(benchmark::State& state) {
   for (auto _ : state) {
     const int way = turn++ % 2;
     use(way);
-    const std::int32_t before = world->StepCount;
-    target = before + kStepsPerRun;
-    const auto start = std::chrono::steady_clock::now();
-    go->click();  // returns when the run has ended
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double s = window.RunSteps(kStepsPerRun, &steps[way]);
     state.SetIterationTime(s);
     seconds[way] += s;
-    steps[way] += world->StepCount - before;
   }
-  form.runController().SetHooks(watched);
+  run.SetHooks(watched);
   if (seconds[0] > 0 && seconds[1] > 0) {
     (trailKind ? g_trailsInTurn : g_watchInTurn).push_back((steps[0] / seconds[0]) / (steps[1] / seconds[1]));
     state.counters["as_is"] = steps[0] / seconds[0];
@@ -328,24 +336,21 @@ void BM_RunRecordAt48(benchmark::State& state) {
 
 // At 100 steps per second a run of 10 s makes 1000 steps (give or take 20).
 void BM_RunAt100StepsPerSecond(benchmark::State& state) {
-  QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("corvanta-bench-XXXXXX")));
-  PrintingDialogs dialogs;
-  auto world = std::make_unique<WorldState>();
-  TMainForm form(*world, dialogs, dir.filePath(QStringLiteral("Start.048")));
-  form.show();
-  QCoreApplication::processEvents();
-  PutPondons(*world);
-  auto* go = form.findChild<QPushButton*>(QStringLiteral("Go"));
-  go->setEnabled(true);
-  form.ChooseSpeed(100, false);
+  BenchWindow window;
+  if (*window.Fault() != 0) {
+    state.SkipWithError(window.Fault());
+    return;
+  }
+  window.Form().ChooseSpeed(100, false);
+  QPushButton* go = &window.Go();
   for (auto _ : state) {
-    const std::int32_t before = world->StepCount;
+    const std::int32_t before = window.World().StepCount;
     QTimer::singleShot(10'000, Qt::PreciseTimer, go, [go] { go->click(); });
     const auto start = std::chrono::steady_clock::now();
     go->click();  // returns when the run has ended
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    g_limitedSteps.push_back(world->StepCount - before);
-    state.counters["steps_in_10s"] = world->StepCount - before;
+    g_limitedSteps.push_back(window.World().StepCount - before);
+    state.counters["steps_in_10s"] = window.World().StepCount - before;
   }
 }
 
