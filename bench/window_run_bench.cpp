@@ -96,8 +96,9 @@ std::vector<double> g_recordMicros, g_oneThreadMicros;  // the run's record at 4
 std::vector<double> g_limitedSteps;  // steps of a 10 s run at 100 steps/s
 std::vector<double> g_samplingMicros;  // the run watch's part of a step, first 10^4 steps
 // Of runs in turn on one window: with the run watch against without its
-// hooks; with the trails on against off.
-std::vector<double> g_watchInTurn, g_trailsInTurn;
+// hooks; with the trails on against off; with the step display shown
+// against hidden.
+std::vector<double> g_watchInTurn, g_trailsInTurn, g_timeInTurn;
 
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -243,7 +244,8 @@ void BM_WindowRun(benchmark::State& state) {
 // watch (the record and the samples, which the window does during the
 // step's wait for its threads) against the loop with every run hook taken
 // off, as it ran before the Plot page kept its samples (kind 0); with the
-// trails on against off (kind 1).
+// trails on against off (kind 1); with the step display ("Time:") shown
+// against hidden (kind 2).
 void BM_WindowRunInTurn(benchmark::State& state) {
   BenchWindow window;
   auto* trails = window.Form().findChild<QAction*>(QStringLiteral("Trails1"));
@@ -251,14 +253,17 @@ void BM_WindowRunInTurn(benchmark::State& state) {
     state.SkipWithError(*window.Fault() != 0 ? window.Fault() : "the window has no Trails item");
     return;
   }
-  const bool trailKind = state.range(0) != 0;
+  const int kind = static_cast<int>(state.range(0));
   RunController& run = window.Form().runController();
   const RunController::Hooks watched = run.CurrentHooks();
-  // Way 0 is the program as it is; way 1 the yardstick.
+  // Way 0 is the program as it is (with the trails, with the step display);
+  // way 1 the yardstick.
   const auto use = [&](int way) {
-    if (trailKind) {
+    if (kind == 1) {
       trails->setChecked(way == 0);
       window.Form().TrailsClick();
+    } else if (kind == 2) {
+      if ((run.ShowTime() != 0) != (way == 0)) window.Form().LTimeDblClick();
     } else {
       run.SetHooks(way == 0 ? watched : RunController::Hooks{});
     }
@@ -274,7 +279,8 @@ void BM_WindowRunInTurn(benchmark::State& state) {
   }
   run.SetHooks(watched);
   if (seconds[0] > 0 && seconds[1] > 0) {
-    (trailKind ? g_trailsInTurn : g_watchInTurn).push_back((steps[0] / seconds[0]) / (steps[1] / seconds[1]));
+    (kind == 1 ? g_trailsInTurn : kind == 2 ? g_timeInTurn : g_watchInTurn)
+        .push_back((steps[0] / seconds[0]) / (steps[1] / seconds[1]));
     state.counters["as_is"] = steps[0] / seconds[0];
     state.counters["yardstick"] = steps[1] / seconds[1];
   }
@@ -360,7 +366,7 @@ BENCHMARK(BM_OneThreadAlone)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repet
 BENCHMARK(BM_WindowRun)->ArgNames({"show_time", "plot_page", "trails"})->Args({0, 0, 0})->Args({1, 0, 0})
     ->Args({0, 1, 0})->Args({0, 0, 1})
     ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.5)->Repetitions(5);
-BENCHMARK(BM_WindowRunInTurn)->ArgName("trails")->Arg(0)->Arg(1)
+BENCHMARK(BM_WindowRunInTurn)->ArgName("kind")->Arg(0)->Arg(1)->Arg(2)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(4)->Repetitions(5);
 BENCHMARK(BM_RunWatchSampling)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_RunRecordAt48)->Unit(benchmark::kMillisecond)->Repetitions(5);
@@ -414,6 +420,7 @@ int main(int argc, char** argv) {
   };
   inTurn("with the run watch, of the loop without its hooks", g_watchInTurn);
   inTurn("with the trails on, of the loop with them off", g_trailsInTurn);
+  inTurn("with the step display shown, of the loop with it hidden", g_timeInTurn);
   const double record = Median(g_recordMicros), oneThread = Median(g_oneThreadMicros);
   if (record > 0 && oneThread > 0)
     std::printf("run record at 48 live: %.2f us per step, %.2f%% of a one-thread step (%.1f us)\n", record,
