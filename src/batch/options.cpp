@@ -53,9 +53,10 @@ const char* const Description =
     "\n"
     "Exit codes: 0 done; 2 bad usage or input (a bad option value, a missing,\n"
     "unreadable or short file, a frames folder holding frames, two outputs on\n"
-    "one file); 1 an output, standard output included, could not be written; 3 an\n"
-    "arithmetic error at step k: the message names the step and the error, and the\n"
-    "outputs receive the state after step k-1.";
+    "one file, an output named as one of the frames); 1 an output, standard\n"
+    "output included, could not be written; 3 an arithmetic error at step k:\n"
+    "the message names the step and the error, and the outputs receive the\n"
+    "state after step k-1.";
 
 // The command line comes one character per byte (ISO 8859-1, see main), so
 // names and quoted values go back to their bytes unchanged.

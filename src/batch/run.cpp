@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "batch/frame_names.h"
 #include "batch/output_clash.h"
 #include "batch/progress.h"
 #include "core/table_text.h"
@@ -33,24 +34,6 @@ const std::string StandardOutputName = "standard output";
 
 void Say(std::FILE* err, const std::string& message) {
   std::fprintf(err, "corvanta-run: %s\n", message.c_str());
-}
-
-std::string FrameName(const std::string& folder, std::int64_t number) {
-  char name[32];
-  std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(number));
-  return folder + "/" + name;
-}
-
-// A name FrameName gives: "frame-", six digits or more, ".png".
-bool IsFrameName(const char* name) {
-  const std::size_t length = std::strlen(name);
-  constexpr std::size_t Prefix = 6, Suffix = 4;  // "frame-", ".png"
-  if (length < Prefix + 6 + Suffix || std::strncmp(name, "frame-", Prefix) != 0 ||
-      std::strcmp(name + length - Suffix, ".png") != 0)
-    return false;
-  for (std::size_t i = Prefix; i < length - Suffix; ++i)
-    if (name[i] < '0' || name[i] > '9') return false;
-  return true;
 }
 
 // The first frame of an earlier run in the folder, or "" (also when the

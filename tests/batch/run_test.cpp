@@ -812,6 +812,8 @@ TEST_F(BatchRun, TwoOutputsOnOneFileAreRefused) {
       {{"-o", Path("sub/../t.out"), "--csv", Path("t.out")}, "--output and --csv name the same file"},
       {{"--csv", Path("dangling.csv"), "--png", Path("later.csv")}, "--csv and --png name the same file"},
       {{"-o", Path("x.zel"), "--frames", Path("sub/../x.zel")}, "--output and --frames name the same file"},
+      {{"--frames", Path("sub"), "--png", Path("sub/frame-000001.png")}, "--png names a frame of --frames"},
+      {{"--csv", Path("frame-000000.png"), "--frames", Path("sub/..")}, "--csv names a frame of --frames"},
   };
   const std::set<std::string> before = EntriesOf(Path(""));
   for (const auto& c : cases) {
@@ -826,6 +828,14 @@ TEST_F(BatchRun, TwoOutputsOnOneFileAreRefused) {
     EXPECT_EQ(EntriesOf(Path("")), before);
     EXPECT_EQ(ReadBytes(Path("in.zel")), record);
   }
+  // Beside the frames, a picture of another name is no frame, nor is a
+  // frame's name in another folder.
+  EXPECT_EQ(Run({"-n", "1", "-f", "zero", "--frames", Path("sub"), "--png", Path("sub/final.png"), "--csv",
+                 Path("frame-000001.png"), Path("in.zel")})
+                .code,
+            0);
+  EXPECT_TRUE(fs::exists(Path("sub/final.png")) && fs::exists(Path("sub/frame-000001.png")));
+  EXPECT_TRUE(fs::exists(Path("frame-000001.png")));
 }
 
 // A file with other hard links is written in place under a lock; while
