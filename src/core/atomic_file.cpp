@@ -15,6 +15,7 @@
 
 #include "core/errors.h"
 #include "core/exclusive_lock.h"
+#include "core/extended_attributes.h"
 #include "core/file_error.h"
 #include "core/link_target.h"
 #include "core/temporary_cleanup.h"
@@ -197,6 +198,12 @@ WritePlan GrowingFile::OpenTemporary(const WritePlan& rename) {
     const int err = errno;
     DropTemporary();
     ThrowIoError(path_, err);
+  }
+  // After the mode: an access ACL sets the group bits to its mask, which the
+  // old file's mode already shows.
+  if (!CopyExtendedAttributes(rename.Target, fd_)) {
+    DropTemporary();
+    return PlanKeepingAttributes(rename);
   }
   return rename;
 }

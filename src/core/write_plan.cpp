@@ -124,4 +124,8 @@ WritePlan PlanKeepingOwner(const WritePlan& rename) {
   return Instead(rename, WriteWay::InPlace, WriteReason::OwnerNotKept);
 }
 
+WritePlan PlanKeepingAttributes(const WritePlan& rename) {
+  return Instead(rename, WriteWay::InPlace, WriteReason::AttributesNotKept);
+}
+
 }  // namespace corvanta

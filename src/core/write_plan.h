@@ -34,6 +34,7 @@ enum class WriteReason {
   FolderNotWritable,   // InPlace
   NoRoomForTemporary,  // InPlace, or NewDirect for a new file
   OwnerNotKept,        // InPlace: a new file could not take the owner or group
+  AttributesNotKept,   // InPlace: a new file could not take the extended attributes (ACLs)
   NotWhereLinksLead,   // InPlace: a name of /proc that stands for the file
   NotARegularFile,     // Direct
   Error,               // Refused
@@ -66,5 +67,9 @@ WritePlan PlanWithoutTemporary(const WritePlan& rename, int err);
 // The plan once a Rename's temporary could not take the old file's owner or
 // group: the file is written in place.
 WritePlan PlanKeepingOwner(const WritePlan& rename);
+
+// The plan once a Rename's temporary could not take the old file's extended
+// attributes (its ACLs among them): the file is written in place.
+WritePlan PlanKeepingAttributes(const WritePlan& rename);
 
 }  // namespace corvanta

@@ -11,13 +11,17 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "core/errors.h"
@@ -69,6 +73,49 @@ TEST(SafeWrite, ReplacesRegularFileKeepingItsModeAndLeavesNoTemporary) {
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(dir.Entries(), std::set<std::string>{"a.zel"});
+}
+
+// A file's extended attributes and its access ACL stay when it is replaced
+// by rename (a user's note, a named user's access).
+TEST(SafeWrite, RenamedFileKeepsItsExtendedAttributesAndItsAcl) {
+  TestFolder dir;
+  const std::string file = dir / "shared.zel";
+  WriteBytes(file, "old");
+  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  const std::string note = "measured on the 24th";
+  if (::setxattr(file.c_str(), "user.corvanta.note", note.data(), note.size(), 0) != 0)
+    GTEST_SKIP() << "no user extended attributes here: " << std::strerror(errno);
+  // user::rw- user:nobody:r-- group::r-- mask::r-- other::---, as the kernel stores it.
+  std::string acl;
+  const auto put = [&](std::uint32_t v, int bytes) {
+    for (int k = 0; k < bytes; ++k) acl.push_back(static_cast<char>((v >> (8 * k)) & 0xff));
+  };
+  put(2, 4);
+  for (const auto& [tag, perm, id] : {std::tuple{0x01u, 6u, ~0u}, std::tuple{0x02u, 4u, std::uint32_t{Nobody}},
+                                      std::tuple{0x04u, 4u, ~0u}, std::tuple{0x10u, 4u, ~0u},
+                                      std::tuple{0x20u, 0u, ~0u}}) {
+    put(tag, 2);
+    put(perm, 2);
+    put(id, 4);
+  }
+  if (::setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+    GTEST_SKIP() << "no ACLs here: " << std::strerror(errno);
+  const ino_t before = Inode(file);
+  WriteFileSafely(file, "new");
+  EXPECT_EQ(ReadBytes(file), "new");
+  EXPECT_NE(Inode(file), before);  // renamed, not written in place
+  const auto attribute = [&](const char* name) {
+    std::string value(256, '\0');
+    const ssize_t n = ::getxattr(file.c_str(), name, value.data(), value.size());
+    value.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
+    return value;
+  };
+  EXPECT_EQ(attribute("user.corvanta.note"), note);
+  EXPECT_EQ(attribute("system.posix_acl_access"), acl);
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(dir.Entries(), std::set<std::string>{"shared.zel"});
 }
 
 TEST(SafeWrite, CreatesNewFileWithTheUsualMode) {
