@@ -29,17 +29,26 @@ struct Example {
   std::vector<Pondon> Pondons;
 };
 
-const Real Pi = 3.14159265358979323846264338327950288L;
 constexpr int S = FirstSlotWithYZ;
+
+// The sine of k * 30 degrees, exact where it is 0, 1/2 or 1 (sinl of a
+// rounded multiple of pi gives -5e-20 where 0 is meant).
+Real SinOf30Degrees(int k) {
+  static const Real quarter[4] = {0, 0.5L, sqrtl(3.0L) / 2, 1};  // 0, 30, 60, 90 degrees
+  k = ((k % 12) + 12) % 12;
+  const Real s = k <= 3 ? quarter[k] : k <= 6 ? quarter[6 - k] : k <= 9 ? -quarter[k - 6] : -quarter[12 - k];
+  return s;
+}
+Real CosOf30Degrees(int k) { return SinOf30Degrees(k + 3); }
 
 // Twelve equal pondons on a tilted ring of radius 1.5, slot k at the angle
 // k * 30 degrees, each given the same speed 0.4 in the x-z plane.
 Example Ring() {
   Example e{"ring", 0.002L, 0.01L, 0, {}};
   for (int k = 1; k <= 12; ++k) {
-    const Real t = k * Pi / 6;
-    e.Pondons.push_back({k, 1.5L * cosl(t), 0.3L * sinl(t), 0.7L * sinl(t), -0.4L * sinl(t), 0,
-                         0.4L * cosl(t), 1, 0.5L});
+    const Real s = SinOf30Degrees(k), c = CosOf30Degrees(k);
+    const Real vx = 0 - 0.4L * s;  // +0, not -0, where s is 0
+    e.Pondons.push_back({k, 1.5L * c, 0.3L * s, 0.7L * s, vx, 0, 0.4L * c, 1, 0.5L});
   }
   return e;
 }
@@ -107,7 +116,7 @@ Example SpCluster() {
   const Real corners[6][3] = {{r, 0, 0}, {-r, 0, 0}, {0, r, 0}, {0, -r, 0}, {0, 0, r}, {0, 0, -r}};
   int slot = S;
   for (const auto& c : corners)
-    e.Pondons.push_back({slot++, c[0], c[1], c[2], -0.3L * c[2], 0, 0.3L * c[0], 1, 1});
+    e.Pondons.push_back({slot++, c[0], c[1], c[2], 0 - 0.3L * c[2], 0, 0.3L * c[0], 1, 1});  // +0 where c[2] is 0
   return e;
 }
 

@@ -74,6 +74,23 @@ TEST(Examples, AreWhatTheGeneratorMakes) {
         << name << " differs from what make_examples writes";
 }
 
+// Where an example means zero it holds exactly +0: no rounding residue of a
+// sine at a multiple of pi (-3.8e-20 where a slot sits on an axis) and no -0,
+// which the listing shows as "-0" and which changes the sign a law term gets.
+TEST(Examples, HoldExactZerosWhereZeroIsMeant) {
+  for (const std::string& name : ZelNames(CORVANTA_EXAMPLES_DIR)) {
+    SCOPED_TRACE(name);
+    const WorldState w = Loaded(ExamplePath(name));
+    for (int i = 1; i <= MaxPondons; ++i) {
+      if (w.Present[i] == 0) continue;
+      for (const Real v : {w.PosX[i], w.PosY[i], w.PosZ[i], w.VelV[i], w.VelU[i], w.VelW[i]}) {
+        EXPECT_FALSE(v != 0 && fabsl(v) < 1e-15L) << "slot " << i << " holds " << RealToText(v, '.');
+        EXPECT_FALSE(v == 0 && std::signbit(v)) << "slot " << i << " holds -0";
+      }
+    }
+  }
+}
+
 TEST(Examples, SayWhatToWatchAndRunTheFormulaTheirCommentaryNames) {
   test::TestFolder scratch;
   for (const std::string& name : ZelNames(CORVANTA_EXAMPLES_DIR)) {
