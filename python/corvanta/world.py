@@ -136,113 +136,19 @@ class World:
     __hash__ = None  # type: ignore[assignment]
 
     # --- the numbers ---------------------------------------------------------
-
-    def _set(self, name: str, value, shape: tuple[int, ...], dtype) -> None:
-        array = np.asarray(value)
-        if array.shape != shape:
-            raise ValueError(f"{name} needs shape {shape}, not {array.shape}")
-        if dtype is bool:
-            if array.dtype != np.bool_:
-                raise TypeError(f"{name} needs booleans, not {array.dtype}")
-        elif not (np.issubdtype(array.dtype, np.floating) or np.issubdtype(array.dtype, np.integer)):
-            raise TypeError(f"{name} needs real numbers, not {array.dtype}")
-        self._w.set(name, np.ascontiguousarray(array, dtype=np.bool_ if dtype is bool else np.longdouble))
-
-    @property
-    def a(self) -> np.ndarray:
-        """Parameter A of every slot, shape (48,), np.longdouble; index 0 is
-        slot 1. A copy: assign the whole array to change it."""
-        return self._w.get("a")
-
-    @a.setter
-    def a(self, value) -> None:
-        self._set("a", value, (SLOTS,), np.longdouble)
-
-    @property
-    def b(self) -> np.ndarray:
-        """Parameter B of every slot, shape (48,), np.longdouble; index 0 is
-        slot 1. A copy: assign the whole array to change it."""
-        return self._w.get("b")
-
-    @b.setter
-    def b(self, value) -> None:
-        self._set("b", value, (SLOTS,), np.longdouble)
-
-    @property
-    def pos(self) -> np.ndarray:
-        """Positions x, y, z of every slot, shape (48, 3), np.longdouble; row 0
-        is slot 1. A copy: assign the whole array to change it.
-
-        As in the editor, the y and z of slots 1 to 5 (rows 0 to 4) are kept as
-        assigned: they act on the other pondons along all three axes, but a step
-        moves those slots along x only and never changes their y and z."""
-        return self._w.get("pos")
-
-    @pos.setter
-    def pos(self, value) -> None:
-        self._set("pos", value, (SLOTS, 3), np.longdouble)
-
-    @property
-    def vel(self) -> np.ndarray:
-        """Velocities v, u, w (along x, y, z) of every slot, shape (48, 3),
-        np.longdouble; row 0 is slot 1. A copy: assign the whole array.
-
-        As in the editor, u and w of slots 1 to 5 (rows 0 to 4) are kept as
-        assigned, and a step never uses or changes them."""
-        return self._w.get("vel")
-
-    @vel.setter
-    def vel(self, value) -> None:
-        self._set("vel", value, (SLOTS, 3), np.longdouble)
-
-    @property
-    def live(self) -> np.ndarray:
-        """Whether each slot holds a live pondon, shape (48,), bool; index 0 is
-        slot 1. A slot made not live keeps its numbers."""
-        return self._w.get("live")
-
-    @live.setter
-    def live(self, value) -> None:
-        self._set("live", value, (SLOTS,), bool)
-
-    def _scalar(self, index: int) -> np.longdouble:
-        return self._w.get("scalars")[index]
-
-    def _set_scalar(self, index: int, value, name: str) -> None:
-        if isinstance(value, bool) or not isinstance(value, (int, float, np.integer, np.floating)):
-            raise TypeError(f"{name} needs a real number, not {type(value).__name__}")
-        scalars = self._w.get("scalars")
-        scalars[index] = np.longdouble(value)
-        self._w.set("scalars", scalars)
-
-    @property
-    def dt(self) -> np.longdouble:
-        """The time step, np.longdouble."""
-        return self._scalar(0)
-
-    @dt.setter
-    def dt(self, value) -> None:
-        self._set_scalar(0, value, "dt")
-
-    @property
-    def annihilation_distance(self) -> np.longdouble:
-        """Two pondons are close when each coordinate difference is smaller
-        than this, np.longdouble."""
-        return self._scalar(1)
-
-    @annihilation_distance.setter
-    def annihilation_distance(self, value) -> None:
-        self._set_scalar(1, value, "annihilation_distance")
+    # The per-slot arrays (a, b, pos, vel, live) and the numbers dt and
+    # annihilation_distance are properties made below from the core's table
+    # of them (_core.World.ARRAYS, _core.World.VALUES).
 
     @property
     def annihilation(self) -> bool:
         """Whether close pairs of equal A and B in an odd and an even slot
         annihilate after a step."""
-        return self._w.annihilation()
+        return self._w.annihilation
 
     @annihilation.setter
     def annihilation(self, value: bool) -> None:
-        self._w.set_annihilation(bool(value))
+        self._w.annihilation = bool(value)
 
     # --- steps ---------------------------------------------------------------
 
@@ -301,3 +207,23 @@ class World:
         live = int(self.live.sum())
         return (f"<corvanta.World {live} live, dt={float(self.dt):g}, "
                 f"annihilation {'on' if self.annihilation else 'off'}>")
+
+
+def _core_property(name: str, note: str = "") -> property:
+    """The World property of the core's array or number `name`: a copy on
+    reading; assigning sets the whole of it, checked by the core."""
+    def get(self):
+        return getattr(self._w, name)
+
+    def put(self, value) -> None:
+        setattr(self._w, name, value)
+
+    doc = getattr(_core.World, name).__doc__
+    return property(get, put, doc=doc + note)
+
+
+for _name in _core.World.ARRAYS:
+    setattr(World, _name, _core_property(_name, "\n\nA copy: assign the whole array to change it."))
+for _name in _core.World.VALUES:
+    setattr(World, _name, _core_property(_name))
+del _name

@@ -61,6 +61,51 @@ py::object FailureTuple(const std::optional<StepFailure>& failure) {
   return py::make_tuple(failure->Step, failure->Text, failure->First, failure->Second);
 }
 
+// The world's per-slot arrays as the package shows them, index 0 slot 1:
+// one column (a, b, live) or three (pos: x, y, z; vel: v, u, w) of the
+// world's slot arrays. Every getter, setter and docstring comes from here.
+struct WorldArray {
+  const char* Name;
+  py::ssize_t Columns;                     // 1: shape (48,); 3: shape (48, 3)
+  SlotArray<Real> WorldState::* Reals[3];  // the numbers' columns, or none
+  SlotArray<Flag> WorldState::* Flags;     // the flags' column, or none
+  const char* Doc;
+};
+
+const WorldArray WorldArrays[] = {
+    {"a", 1, {&WorldState::ParamA}, nullptr,
+     "Parameter A of every slot, shape (48,), np.longdouble; index 0 is slot 1."},
+    {"b", 1, {&WorldState::ParamB}, nullptr,
+     "Parameter B of every slot, shape (48,), np.longdouble; index 0 is slot 1."},
+    {"pos", 3, {&WorldState::PosX, &WorldState::PosY, &WorldState::PosZ}, nullptr,
+     "Positions x, y, z of every slot, shape (48, 3), np.longdouble; row 0 is slot 1.\n\n"
+     "As in the editor, the y and z of slots 1 to 5 (rows 0 to 4) are kept as\n"
+     "assigned: they act on the other pondons along all three axes, but a step\n"
+     "moves those slots along x only and never changes their y and z."},
+    {"vel", 3, {&WorldState::VelV, &WorldState::VelU, &WorldState::VelW}, nullptr,
+     "Velocities v, u, w (along x, y, z) of every slot, shape (48, 3),\n"
+     "np.longdouble; row 0 is slot 1.\n\n"
+     "As in the editor, u and w of slots 1 to 5 (rows 0 to 4) are kept as\n"
+     "assigned, and a step never uses or changes them."},
+    {"live", 1, {}, &WorldState::Present,
+     "Whether each slot holds a live pondon, shape (48,), bool; index 0 is\n"
+     "slot 1. A slot made not live keeps its numbers."},
+};
+
+// The world's numbers of their own.
+struct WorldValue {
+  const char* Name;
+  Real WorldState::* Member;
+  const char* Doc;
+};
+
+const WorldValue WorldValues[] = {
+    {"dt", &WorldState::TimeStep, "The time step, np.longdouble."},
+    {"annihilation_distance", &WorldState::AnnDistance,
+     "Two pondons are close when each coordinate difference is smaller than\n"
+     "this, np.longdouble."},
+};
+
 class World {
  public:
   World() {
@@ -116,67 +161,76 @@ class World {
     WriteConfigFile(w_, std::string(path));
   }
 
-  // "a", "b": (48,); "pos", "vel": (48, 3); "live": (48,) bools;
-  // "scalars": (dt, annihilation distance).
-  py::array Get(const std::string& name) {
+  // The array of `a` (see WorldArrays), a copy.
+  py::array Get(const WorldArray& a) {
     Guard guard(*this);
-    if (name == "live") {
+    if (a.Flags) {
       py::array_t<bool> out(MaxPondons);
       auto v = out.mutable_unchecked<1>();
-      for (int i = 1; i <= MaxPondons; ++i) v(i - 1) = w_.Present[i] != 0;
+      for (int i = 1; i <= MaxPondons; ++i) v(i - 1) = (w_.*a.Flags)[i] != 0;
       return out;
     }
-    if (name == "scalars") {
-      RealArray out(2);
-      auto v = out.mutable_unchecked<1>();
-      v(0) = w_.TimeStep;
-      v(1) = w_.AnnDistance;
-      return out;
-    }
-    if (name == "a" || name == "b") {
-      const SlotArray<Real>& from = name == "a" ? w_.ParamA : w_.ParamB;
+    if (a.Columns == 1) {
       RealArray out(MaxPondons);
       auto v = out.mutable_unchecked<1>();
-      for (int i = 1; i <= MaxPondons; ++i) v(i - 1) = from[i];
+      for (int i = 1; i <= MaxPondons; ++i) v(i - 1) = (w_.*a.Reals[0])[i];
       return out;
     }
-    SlotArray<Real>* axes[3];
-    Axes(name, axes);
-    RealArray out({MaxPondons, 3});
+    RealArray out({py::ssize_t{MaxPondons}, a.Columns});
     auto v = out.mutable_unchecked<2>();
     for (int i = 1; i <= MaxPondons; ++i)
-      for (int k = 0; k < 3; ++k) v(i - 1, k) = (*axes[k])[i];
+      for (int k = 0; k < a.Columns; ++k) v(i - 1, k) = (w_.*a.Reals[k])[i];
     return out;
   }
 
-  void Set(const std::string& name, const py::array& value) {
-    Guard guard(*this);
-    if (name == "live") {
-      auto flags = py::array_t<bool, py::array::c_style | py::array::forcecast>::ensure(value);
-      RequireShape(flags, {MaxPondons});
+  // Sets the array of `a` from any array-like of its shape: reals (floating
+  // or integer) for numbers, booleans for flags. Refused whole, the world
+  // unchanged, with a ValueError for a wrong shape and a TypeError for a
+  // wrong kind of value, each naming the array.
+  void Set(const WorldArray& a, const py::object& value) {
+    const py::array given = Numpy().attr("asarray")(value);
+    RequireShape(given, a);
+    const char kind = given.dtype().kind();
+    if (a.Flags ? kind != 'b' : kind != 'f' && kind != 'i' && kind != 'u')
+      throw py::type_error(std::string(a.Name) + (a.Flags ? " needs booleans, not " : " needs real numbers, not ") +
+                           std::string(py::str(given.dtype())));
+    if (a.Flags) {
+      const auto flags = py::array_t<bool, py::array::c_style | py::array::forcecast>::ensure(given);
       auto v = flags.unchecked<1>();
-      for (int i = 1; i <= MaxPondons; ++i) w_.Present[i] = v(i - 1) ? 1 : 0;
-    } else if (name == "scalars") {
-      RealArray reals = RealArray::ensure(value);
-      RequireShape(reals, {2});
-      w_.TimeStep = reals.at(0);
-      w_.AnnDistance = reals.at(1);
-    } else if (name == "a" || name == "b") {
-      RealArray reals = RealArray::ensure(value);
-      RequireShape(reals, {MaxPondons});
-      SlotArray<Real>& to = name == "a" ? w_.ParamA : w_.ParamB;
-      auto v = reals.unchecked<1>();
-      for (int i = 1; i <= MaxPondons; ++i) to[i] = v(i - 1);
-    } else {
-      SlotArray<Real>* axes[3];
-      Axes(name, axes);
-      RealArray reals = RealArray::ensure(value);
-      RequireShape(reals, {MaxPondons, 3});
-      auto v = reals.unchecked<2>();
-      for (int i = 1; i <= MaxPondons; ++i)
-        for (int k = 0; k < 3; ++k) (*axes[k])[i] = v(i - 1, k);
+      Guard guard(*this);
+      for (int i = 1; i <= MaxPondons; ++i) (w_.*a.Flags)[i] = v(i - 1) ? 1 : 0;
+      SyncAllSlotCopies(w_);
+      return;
     }
+    const RealArray reals = RealArray::ensure(given);
+    const Real* v = reals.data();
+    Guard guard(*this);
+    for (int i = 1; i <= MaxPondons; ++i)
+      for (int k = 0; k < a.Columns; ++k) (w_.*a.Reals[k])[i] = v[(i - 1) * a.Columns + k];
     SyncAllSlotCopies(w_);
+  }
+
+  // The number of `v` (see WorldValues) as an np.longdouble.
+  py::object GetValue(const WorldValue& v) {
+    RealArray out(1);
+    {
+      Guard guard(*this);
+      out.mutable_at(0) = w_.*v.Member;
+    }
+    return out[py::int_(0)];
+  }
+
+  // Sets the number of `v` from a real number (Python's or numpy's, not a
+  // bool); anything else is a TypeError naming it.
+  void SetValue(const WorldValue& v, const py::object& value) {
+    const py::array given = Numpy().attr("asarray")(value);
+    const char kind = given.dtype().kind();
+    if (given.ndim() != 0 || (kind != 'f' && kind != 'i' && kind != 'u'))
+      throw py::type_error(std::string(v.Name) + " needs a real number, not " +
+                           std::string(py::str(value.get_type().attr("__name__"))));
+    const RealArray real = RealArray::ensure(given);
+    Guard guard(*this);
+    w_.*v.Member = *real.data();
   }
 
   bool AnnihilationOn() {
@@ -305,28 +359,19 @@ class World {
     if (n < 0) throw py::value_error(std::string(what) + " must be 0 or more, not " + std::to_string(n));
   }
 
-  template <typename Array>
-  static void RequireShape(const Array& a, std::vector<py::ssize_t> shape) {
-    bool same = a.ndim() == static_cast<py::ssize_t>(shape.size());
-    for (std::size_t k = 0; same && k < shape.size(); ++k) same = a.shape(k) == shape[k];
-    if (!same) {
-      std::string got = "(";
-      for (py::ssize_t k = 0; k < a.ndim(); ++k) got += (k ? ", " : "") + std::to_string(a.shape(k));
-      throw py::value_error("shape " + got + (a.ndim() == 1 ? ",)" : ")") + " where " +
-                            (shape.size() == 1 ? "(48,)" : "(48, 3)") + " is needed");
-    }
+  // The shape of `a`: (48,), or (48, 3) for three columns.
+  static void RequireShape(const py::array& given, const WorldArray& a) {
+    const std::string needed = a.Columns == 1 ? "(48,)" : "(48, " + std::to_string(a.Columns) + ")";
+    bool same = given.ndim() == (a.Columns == 1 ? 1 : 2) && given.shape(0) == MaxPondons;
+    if (same && a.Columns != 1) same = given.shape(1) == a.Columns;
+    if (same) return;
+    std::string got = "(";
+    for (py::ssize_t k = 0; k < given.ndim(); ++k) got += (k ? ", " : "") + std::to_string(given.shape(k));
+    throw py::value_error(std::string(a.Name) + " needs shape " + needed + ", not " + got +
+                          (given.ndim() == 1 ? ",)" : ")"));
   }
 
-  // The three arrays of "pos" (x, y, z) or "vel" (v, u, w).
-  void Axes(const std::string& name, SlotArray<Real>* axes[3]) {
-    if (name == "pos") {
-      axes[0] = &w_.PosX, axes[1] = &w_.PosY, axes[2] = &w_.PosZ;
-    } else if (name == "vel") {
-      axes[0] = &w_.VelV, axes[1] = &w_.VelU, axes[2] = &w_.VelW;
-    } else {
-      throw py::value_error("no array named '" + name + "'");
-    }
-  }
+  static py::module_ Numpy() { return py::module_::import("numpy"); }
 
   WorldState w_;
   std::mutex busy_;
@@ -378,21 +423,33 @@ PYBIND11_MODULE(_core, m) {
       PyErr_SetString(PyExc_OSError, e.what());
     }
   });
-  py::class_<World>(m, "World")
-      .def(py::init<>())
+  py::class_<World> world(m, "World");
+  world.def(py::init<>())
       .def("copy", [](const World& w) { return World(w); })
       .def_static("easy_square", &World::EasySquare)
       .def_static("from_bytes", &World::FromBytes)
       .def_static("load", &World::Load)
       .def("to_bytes", &World::ToBytes)
       .def("save", &World::Save)
-      .def("get", &World::Get)
-      .def("set", &World::Set)
-      .def("annihilation", &World::AnnihilationOn)
-      .def("set_annihilation", &World::SetAnnihilation)
+      .def_property("annihilation", &World::AnnihilationOn, &World::SetAnnihilation)
       .def("step", &World::Step)
       .def("run", &World::Run)
       .def("current_file", &World::CurrentFile);
+  py::list arrays, values;
+  for (const corvanta::python::WorldArray& a : corvanta::python::WorldArrays) {
+    world.def_property(
+        a.Name, [&a](World& w) { return w.Get(a); },
+        [&a](World& w, const py::object& value) { w.Set(a, value); }, a.Doc);
+    arrays.append(a.Name);
+  }
+  for (const corvanta::python::WorldValue& v : corvanta::python::WorldValues) {
+    world.def_property(
+        v.Name, [&v](World& w) { return w.GetValue(v); },
+        [&v](World& w, const py::object& value) { w.SetValue(v, value); }, v.Doc);
+    values.append(v.Name);
+  }
+  world.attr("ARRAYS") = py::tuple(arrays);
+  world.attr("VALUES") = py::tuple(values);
   m.def("read_commentary", &corvanta::python::ReadCommentary);
   m.def("write_commentary", &corvanta::python::WriteCommentary);
   m.def("text_to_real", &corvanta::python::TextToRealArray);

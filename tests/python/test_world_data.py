@@ -92,6 +92,43 @@ def test_bad_shapes_and_types_are_refused_and_change_nothing(name, value, error)
     assert w.to_bytes() == before
 
 
+# Each array's columns and where the record holds them (10 bytes a value).
+RECORD_COLUMNS = {
+    "a": [24], "b": [504], "pos": [984, 1464, 1944], "vel": [2424, 2904, 3384],
+    "dt": [10], "annihilation_distance": [0],
+}
+
+
+@pytest.mark.parametrize("name", RECORD_COLUMNS)
+def test_each_number_goes_to_its_place_in_the_record(name):
+    offsets = RECORD_COLUMNS[name]
+    w = corvanta.World.empty()
+    single = name in ("dt", "annihilation_distance")
+    shape = () if single else (48,) if len(offsets) == 1 else (48, len(offsets))
+    # Every value its own: slot i's column k holds k + (i + 1) / 64.
+    values = (np.arange(len(offsets), dtype=np.longdouble)
+              + (np.arange(1, 49, dtype=np.longdouble) / 64)[:, None])
+    values = np.longdouble(1) / 3 if single else values.reshape(shape)
+    setattr(w, name, values)
+    data = w.to_bytes()
+    for k, offset in enumerate(offsets):
+        column = np.atleast_1d(values if single else values.reshape(48, -1)[:, k])
+        assert data[offset:offset + 10 * column.size] == bits(column), (name, k)
+    again = corvanta.World.from_bytes(data)
+    assert bits(getattr(again, name)) == bits(values)
+    assert getattr(again, name).shape == shape and getattr(again, name).dtype == np.longdouble
+
+
+def test_live_flags_go_to_their_bytes():
+    w = corvanta.World.empty()
+    w.live = np.arange(48) % 3 == 1
+    data = w.to_bytes()
+    assert data[PRESENT_OFFSET:PRESENT_OFFSET + 48] == bytes(int(i % 3 == 1) for i in range(48))
+    assert (corvanta.World.from_bytes(data).live == (np.arange(48) % 3 == 1)).all()
+    w.annihilation = True
+    assert w.to_bytes()[20] == 1 and corvanta.World.from_bytes(w.to_bytes()).annihilation
+
+
 def test_assigned_arrays_reach_the_record_and_the_step():
     w = corvanta.World.empty()
     w.live = np.arange(48) < 2
