@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "core/choice_names.h"
+
 namespace corvanta {
 
 namespace {
@@ -19,7 +21,7 @@ std::optional<Formula> LineFormula(std::string_view line) {
 
 }  // namespace
 
-const char* CommentaryFormulaName(Formula f) { return f == Formula::Zero ? "zero" : FormulaName(f); }
+const char* CommentaryFormulaName(Formula f) { return PrintedFormulaName(f); }
 
 std::optional<Formula> CommentaryFormula(const std::string& commentary) {
   const std::string_view text(commentary);

@@ -101,14 +101,14 @@ inline void Add(Real& sum, Real term) {
   }
 }
 
-LiveSlots PackLiveSlots(const WorldState& w) {
+LiveSlots PackLiveSlots(const WorldState& w, const SlotPositions& at) {
   LiveSlots l;
   for (const int i : LivePondons(w)) {
     const int a = l.N++;
     l.Slot[a] = i;
-    l.X[a] = w.PosX[i];
-    l.Y[a] = w.PosY[i];
-    l.Z[a] = w.PosZ[i];
+    l.X[a] = at.X[i];
+    l.Y[a] = at.Y[i];
+    l.Z[a] = at.Z[i];
     l.A[a] = w.ParamA[i];
     l.B[a] = w.ParamB[i];
     l.NegB[a] = -l.B[a];
@@ -116,6 +116,8 @@ LiveSlots PackLiveSlots(const WorldState& w) {
   for (int a = 0; a < l.N; ++a) l.RowStart[a] = a * l.N - a * (a + 1) / 2 - a - 1;
   return l;
 }
+
+LiveSlots PackLiveSlots(const WorldState& w) { return PackLiveSlots(w, {w.PosX, w.PosY, w.PosZ}); }
 
 }  // namespace
 
@@ -425,6 +427,31 @@ inline bool Advance(Real accel, Real dt, Real vel, Real pos, Real& newVel, Real&
   return Finite(accel) && Finite(newVel) && Finite(newPos);
 }
 
+// Slot a's sums: along x only for a slot that moves along x only.
+template <Formula F>
+SlotSums SumsOfSlot(const LiveSlots& l, const PairValues& v, int a) {
+  SlotSums sum;
+  if constexpr (F != Formula::Zero) {
+    if (MovesAlongYZ(l.Slot[a])) {
+      sum = SumAlongXYZ<F>(l, v, a);
+    } else {
+      sum.X = SumAlongX<F>(l, v, a);
+    }
+  }
+  return sum;
+}
+
+// Slot a's sums alone, as its accelerations, into n's velocities (V, U, W);
+// false when any of them is not finite.
+template <Formula F>
+bool AccelerationsOfSlot(const LiveSlots& l, const PairValues& v, int a, NextValues& n) {
+  const SlotSums sum = SumsOfSlot<F>(l, v, a);
+  n.Slot[a].V = sum.X;
+  n.Slot[a].U = sum.Y;
+  n.Slot[a].W = sum.Z;
+  return Finite(sum.X) && Finite(sum.Y) && Finite(sum.Z);
+}
+
 // Slot a's sums and its new velocity and position; false when any of them
 // is not finite.
 template <Formula F>
@@ -432,15 +459,8 @@ bool AdvanceSlot(const WorldState& w, const LiveSlots& l, const PairValues& v, i
                  NextValues& n) {
   const int i = l.Slot[a];
   const Real dt = w.TimeStep;
-  const bool yz = i >= FirstSlotWithYZ;
-  SlotSums sum;
-  if constexpr (F != Formula::Zero) {
-    if (yz) {
-      sum = SumAlongXYZ<F>(l, v, a);
-    } else {
-      sum.X = SumAlongX<F>(l, v, a);
-    }
-  }
+  const bool yz = MovesAlongYZ(i);
+  const SlotSums sum = SumsOfSlot<F>(l, v, a);
   bool sound = Advance(sum.X, dt, w.NewV[i], w.NewX[i], n.Slot[a].V, n.Slot[a].X);
   if (yz) {
     sound = Advance(sum.Y, dt, w.NewU[i], w.NewY[i], n.Slot[a].U, n.Slot[a].Y) && sound;
@@ -468,8 +488,9 @@ struct StepWork {
   static constexpr int MaxUnits = MaxThreads * PairUnitsPerThread + MaxPondons;
 
   StepWork(const WorldState& world, const LiveSlots& live, PairValues& pairs, NextValues& next,
-           Formula formula, int threads)
-      : W(world), L(live), V(pairs), Next(next), Law(formula), Threads(std::clamp(threads, 1, MaxThreads)) {
+           Formula formula, int threads, bool accelerationsOnly = false)
+      : W(world), L(live), V(pairs), Next(next), Law(formula), Threads(std::clamp(threads, 1, MaxThreads)),
+        AccelerationsOnly(accelerationsOnly) {
     // On one thread one unit of each; else a few per thread, so that the
     // last ones to finish are short.
     PairUnits = Threads == 1 ? 1 : std::clamp(L.Pairs() / 16, 1, Threads * PairUnitsPerThread);
@@ -482,7 +503,7 @@ struct StepWork {
   }
 
   // Slots 1 to 5 have one sum each, the others three: about half the work.
-  int Weight(int a) const { return L.Slot[a] < FirstSlotWithYZ ? 1 : 2; }
+  int Weight(int a) const { return MovesAlongYZ(L.Slot[a]) ? 2 : 1; }
 
   void ShareOutSlots() {
     int total = 0;
@@ -532,7 +553,11 @@ struct StepWork {
       if (pairs.Count > 0) ComputePairs<F>(L, V, pairs, SinCos);
     } else {
       const int u = unit - PairUnits;
-      for (int a = SlotBegin[u]; a < SlotBegin[u + 1]; ++a) sound = AdvanceSlot<F>(W, L, V, a, Next) && sound;
+      for (int a = SlotBegin[u]; a < SlotBegin[u + 1]; ++a) {
+        const bool slotSound =
+            AccelerationsOnly ? AccelerationsOfSlot<F>(L, V, a, Next) : AdvanceSlot<F>(W, L, V, a, Next);
+        sound = slotSound && sound;
+      }
     }
     // Every value fed `sound` or was stored for the others, so all of them
     // were computed before the flags are read.
@@ -552,6 +577,7 @@ struct StepWork {
   NextValues& Next;
   const Formula Law;
   const int Threads;
+  const bool AccelerationsOnly;  // the slots' sums alone, not the advance
   const bool SinCos = StepUsesSinCos();
   int PairUnits = 1, SlotUnits = 1;
   WorkerPool::Phases Units;
@@ -569,7 +595,7 @@ void Commit(const LiveSlots& l, const NextValues& n, WorldState& w) {
     const int i = l.Slot[a];
     w.NewV[i] = n.Slot[a].V;
     w.NewX[i] = n.Slot[a].X;
-    if (i >= FirstSlotWithYZ) {
+    if (MovesAlongYZ(i)) {
       w.NewU[i] = n.Slot[a].U;
       w.NewY[i] = n.Slot[a].Y;
       w.NewW[i] = n.Slot[a].W;
@@ -578,11 +604,9 @@ void Commit(const LiveSlots& l, const NextValues& n, WorldState& w) {
   }
 }
 
-// pool may be null for one thread. side is done once, before the commit.
-bool ComputeNext(WorldState& w, Formula f, const LiveSlots& l, WorkerPool* pool, int threads, SideWork side) {
-  PairValues v;
-  NextValues n;
-  StepWork work(w, l, v, n, f, pool == nullptr ? 1 : std::min(threads, pool->Size()));
+// The step's units on pool's threads, or on this one (pool null); side is
+// done once, before anything is written. False when any unit failed.
+bool RunWork(StepWork& work, WorkerPool* pool, SideWork side) {
   if (work.Threads == 1) {
     side();
     work(0, 0);
@@ -590,9 +614,46 @@ bool ComputeNext(WorldState& w, Formula f, const LiveSlots& l, WorkerPool* pool,
   } else {
     pool->Run(work.Threads, work.Units, work, side);
   }
-  if (work.AnyFailed()) return false;
+  return !work.AnyFailed();
+}
+
+int ThreadsOfPool(const WorkerPool* pool, int threads) { return pool == nullptr ? 1 : std::min(threads, pool->Size()); }
+
+// pool may be null for one thread. side is done once, before the commit.
+bool ComputeNext(WorldState& w, Formula f, const LiveSlots& l, WorkerPool* pool, int threads, SideWork side) {
+  PairValues v;
+  NextValues n;
+  StepWork work(w, l, v, n, f, ThreadsOfPool(pool, threads));
+  if (!RunWork(work, pool, side)) return false;
   Commit(l, n, w);
   return true;
+}
+
+bool AccelerationsOnThreads(const WorldState& w, Formula f, const LiveSlots& l, WorkerPool* pool, int threads,
+                            Accelerations& out) {
+  PairValues v;
+  NextValues n;
+  StepWork work(w, l, v, n, f, ThreadsOfPool(pool, threads), true);
+  if (!RunWork(work, pool, {})) return false;
+  for (int a = 0; a < l.N; ++a) {
+    const int i = l.Slot[a];
+    out.X[i] = n.Slot[a].V;
+    out.Y[i] = n.Slot[a].U;
+    out.Z[i] = n.Slot[a].W;
+  }
+  return true;
+}
+
+// Runs compute(n) on the threads, timing it for the tuner where it tunes.
+template <typename Compute>
+bool OnThreads(StepThreads& threads, int live, Formula f, Compute compute) {
+  const int n = threads.ThreadsFor(live, f);
+  if (!threads.Tuning()) return compute(n);
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  const bool sound = compute(n);
+  threads.StepTook(n, std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
+  return sound;
 }
 
 }  // namespace
@@ -604,13 +665,15 @@ bool TryComputeNextFast(WorldState& w, Formula f) {
 
 bool TryComputeNextFast(WorldState& w, Formula f, StepThreads& threads, SideWork side) {
   const LiveSlots l = PackLiveSlots(w);
-  const int n = threads.ThreadsFor(l.N, f);
-  if (!threads.Tuning()) return ComputeNext(w, f, l, &threads.Pool(), n, side);
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point start = Clock::now();
-  const bool sound = ComputeNext(w, f, l, &threads.Pool(), n, side);
-  threads.StepTook(n, std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
-  return sound;
+  return OnThreads(threads, l.N, f, [&](int n) { return ComputeNext(w, f, l, &threads.Pool(), n, side); });
+}
+
+bool TryAccelerationsFast(const WorldState& w, const SlotPositions& at, Formula f, StepThreads* threads,
+                          Accelerations& out) {
+  const LiveSlots l = PackLiveSlots(w, at);
+  if (threads == nullptr) return AccelerationsOnThreads(w, f, l, nullptr, 1, out);
+  return OnThreads(*threads, l.N, f,
+                   [&](int n) { return AccelerationsOnThreads(w, f, l, &threads->Pool(), n, out); });
 }
 
 }  // namespace corvanta

@@ -10,6 +10,7 @@
 
 #include <span>
 
+#include "core/accelerations.h"
 #include "core/formula.h"
 #include "core/real.h"
 #include "core/side_work.h"
@@ -38,6 +39,15 @@ bool TryComputeNextFast(WorldState& w, Formula f);
 // wait for the others (WorkerPool::Run); what it throws leaves with w as it
 // was.
 bool TryComputeNextFast(WorldState& w, Formula f, StepThreads& threads, SideWork side = {});
+
+// The law's acceleration of every live slot (along x only for a slot that
+// moves along x only; its y and z stay 0) with the live slots at `at`
+// instead of PosX..PosZ, into out; other slots of out are left as they are.
+// The same bits as the straightforward Accel() at those positions. Returns
+// false, out unchanged, where the arithmetic went wrong anywhere (as
+// TryComputeNextFast). On the threads where given, else on the caller's.
+bool TryAccelerationsFast(const WorldState& w, const SlotPositions& at, Formula f, StepThreads* threads,
+                          Accelerations& out);
 
 // The sine and cosine of r·D under SE and SP come from one sincosl call when
 // it gives the bits and the floating-point flags of sinl and cosl, and from

@@ -1,5 +1,7 @@
 #include "core/world_state.h"
 
+#include "core/live_pondons.h"
+
 namespace corvanta {
 
 void SyncNextStep(WorldState& w, int i) {
@@ -36,6 +38,17 @@ void EmptyAllSlots(WorldState& w) {
     w.PosX[i] = w.PosY[i] = w.PosZ[i] = 0;
     w.VelV[i] = w.VelU[i] = w.VelW[i] = 0;
     SyncSlotCopies(w, i);
+  }
+}
+
+void ReverseVelocities(WorldState& w) {
+  for (const int i : LivePondons(w)) {
+    w.VelV[i] = -w.VelV[i];
+    w.VelU[i] = -w.VelU[i];
+    w.VelW[i] = -w.VelW[i];
+    w.NewV[i] = w.VelV[i];
+    w.NewU[i] = w.VelU[i];
+    w.NewW[i] = w.VelW[i];
   }
 }
 

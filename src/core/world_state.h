@@ -18,6 +18,9 @@ using Flag = std::uint8_t;
 
 // Slots below this one move along x only; from it on, along y and z as well.
 inline constexpr int FirstSlotWithYZ = 6;
+// The one rule of which slots move along y and z: every step and every
+// integrator asks it.
+constexpr bool MovesAlongYZ(int slot) { return slot >= FirstSlotWithYZ; }
 
 // The figure that figure mode shows (the values are the stored FigureKind).
 enum class BuiltInFigure : std::int32_t {
@@ -92,6 +95,11 @@ void SyncAllSlotCopies(WorldState& w);
 
 // VelV..VelW and NewV..NewW of every slot 1..MaxPondons, live or not, to 0.
 void ZeroVelocities(WorldState& w);
+
+// VelV..VelW of every live slot negated, and NewV..NewW set equal to them:
+// run back, the world retraces its path as far as its integrator is
+// time-reversible.
+void ReverseVelocities(WorldState& w);
 
 // An empty world: no slot live, and every slot's parameters, position and
 // velocity 0, its copies too. The time step and annihilation stay.

@@ -1,0 +1,85 @@
+#include "core/integrators/stepper.h"
+
+#include <cstring>
+
+#include "core/integrators/steps.h"
+#include "core/time_step.h"
+
+namespace corvanta {
+
+namespace {
+
+bool SameBits(const SlotArray<Real>& a, const SlotArray<Real>& b) {
+  for (int i = 1; i <= MaxPondons; ++i)
+    if (std::memcmp(&a[i], &b[i], RealBytes) != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+Stepper::WorldPrint Stepper::WorldPrint::Of(const WorldState& w, Formula f) {
+  return {w.PosX, w.PosY, w.PosZ, w.VelV, w.VelU, w.VelW, w.ParamA, w.ParamB,
+          w.Present, w.PondonCount, w.TimeStep, f};
+}
+
+bool Stepper::WorldPrint::operator==(const WorldPrint& o) const {
+  return SameBits(X, o.X) && SameBits(Y, o.Y) && SameBits(Z, o.Z) && SameBits(V, o.V) && SameBits(U, o.U) &&
+         SameBits(W, o.W) && SameBits(A, o.A) && SameBits(B, o.B) && Present == o.Present &&
+         PondonCount == o.PondonCount && std::memcmp(&TimeStep, &o.TimeStep, RealBytes) == 0 && Law == o.Law;
+}
+
+Stepper::Stepper(Integrator kind, Real tolerance) : kind_(kind), tolerance_(tolerance) {}
+
+void Stepper::Choose(Integrator kind, Real tolerance) {
+  kind_ = kind;
+  tolerance_ = tolerance;
+  kept_ = false;
+  rejected_ = 0;
+}
+
+bool Stepper::KeptFor(const WorldState& w, Formula f) const {
+  return kept_ && print_ == WorldPrint::Of(w, f);
+}
+
+Real Stepper::NextStepSize(const WorldState& w, Formula f) const {
+  return kind_ == Integrator::Adaptive && KeptFor(w, f) ? nextSize_ : w.TimeStep;
+}
+
+Real Stepper::Step(WorldState& w, Formula f, StepThreads* threads, SideWork side, Real longest) {
+  const Real dt = w.TimeStep;
+  if (kind_ == Integrator::Euler) {
+    EulerStep(w, f, threads, side);
+    return dt;
+  }
+  side();
+  const Law law{w, f, threads};
+  if (!KeptFor(w, f)) {
+    kept_ = false;
+    ComputeAccelerations(w, {w.PosX, w.PosY, w.PosZ}, f, threads, atStart_);
+    nextSize_ = dt;
+  }
+  // Nothing of w changes until the phase is whole: an error leaves w as it was.
+  Phase p = Phase::Of(w);
+  Accelerations a = atStart_;
+  Real size = nextSize_;
+  std::int64_t rejected = rejected_;
+  Real taken = dt;
+  switch (kind_) {
+    case Integrator::Euler: break;
+    case Integrator::Leapfrog: LeapfrogStep(law, p, a, dt); break;
+    case Integrator::Yoshida4: Yoshida4Step(law, p, a, dt); break;
+    case Integrator::Adaptive: taken = AdaptiveStep(law, p, a, size, dt, longest, tolerance_, rejected); break;
+  }
+  rejected_ = rejected;
+  const SlotArray<Flag> present = w.Present;
+  p.IntoNextStep(w);
+  CommitNextStep(w);
+  // Annihilation takes slots away: the accelerations were the old set's.
+  kept_ = w.Present == present;
+  atStart_ = a;
+  nextSize_ = size;
+  print_ = WorldPrint::Of(w, f);
+  return taken;
+}
+
+}  // namespace corvanta
