@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include <cmath>
+
+#include "core/choice_names.h"
 #include "core/errors.h"
 #include "core/number_text.h"
 #include "core/version.h"
@@ -72,14 +75,14 @@ bool ParseCount(const QString& text, std::int64_t minimum, std::int64_t& out) {
   return true;
 }
 
-std::optional<Formula> ParseFormula(const QString& text) {
-  const QString t = text.toUpper();
-  if (t == QLatin1String("E")) return Formula::E;
-  if (t == QLatin1String("P")) return Formula::P;
-  if (t == QLatin1String("SE")) return Formula::SE;
-  if (t == QLatin1String("SP")) return Formula::SP;
-  if (t == QLatin1String("ZERO")) return Formula::Zero;
-  return std::nullopt;
+// A real number of the command line, or the complaint about it.
+QString ReadReal(const QString& option, const QString& text, Real& out) {
+  try {
+    out = TextToReal(Bytes(text), '.');
+    return {};
+  } catch (const ConversionError& e) {
+    return "Bad value for " + option + ": " + QString::fromLatin1(e.what());
+  }
 }
 
 constexpr int MaxPictureSide = 16384;
@@ -95,6 +98,16 @@ struct Options {
                          "\"Formula:\" line names, else E).",
                          "E|P|SE|SP|zero"};
   QCommandLineOption Dt{"dt", "Time step in force instead of the file's.", "X"};
+  QCommandLineOption Kind{"integrator",
+                          "Integrator: euler (the program's own step), leapfrog, yoshida4 or adaptive "
+                          "(default: the one the commentary's \"Integrator:\" line names, else euler).",
+                          "NAME"};
+  QCommandLineOption Tolerance{"tolerance", "Relative tolerance of the adaptive integrator (default 1e-15).", "X"};
+  QCommandLineOption Until{"until",
+                           "Run until t reaches T (adaptive ends its last step on T); with -n, whichever "
+                           "comes first.",
+                           "T"};
+  QCommandLineOption ReverseAfter{"reverse-after", "Reverse every live velocity after step N, then go on.", "N"};
   QCommandLineOption Output{{"o", "output"}, "Write the final configuration (the input's filler bytes are kept).", "FILE"};
   QCommandLineOption Csv{"csv", "Write every live slot's position and velocity after every K-th step.", "FILE"};
   QCommandLineOption Every{"every", "K for --csv and --frames (default 1).", "K", "1"};
@@ -112,7 +125,7 @@ struct Options {
                              "N|auto", "auto"};
 
   void AddTo(QCommandLineParser& parser) const {
-    for (const auto* o : {&Help, &Version, &Steps, &Law, &Dt, &Output, &Csv, &Every, &Digits, &Listing, &Png,
+    for (const auto* o : {&Help, &Version, &Steps, &Law, &Dt, &Kind, &Tolerance, &Until, &ReverseAfter, &Output, &Csv, &Every, &Digits, &Listing, &Png,
                           &Size, &Numbers, &Frames, &Quiet, &Threads})
       parser.addOption(*o);
     parser.addPositionalArgument("INPUT.zel", "The configuration to run.");
@@ -134,17 +147,42 @@ Complaint ReadInput(const QCommandLineParser& parser, RunOptions& o) {
 Complaint ReadRun(const QCommandLineParser& parser, const Options& opt, RunOptions& o) {
   if (!ParseCount(parser.value(opt.Steps), 0, o.Steps))
     return "Bad value for --steps: '" + parser.value(opt.Steps) + "' (a whole number, 0 or more)";
+  o.StepsGiven = parser.isSet(opt.Steps);
   if (parser.isSet(opt.Law)) {
-    const auto law = ParseFormula(parser.value(opt.Law));
+    const auto law = FormulaFromName(Bytes(parser.value(opt.Law)));
     if (!law) return "Bad value for --formula: '" + parser.value(opt.Law) + "' (E, P, SE, SP or zero)";
     o.Law = *law;
   }
   if (parser.isSet(opt.Dt)) {
-    try {
-      o.TimeStep = TextToReal(Bytes(parser.value(opt.Dt)), '.');
-    } catch (const ConversionError& e) {
-      return QString("Bad value for --dt: ") + QString::fromLatin1(e.what());
-    }
+    Real dt = 0;
+    if (Complaint c = ReadReal("--dt", parser.value(opt.Dt), dt); !c.isEmpty()) return c;
+    o.TimeStep = dt;
+  }
+  if (parser.isSet(opt.Kind)) {
+    const auto kind = IntegratorFromName(Bytes(parser.value(opt.Kind)));
+    if (!kind)
+      return "Bad value for --integrator: '" + parser.value(opt.Kind) + "' (euler, leapfrog, yoshida4 or adaptive)";
+    o.Kind = *kind;
+  }
+  if (parser.isSet(opt.Tolerance)) {
+    if (Complaint c = ReadReal("--tolerance", parser.value(opt.Tolerance), o.Tolerance); !c.isEmpty()) return c;
+    if (!(o.Tolerance > 0) || !std::isfinite(o.Tolerance))
+      return "Bad value for --tolerance: '" + parser.value(opt.Tolerance) + "' (a number above 0)";
+  }
+  if (parser.isSet(opt.Until)) {
+    Real until = 0;
+    if (Complaint c = ReadReal("--until", parser.value(opt.Until), until); !c.isEmpty()) return c;
+    if (!std::isfinite(until)) return "Bad value for --until: '" + parser.value(opt.Until) + "' (a finite number)";
+    o.Until = until;
+  }
+  if (parser.isSet(opt.ReverseAfter)) {
+    std::int64_t after = 0;
+    if (!ParseCount(parser.value(opt.ReverseAfter), 0, after))
+      return "Bad value for --reverse-after: '" + parser.value(opt.ReverseAfter) + "' (a whole number, 0 or more)";
+    if (!o.Until && after > o.Steps)
+      return "--reverse-after " + parser.value(opt.ReverseAfter) + " is past the last step (" +
+             QString::number(o.Steps) + ")";
+    o.ReverseAfter = after;
   }
   if (!ParseCount(parser.value(opt.Every), 1, o.Every))
     return "Bad value for --every: '" + parser.value(opt.Every) + "' (a whole number, 1 or more)";

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/formula.h"
+#include "core/integrators/integrator.h"
 #include "core/real.h"
 #include "core/table_text.h"
 
@@ -19,6 +20,12 @@ struct RunOptions {
   // --formula; without it the commentary's "Formula: X" line, else E.
   std::optional<Formula> Law;
   std::optional<Real> TimeStep;      // replaces the file's time step
+  // --integrator; without it the commentary's "Integrator: X" line, else euler.
+  std::optional<Integrator> Kind;
+  Real Tolerance = DefaultTolerance; // --tolerance, adaptive's relative tolerance
+  bool StepsGiven = false;           // -n was given (with --until it is a cap too)
+  std::optional<Real> Until;         // --until T: run to t = T (adaptive ends on it)
+  std::optional<std::int64_t> ReverseAfter;  // --reverse-after N: velocities reversed after step N
   std::optional<std::string> Output; // final configuration
   std::optional<std::string> Csv;    // rows step,slot,x,y,z,v,u,w
   std::int64_t Every = 1;            // CSV rows and frames after every K-th step

@@ -3,9 +3,12 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,10 +20,13 @@
 #include "core/atomic_file.h"
 #include "core/commentary.h"
 #include "core/commentary_formula.h"
+#include "core/commentary_integrator.h"
 #include "core/config_file.h"
 #include "core/errors.h"
+#include "core/integrators/stepper.h"
+#include "core/number_text.h"
+#include "core/run_step.h"
 #include "core/step_threads.h"
-#include "core/time_step.h"
 #include "core/world_state.h"
 #include "picture/picture.h"
 #include "picture/png_file.h"
@@ -62,13 +68,23 @@ class BatchRun {
         showProgress_(showProgress),
         threads_(options.Threads > 0 ? options.Threads : StepThreads::DefaultCount(), options.Threads == 0) {}
 
+  // Step `step` of the run on w: the integrator's step and its count, then
+  // the reversal of the velocities where it was asked for after this step.
+  void StepOnce(WorldState& w, Stepper& stepper, std::int64_t step);
+
   int Run();
 
  private:
   bool ReadInput();
-  // --formula, else the one the input's commentary names, else E; false,
-  // with the message said, when the commentary is there but cannot be read.
-  bool ChooseFormula();
+  // --formula and --integrator, else the ones the input's commentary names,
+  // else E and euler; false, with the message said, when the commentary is
+  // there but cannot be read. A commentary line that names no integrator
+  // is said and ignored.
+  bool ChooseFormulaAndIntegrator();
+  // Whether the run goes on to step `step`: within -n, and short of --until.
+  bool GoesOnTo(std::int64_t step) const;
+  // The steps the progress bar counts on: -n, or those --until takes at dt.
+  std::int64_t StepsToShow() const;
   // A frames folder holding an earlier run's frames is refused, so that no
   // old frame stays among the new ones and none is removed.
   bool CheckFramesFolder();
@@ -93,6 +109,7 @@ class BatchRun {
   bool showProgress_;
   StepThreads threads_;  // made once for every step of the run
   Formula law_ = Formula::E;
+  Integrator kind_ = Integrator::Euler;
   WorldState w_;
   WorldState start_;       // w_ as read, before step 1
   std::int64_t done_ = 0;  // steps completed
@@ -112,25 +129,53 @@ bool BatchRun::ReadInput() {
   }
   RestoreConfig(w_);
   if (o_.TimeStep) w_.TimeStep = *o_.TimeStep;
+  if (o_.Until && !o_.StepsGiven && !(w_.TimeStep > 0)) {
+    Say(err_, "--until needs a time step above 0 (the time step in force is " + RealToText(w_.TimeStep) +
+                  "), or -n to end the run");
+    return false;
+  }
   start_ = w_;
-  return ChooseFormula();
+  return ChooseFormulaAndIntegrator();
 }
 
-bool BatchRun::ChooseFormula() {
-  if (o_.Law) {
-    law_ = *o_.Law;
-    return true;
-  }
+bool BatchRun::ChooseFormulaAndIntegrator() {
+  if (o_.Law) law_ = *o_.Law;
+  if (o_.Kind) kind_ = *o_.Kind;
+  if (o_.Law && o_.Kind) return true;
   const auto name = CommentaryName(o_.Input);
   if (!name) return true;
   try {
-    if (const auto commentary = LoadCommentary(*name))
-      law_ = CommentaryFormula(commentary->Text).value_or(Formula::E);
+    if (const auto commentary = LoadCommentary(*name)) {
+      if (!o_.Law) law_ = CommentaryFormula(commentary->Text).value_or(Formula::E);
+      const CommentaryIntegratorLine line = CommentaryIntegrator(commentary->Text);
+      if (!o_.Kind) kind_ = line.Kind.value_or(Integrator::Euler);
+      if (!o_.Kind && line.BadLine && !line.Kind)
+        Say(err_, "the commentary's line \"Integrator: " + line.BadName +
+                      "\" names no integrator (euler, leapfrog, yoshida4, adaptive); euler runs");
+    }
   } catch (const IoError& e) {
-    Say(err_, std::string(e.what()) + " (the commentary names the formula; --formula runs without it)");
+    Say(err_, std::string(e.what()) +
+                  " (the commentary names the formula and integrator; --formula and --integrator run without it)");
     return false;
   }
   return true;
+}
+
+void BatchRun::StepOnce(WorldState& w, Stepper& stepper, std::int64_t step) {
+  const Real longest = o_.Until ? *o_.Until - w.SimulatedTime : std::numeric_limits<Real>::infinity();
+  CountStep(w, stepper.Step(w, law_, &threads_, {}, longest));
+  if (o_.ReverseAfter && *o_.ReverseAfter == step) ReverseVelocities(w);
+}
+
+bool BatchRun::GoesOnTo(std::int64_t step) const {
+  if ((o_.StepsGiven || !o_.Until) && step > o_.Steps) return false;
+  return !o_.Until || w_.SimulatedTime < *o_.Until;
+}
+
+std::int64_t BatchRun::StepsToShow() const {
+  if (!o_.Until || o_.StepsGiven) return o_.Steps;
+  const Real steps = ceill((*o_.Until - w_.SimulatedTime) / w_.TimeStep);
+  return steps > 0 && steps < 1e15L ? static_cast<std::int64_t>(steps) : 1;
 }
 
 bool BatchRun::CheckFramesFolder() {
@@ -182,14 +227,21 @@ bool BatchRun::Record(std::int64_t step) {
 }
 
 int BatchRun::Advance() {
-  ProgressBar bar(err_, o_.Steps, showProgress_);
+  const std::int64_t shown = StepsToShow();
+  ProgressBar bar(err_, shown, showProgress_);
   if (!Record(0)) return ExitWriteFailed;
-  for (std::int64_t step = 1; step <= o_.Steps; ++step) {
+  if (o_.ReverseAfter && *o_.ReverseAfter == 0) ReverseVelocities(w_);
+  Stepper stepper(kind_, o_.Tolerance);
+  for (std::int64_t step = 1; GoesOnTo(step); ++step) {
     try {
-      AdvanceStep(w_, law_, threads_);
+      StepOnce(w_, stepper, step);
     } catch (const ArithmeticError& e) {
       bar.Finish(step - 1);
       Say(err_, "step " + std::to_string(step) + ": " + e.Text());
+      return ExitArithmeticError;
+    } catch (const CorvantaError& e) {  // adaptive found no step size that meets its tolerance
+      bar.Finish(step - 1);
+      Say(err_, "step " + std::to_string(step) + ": " + e.what());
       return ExitArithmeticError;
     }
     done_ = step;
@@ -197,9 +249,9 @@ int BatchRun::Advance() {
       bar.Finish(step);
       return ExitWriteFailed;
     }
-    bar.Update(step);
+    bar.Update(std::min(step, shown));
   }
-  bar.Finish(o_.Steps);
+  bar.Finish(std::min(done_, shown));
   return ExitDone;
 }
 
@@ -231,8 +283,10 @@ QImage BatchRun::RunPicture() {
     trails_ = std::make_unique<picture::Trails>(o_.Width, o_.Height);
     trails_->Add(again);
     ProgressBar bar(err_, done_, showProgress_);
+    if (o_.ReverseAfter && *o_.ReverseAfter == 0) ReverseVelocities(again);
+    Stepper stepper(kind_, o_.Tolerance);
     for (std::int64_t step = 1; step <= done_; ++step) {
-      AdvanceStep(again, law_, threads_);
+      StepOnce(again, stepper, step);
       trails_->Add(again);
       bar.Update(step);
     }
