@@ -52,6 +52,7 @@ RunSamples::RunSamples(std::size_t capacity) : capacity_(std::max<std::size_t>(c
 void RunSamples::Clear() {
   samples_.clear();
   width_ = 1;
+  last_ = 0;
 }
 
 void RunSamples::MergeNeighbours() {
@@ -70,6 +71,7 @@ void RunSamples::MergeNeighbours() {
 
 void RunSamples::Add(std::int64_t step, const WorldState& w, Formula f) {
   if (!samples_.empty() && step < samples_.back().Step) return;  // not in ascending order
+  last_ = step;
   if (!samples_.empty() && samples_.size() == capacity_ && step >= samples_.back().Step + width_)
     MergeNeighbours();
   if (samples_.empty() || step >= samples_.back().Step + width_) {

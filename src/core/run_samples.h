@@ -42,6 +42,8 @@ class RunSamples {
   void Add(std::int64_t step, const WorldState& w, Formula f);
 
   const std::vector<RunSample>& Samples() const { return samples_; }
+  // The step of the last Add (0 after Clear).
+  std::int64_t LastStep() const { return last_; }
   // How many steps one sample covers.
   std::int64_t StepsPerSample() const { return width_; }
   // Inside a bucket the smallest distance is measured every this many
@@ -57,6 +59,7 @@ class RunSamples {
 
   std::size_t capacity_;
   std::int64_t width_ = 1;
+  std::int64_t last_ = 0;
   bool energy_ = false;
   std::vector<RunSample> samples_;
 };

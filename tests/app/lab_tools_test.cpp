@@ -346,14 +346,14 @@ TEST_F(LabToolsTest, ThePlotsSamplesAreTheRunsQuantities) {
     EXPECT_TRUE(std::isnan(samples[k].At.Energy)) << k;  // measured only while it is shown
   }
   RunPlotView* plot = form_->plotView();
-  for (int curve : {RunPlotView::Spread, RunPlotView::SmallestDistance, RunPlotView::VelocitySquares})
+  for (int curve : {corvanta::PlotSpread, corvanta::PlotSmallestDistance, corvanta::PlotVelocitySquares})
     EXPECT_EQ(plot->CurvePoints(curve).size(), static_cast<qsizetype>(samples.size())) << curve;
-  EXPECT_TRUE(plot->CurvePoints(RunPlotView::Energy).isEmpty());  // not shown until chosen
-  plot->ShowCurve(RunPlotView::Energy, true);
+  EXPECT_TRUE(plot->CurvePoints(corvanta::PlotEnergy).isEmpty());  // not shown until chosen
+  plot->ShowCurve(corvanta::PlotEnergy, true);
   const WorldState before = *world_;
   const int counted = world_->StepCount;
   Run(StopAt(counted + 5));
-  const qsizetype energyPoints = plot->CurvePoints(RunPlotView::Energy).size();
+  const qsizetype energyPoints = plot->CurvePoints(corvanta::PlotEnergy).size();
   EXPECT_EQ(energyPoints, world_->StepCount - counted);
   EXPECT_TRUE(corvanta::test::SameBits(samples.back().At.Energy,
                                        corvanta::RunEnergy(Stepped(before, Formula::E, world_->StepCount - counted),
