@@ -104,7 +104,9 @@ TEST(PlotLayout, TextStaysInsideThePlotAndOffEachOther) {
       EXPECT_LE(item.Box.Top + item.Box.Height, l.Area().Top);
       EXPECT_FALSE(Overlap(item.Box, cornerBox));
       // Wider than the room only where one item takes a line alone.
-      if (item.Box.Left > 2) EXPECT_LE(item.Box.Right(), c.Width);
+      if (item.Box.Left > 2) {
+        EXPECT_LE(item.Box.Right(), c.Width);
+      }
       texts.push_back(item.Box);
       names.push_back(item.Text);
     }

@@ -95,13 +95,19 @@ TEST(LabelledTicks, DifferentLabelsWithOneNumberOfDecimalsThatReadAsTheTicks) {
       EXPECT_EQ(t.Labels, c.Labels);
       EXPECT_EQ(t.Note, c.Note);
     }
-    if (c.Integers) EXPECT_EQ(t.Note, "");
+    if (c.Integers) {
+      EXPECT_EQ(t.Note, "");
+    }
     const double spacing = t.Values[1] - t.Values[0];
     for (std::size_t k = 0; k < t.Values.size(); ++k) {
       SCOPED_TRACE(t.Labels[k] + " " + t.Note);
-      if (c.Integers) EXPECT_EQ(t.Values[k], std::round(t.Values[k]));
+      if (c.Integers) {
+        EXPECT_EQ(t.Values[k], std::round(t.Values[k]));
+      }
       EXPECT_EQ(Decimals(t.Labels[k]), Decimals(t.Labels[0]));
-      if (!c.Integers) EXPECT_LE(t.Labels[k].size(), 8u);  // short enough for a narrow axis
+      if (!c.Integers) {
+        EXPECT_LE(t.Labels[k].size(), 8u);  // short enough for a narrow axis
+      }
       EXPECT_NEAR(LabelValue(t.Labels[k], t.Note), t.Values[k], spacing * 1e-6);
       for (std::size_t j = 0; j < k; ++j) EXPECT_NE(t.Labels[j], t.Labels[k]);
     }
