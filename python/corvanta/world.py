@@ -22,7 +22,10 @@ FORMULAS = ("E", "P", "SE", "SP", "Zero")
 
 
 def _path_bytes(path: PathLike) -> bytes:
-    return os.fsencode(path)
+    name = os.fsencode(path)
+    if b"\0" in name:  # the system would read the name only up to it
+        raise ValueError(f"path {os.fsdecode(path)!r} holds a NUL character")
+    return name
 
 
 def _threads(threads: Optional[int]) -> int:
@@ -33,10 +36,25 @@ def _threads(threads: Optional[int]) -> int:
     return int(threads)
 
 
-def _count(value, name: str) -> int:
+#: The most steps one call makes (the core counts them in 64 bits).
+MOST_STEPS = 2**63 - 1
+
+
+def _count(value, name: str, least: int = 0) -> int:
+    """A count of steps: an integer (Python's or numpy's, not a bool) from
+    `least` to MOST_STEPS."""
     if isinstance(value, bool) or not isinstance(value, (int, np.integer)):
         raise TypeError(f"{name} must be an integer, not {type(value).__name__}")
-    return int(value)
+    count = int(value)
+    if not least <= count <= MOST_STEPS:
+        raise ValueError(f"{name} must be {least} to {MOST_STEPS}, not {count}")
+    return count
+
+
+def _formula(value) -> str:
+    if not isinstance(value, str):
+        raise TypeError(f"formula must be a str, one of {', '.join(FORMULAS)}; not {type(value).__name__}")
+    return value
 
 
 @dataclass
@@ -108,7 +126,8 @@ class World:
         return cls(_core.World.load(_path_bytes(path)))
 
     def copy(self) -> "World":
-        """An independent copy."""
+        """An independent copy. Like every call, it waits for no step: a world
+        being stepped by another thread raises RuntimeError."""
         return World(self._w.copy())
 
     __copy__ = copy
@@ -143,18 +162,22 @@ class World:
     @property
     def annihilation(self) -> bool:
         """Whether close pairs of equal A and B in an odd and an even slot
-        annihilate after a step."""
+        annihilate after a step. Set with True or False (or a numpy bool);
+        anything else is a TypeError."""
         return self._w.annihilation
 
     @annihilation.setter
     def annihilation(self, value: bool) -> None:
-        self._w.annihilation = bool(value)
+        # True or False only: "false" or 0 is a TypeError, not a truth value.
+        self._w.annihilation = value
 
     # --- steps ---------------------------------------------------------------
 
     def step(self, n: int = 1, formula: str = "E", threads: Optional[int] = None) -> "World":
-        """Advances n steps under the formula ("E", "P", "SE", "SP" or
-        "Zero"), in C++ with the GIL released; returns the world.
+        """Advances n steps (0 to 2**63 - 1) under the formula ("E", "P",
+        "SE", "SP" or "Zero"), in C++ with the GIL released; returns the
+        world. A count out of range is a ValueError, one that is no integer
+        or a formula that is no str a TypeError, each naming the argument.
 
         threads: as the runner's --threads: N steps on N threads where
         threads pay for the live pondons (1: the caller's thread only); None
@@ -166,7 +189,7 @@ class World:
         then the state after the step before it. Ctrl+C (KeyboardInterrupt)
         ends a long call between two steps.
         """
-        failure = self._w.step(_count(n, "n"), formula, _threads(threads))
+        failure = self._w.step(_count(n, "n"), _formula(formula), _threads(threads))
         if failure is not None:
             raise step_error(failure)
         return self
@@ -174,12 +197,12 @@ class World:
     def run(self, n: int, formula: str = "E", every: int = 1,
             threads: Optional[int] = None) -> RunResult:
         """Advances n steps as :meth:`step` does, sampling after step 0 and
-        after every ``every``-th step: the positions of all 48 slots and the
+        after every ``every``-th step (1 or more): the positions of all 48 slots and the
         Plot page's quantities (see RunResult). An arithmetic error raises
         StepError as :meth:`step` does, with the samples taken so far as its
         ``result``."""
         positions, steps, spread, smallest, squares, failure = self._w.run(
-            _count(n, "n"), formula, _count(every, "every"), _threads(threads))
+            _count(n, "n"), _formula(formula), _count(every, "every", 1), _threads(threads))
         result = RunResult(positions, steps, spread, smallest, squares)
         if failure is not None:
             error = step_error(failure)
@@ -222,8 +245,15 @@ def _core_property(name: str, note: str = "") -> property:
     return property(get, put, doc=doc + note)
 
 
+_READ_ONLY = """
+
+A read-only copy (``flags.writeable`` is False): to change it, change a
+copy of it and assign the whole array, ``p = w.pos.copy(); p[0, 0] = 1;
+w.pos = p``. Any array of the shape is taken (numpy's own or a nested
+list); a masked array is refused."""
+
 for _name in _core.World.ARRAYS:
-    setattr(World, _name, _core_property(_name, "\n\nA copy: assign the whole array to change it."))
+    setattr(World, _name, _core_property(_name, _READ_ONLY))
 for _name in _core.World.VALUES:
     setattr(World, _name, _core_property(_name))
 del _name

@@ -45,7 +45,9 @@ Formula ParseFormula(const std::string& name) {
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     if (upper == known) return f;
   }
-  throw py::value_error("unknown formula '" + name + "': one of E, P, SE, SP, Zero");
+  // Shown as Python shows it, escapes and all: a NUL would end the message.
+  throw py::value_error("unknown formula " + std::string(py::repr(py::str(name))) +
+                        ": one of E, P, SE, SP, Zero");
 }
 
 // How a step call ended with an arithmetic error: the step (counted from 1
@@ -113,7 +115,16 @@ class World {
     w_.TimeStep = StartTimeStep;
     w_.AnnDistance = StartAnnDistance;
   }
-  World(const World& other) : w_(other.w_) {}
+  // Moved only when fresh (a world made by a call and handed to Python);
+  // copied only under the guard, by Copy.
+  World(World&& fresh) noexcept : w_(std::move(fresh.w_)) {}
+
+  // A copy of the world as one call sees it, under its guard: never one
+  // half stepped by another thread.
+  World Copy() {
+    Guard guard(*this);
+    return World(*this);
+  }
 
   static World EasySquare() {
     World world;
@@ -161,25 +172,11 @@ class World {
     WriteConfigFile(w_, std::string(path));
   }
 
-  // The array of `a` (see WorldArrays), a copy.
+  // The array of `a` (see WorldArrays): a read-only copy, so that a change
+  // to an element raises instead of changing nothing.
   py::array Get(const WorldArray& a) {
-    Guard guard(*this);
-    if (a.Flags) {
-      py::array_t<bool> out(MaxPondons);
-      auto v = out.mutable_unchecked<1>();
-      for (int i = 1; i <= MaxPondons; ++i) v(i - 1) = (w_.*a.Flags)[i] != 0;
-      return out;
-    }
-    if (a.Columns == 1) {
-      RealArray out(MaxPondons);
-      auto v = out.mutable_unchecked<1>();
-      for (int i = 1; i <= MaxPondons; ++i) v(i - 1) = (w_.*a.Reals[0])[i];
-      return out;
-    }
-    RealArray out({py::ssize_t{MaxPondons}, a.Columns});
-    auto v = out.mutable_unchecked<2>();
-    for (int i = 1; i <= MaxPondons; ++i)
-      for (int k = 0; k < a.Columns; ++k) v(i - 1, k) = (w_.*a.Reals[k])[i];
+    py::array out = Copied(a);
+    out.attr("setflags")(py::arg("write") = false);
     return out;
   }
 
@@ -188,6 +185,7 @@ class World {
   // unchanged, with a ValueError for a wrong shape and a TypeError for a
   // wrong kind of value, each naming the array.
   void Set(const WorldArray& a, const py::object& value) {
+    RefuseMasked(value, a.Name);
     const py::array given = Numpy().attr("asarray")(value);
     RequireShape(given, a);
     const char kind = given.dtype().kind();
@@ -223,11 +221,11 @@ class World {
   // Sets the number of `v` from a real number (Python's or numpy's, not a
   // bool); anything else is a TypeError naming it.
   void SetValue(const WorldValue& v, const py::object& value) {
+    RefuseMasked(value, v.Name);
     const py::array given = Numpy().attr("asarray")(value);
     const char kind = given.dtype().kind();
     if (given.ndim() != 0 || (kind != 'f' && kind != 'i' && kind != 'u'))
-      throw py::type_error(std::string(v.Name) + " needs a real number, not " +
-                           std::string(py::str(value.get_type().attr("__name__"))));
+      throw py::type_error(std::string(v.Name) + " needs a real number, not " + TypeName(value));
     const RealArray real = RealArray::ensure(given);
     Guard guard(*this);
     w_.*v.Member = *real.data();
@@ -237,9 +235,14 @@ class World {
     Guard guard(*this);
     return w_.AnnOn != 0;
   }
-  void SetAnnihilation(bool on) {
+  // True or False only (Python's or numpy's bool): a text such as "false"
+  // or a number is a TypeError, not read as whether it is empty.
+  void SetAnnihilation(const py::object& on) {
+    if (!PyBool_Check(on.ptr()) && !py::isinstance(on, Numpy().attr("bool_")))
+      throw py::type_error("annihilation needs True or False, not " + TypeName(on));
+    const bool value = on.cast<py::bool_>();
     Guard guard(*this);
-    w_.AnnOn = on ? 1 : 0;
+    w_.AnnOn = value ? 1 : 0;
   }
 
   // n steps; None, or the failure as (step, text, first, second).
@@ -373,6 +376,40 @@ class World {
 
   static py::module_ Numpy() { return py::module_::import("numpy"); }
 
+  static std::string TypeName(const py::handle& value) {
+    return py::str(py::type::handle_of(value).attr("__name__"));
+  }
+
+  // A masked array's values are not all meant: it is refused rather than
+  // read with the values under its mask.
+  static void RefuseMasked(const py::object& value, const char* name) {
+    if (py::isinstance(value, py::module_::import("numpy.ma").attr("MaskedArray")))
+      throw py::type_error(std::string(name) + " takes no masked array: fill it first (numpy.ma.filled)");
+  }
+
+  py::array Copied(const WorldArray& a) {
+    Guard guard(*this);
+    if (a.Flags) {
+      py::array_t<bool> out(MaxPondons);
+      auto v = out.mutable_unchecked<1>();
+      for (int i = 1; i <= MaxPondons; ++i) v(i - 1) = (w_.*a.Flags)[i] != 0;
+      return out;
+    }
+    if (a.Columns == 1) {
+      RealArray out(MaxPondons);
+      auto v = out.mutable_unchecked<1>();
+      for (int i = 1; i <= MaxPondons; ++i) v(i - 1) = (w_.*a.Reals[0])[i];
+      return out;
+    }
+    RealArray out({py::ssize_t{MaxPondons}, a.Columns});
+    auto v = out.mutable_unchecked<2>();
+    for (int i = 1; i <= MaxPondons; ++i)
+      for (int k = 0; k < a.Columns; ++k) v(i - 1, k) = (w_.*a.Reals[k])[i];
+    return out;
+  }
+
+  World(const World& other) : w_(other.w_) {}
+
   WorldState w_;
   std::mutex busy_;
 };
@@ -425,7 +462,7 @@ PYBIND11_MODULE(_core, m) {
   });
   py::class_<World> world(m, "World");
   world.def(py::init<>())
-      .def("copy", [](const World& w) { return World(w); })
+      .def("copy", &World::Copy)
       .def_static("easy_square", &World::EasySquare)
       .def_static("from_bytes", &World::FromBytes)
       .def_static("load", &World::Load)

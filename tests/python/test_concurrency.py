@@ -2,7 +2,9 @@
 
 from __future__ import annotations
 
+import copy
 import os
+import pickle
 import signal
 import threading
 import time
@@ -99,21 +101,29 @@ def test_two_threads_take_less_wall_time():
                     ", ".join(f"{a:.3f} s against {b:.3f} s" for a, b in tries))
 
 
-def test_a_world_in_a_step_refuses_other_calls():
+@pytest.mark.parametrize("call", [
+    lambda w: w.pos,
+    lambda w: w.copy(),
+    lambda w: copy.copy(w),
+    lambda w: copy.deepcopy(w),
+    lambda w: pickle.dumps(w),
+], ids=["pos", "copy()", "copy.copy", "copy.deepcopy", "pickle"])
+def test_a_world_in_a_step_refuses_other_calls(call):
     w = crowd(48)
-    worker = threading.Thread(target=w.step, args=(1000, "SE"), kwargs={"threads": 1})
+    worker = threading.Thread(target=w.step, args=(2000, "SE"), kwargs={"threads": 1})
     worker.start()
     try:
-        time.sleep(0.05)
-        refused = False
-        for _ in range(100):
+        # Once the step has begun, every call is refused until it ends: none
+        # returns a world (or an array) caught half way through a step.
+        refused = 0
+        while worker.is_alive() and refused < 50:
             try:
-                w.pos
+                call(w)
+                assert refused == 0, "a call taken between two refused ones"
             except RuntimeError as e:
-                refused = "in use" in str(e)
-                break
-            time.sleep(0.001)
-        assert refused
+                assert "in use by another thread" in str(e)
+                refused += 1
+        assert refused == 50, "the step ended before its calls were refused"
     finally:
         worker.join(DEADLINE)
         assert not worker.is_alive()

@@ -12,7 +12,7 @@ from conftest import crowd, run_runner
 def coincident() -> corvanta.World:
     """Slots 2 and 9 at the same point: a division by zero at step 1."""
     w = crowd(12)
-    pos = w.pos
+    pos = w.pos.copy()
     pos[8] = pos[1]
     w.pos = pos
     return w
@@ -22,7 +22,7 @@ def runaway() -> corvanta.World:
     """Slot 9 flies off so fast that its squared distance to the others
     overflows after a few steps."""
     w = crowd(12)
-    vel = w.vel
+    vel = w.vel.copy()
     vel[8] = [np.longdouble("1e2469"), 0, 0]
     w.vel = vel
     return w
@@ -32,7 +32,7 @@ def runaway_alone() -> corvanta.World:
     """One pondon whose position overflows: no pair to name."""
     w = corvanta.World.empty()
     w.live = np.arange(48) == 5
-    vel = w.vel
+    vel = w.vel.copy()
     vel[5] = [np.longdouble("3e4931"), 0, 0]
     w.vel = vel
     w.dt = 1

@@ -24,7 +24,7 @@ DEADLINE = 120  # seconds for a cluster's whole test
 
 def failing_world() -> corvanta.World:
     w = crowd(12)
-    pos = w.pos
+    pos = w.pos.copy()
     pos[8] = pos[1]
     w.pos = pos
     return w

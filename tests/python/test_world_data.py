@@ -9,7 +9,7 @@ import pytest
 from hypothesis import given, settings, strategies as st
 
 import corvanta
-from conftest import EXAMPLES, bits
+from conftest import EXAMPLES, bits, crowd
 
 RECORD = corvanta.RECORD_SIZE
 A_OFFSET, POS_X_OFFSET, PRESENT_OFFSET = 24, 984, 3864
@@ -56,7 +56,7 @@ def test_numbers_are_80_bit():
     third = np.longdouble(1) / np.longdouble(3)
     w.dt = third
     assert w.dt == third and w.dt != np.longdouble(float(third))
-    pos = w.pos
+    pos = w.pos.copy()
     pos[0, 0] = third
     w.pos = pos
     assert w.pos[0, 0] == third and w.pos.dtype == np.longdouble
@@ -200,3 +200,97 @@ def test_picture_shows_each_live_pondon(runner):
     assert w._repr_png_()[:8] == b"\x89PNG\r\n\x1a\n"
     _, traced = w.picture(width=300, height=200, trails=200)
     assert (traced != rgb).any()
+
+
+@pytest.mark.parametrize("name", ["a", "b", "pos", "vel", "live"])
+def test_arrays_handed_out_are_read_only(name):
+    w = crowd(6)
+    before = w.to_bytes()
+    array = getattr(w, name)
+    assert not array.flags.writeable
+    with pytest.raises(ValueError, match="read-only"):
+        array[0] = array[1]
+    assert w.to_bytes() == before
+    # The way the docstring gives: change a copy, assign it whole.
+    changed = array.copy()
+    changed[0] = not changed[0] if name == "live" else changed[0] + 1
+    setattr(w, name, changed)
+    assert w.to_bytes() != before and (getattr(w, name) == changed).all()
+
+
+@pytest.mark.parametrize("value", ["false", "", "True", 0, 1, None, np.int64(1), np.array([True])],
+                         ids=repr)
+def test_annihilation_takes_only_bools(value):
+    w = corvanta.World.easy_square()
+    with pytest.raises(TypeError, match="annihilation needs True or False"):
+        w.annihilation = value
+    assert not w.annihilation
+
+
+@pytest.mark.parametrize("value", [True, False, np.True_, np.False_], ids=repr)
+def test_annihilation_bools(value):
+    w = corvanta.World.easy_square()
+    w.annihilation = value
+    assert w.annihilation is bool(value) and w.to_bytes()[20] == int(bool(value))
+
+
+@pytest.mark.parametrize("name, value", [
+    ("pos", np.ma.masked_array(np.ones((48, 3)), mask=np.eye(48, 3, dtype=bool))),
+    ("a", np.ma.masked_array(np.ones(48), mask=False)),  # even with nothing masked
+    ("live", np.ma.masked_array(np.ones(48, dtype=bool), mask=np.arange(48) == 3)),
+    ("dt", np.ma.masked),
+    ("annihilation_distance", np.ma.masked_array(0.5, mask=False)),
+])
+def test_masked_arrays_are_refused(name, value):
+    w = corvanta.World.easy_square()
+    before = w.to_bytes()
+    with pytest.raises(TypeError, match=f"{name} takes no masked array"):
+        setattr(w, name, value)
+    assert w.to_bytes() == before
+
+
+LARGEST = 2**63 - 1
+
+
+@pytest.mark.parametrize("call, error, message", [
+    (lambda w: w.step(2**63), ValueError, f"n must be 0 to {LARGEST}, not {2**63}"),
+    (lambda w: w.step(np.uint64(2**64 - 1)), ValueError, f"n must be 0 to {LARGEST}, not {2**64 - 1}"),
+    (lambda w: w.step(-1), ValueError, f"n must be 0 to {LARGEST}, not -1"),
+    (lambda w: w.step(10**20), ValueError, f"n must be 0 to {LARGEST}"),
+    (lambda w: w.step(2.0), TypeError, "n must be an integer, not float"),
+    (lambda w: w.step(1, formula=None), TypeError, "formula must be a str, one of E, P, SE, SP, Zero; not NoneType"),
+    (lambda w: w.step(1, formula=b"E"), TypeError, "formula must be a str"),
+    (lambda w: w.step(1, formula="E\x00junk"), ValueError, r"unknown formula 'E\x00junk'"),
+    (lambda w: w.step(1, formula="Q"), ValueError, "unknown formula 'Q': one of E, P, SE, SP, Zero"),
+    (lambda w: w.run(2**63), ValueError, f"n must be 0 to {LARGEST}"),
+    (lambda w: w.run(10, every=0), ValueError, f"every must be 1 to {LARGEST}, not 0"),
+    (lambda w: w.run(10, every=2**64), ValueError, "every must be 1 to"),
+    (lambda w: w.run(10, formula=None), TypeError, "formula must be a str"),
+    (lambda w: w.step(1, threads=0), ValueError, "threads must be None or 1 to 64"),
+])
+def test_bad_step_arguments_name_the_argument_and_its_range(call, error, message):
+    w = crowd(6)
+    before = w.to_bytes()
+    with pytest.raises(error) as caught:
+        call(w)
+    assert message in str(caught.value)
+    assert "incompatible" not in str(caught.value)
+    assert w.to_bytes() == before
+
+
+def test_a_count_at_the_top_of_the_range_is_taken():
+    # Taken (and so begun): only a world that fails at once returns.
+    w = crowd(6)
+    pos = w.pos.copy()
+    pos[1] = pos[0]
+    w.pos = pos
+    with pytest.raises(corvanta.StepError):
+        w.step(np.uint64(LARGEST))
+
+
+def test_a_path_with_a_nul_is_refused(tmp_path):
+    (tmp_path / "ring.zel").write_bytes((EXAMPLES / "ring.zel").read_bytes())
+    for call in (corvanta.World.load, corvanta.World.easy_square().save):
+        with pytest.raises(ValueError, match=r"ring\.zel\\x00junk' holds a NUL"):
+            call(str(tmp_path / "ring.zel\0junk"))
+    assert (tmp_path / "ring.zel").read_bytes() == (EXAMPLES / "ring.zel").read_bytes()
