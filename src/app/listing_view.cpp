@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QLabel>
 
+#include "app/double_click_label.h"
+
 #include "app/listing_model.h"
 #include "app/number_cell_delegate.h"
 
@@ -30,7 +32,13 @@ ListingView::ListingView(QWidget* parent) : QTableView(parent) {
   verticalHeader()->setDefaultSectionSize(kRowHeight);
   verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  corner_ = new QLabel(this);
+  // The headers' double-clicks, on a section or on a separator.
+  for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
+    connect(header, &QHeaderView::sectionDoubleClicked, this, &ListingView::gridDoubleClicked);
+    connect(header, &QHeaderView::sectionHandleDoubleClicked, this, &ListingView::gridDoubleClicked);
+  }
+  corner_ = new DoubleClickLabel(this);
+  connect(corner_, &DoubleClickLabel::doubleClicked, this, &ListingView::gridDoubleClicked);
   corner_->setObjectName(QStringLiteral("VelonsTableCorner"));
   corner_->setAutoFillBackground(true);
   corner_->setBackgroundRole(QPalette::Button);
@@ -56,6 +64,13 @@ void ListingView::setColumnWidth(int width) {
 }
 
 int ListingView::columnWidth() const { return columnWidth_; }
+
+QLabel* ListingView::cornerLabel() const { return corner_; }
+
+void ListingView::mouseDoubleClickEvent(QMouseEvent* event) {
+  QTableView::mouseDoubleClickEvent(event);
+  emit gridDoubleClicked();
+}
 
 void ListingView::updateGeometries() {
   QTableView::updateGeometries();

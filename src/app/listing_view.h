@@ -4,10 +4,12 @@
 // Every column (the fixed one too) has one width, every row one height; the
 // header row's separators can be dragged to widen a column. A value too wide
 // for its cell is shown shortened, with its whole text as the tooltip
-// (NumberCellDelegate).
+// (NumberCellDelegate). A double-click anywhere on the grid (cells, header
+// row, label column, corner) is one signal.
 
 #include <QTableView>
 
+class DoubleClickLabel;
 class QLabel;
 class ListingModel;
 
@@ -21,15 +23,19 @@ class ListingView : public QTableView {
   // The grid's default column width, for the fixed column too.
   void setColumnWidth(int width);
   int columnWidth() const;
-  QLabel* cornerLabel() const { return corner_; }
+  QLabel* cornerLabel() const;
+
+ signals:
+  void gridDoubleClicked();
 
  protected:
   void updateGeometries() override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   void UpdateCorner();
 
   ListingModel* model_ = nullptr;
-  QLabel* corner_ = nullptr;
+  DoubleClickLabel* corner_ = nullptr;
   int columnWidth_ = 52;
 };

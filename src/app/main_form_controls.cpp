@@ -1,32 +1,29 @@
 #include "app/main_form_controls.h"
 
-#include <QAction>
-#include <QActionGroup>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
-#include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QToolButton>
 
+#include "app/client_area.h"
+#include "app/double_click_label.h"
+#include "app/go_button.h"
 #include "app/listing_model.h"
 #include "app/listing_view.h"
 #include "app/picture_area.h"
 #include "app/reset_mark.h"
 #include "app/shape_widget.h"
-#include "app/status_text.h"
 #include "app/ui_style.h"
 #include "app/window_fonts.h"
 
@@ -41,85 +38,6 @@ template <typename W>
 W* Named(W* widget, const char* name) {
   widget->setObjectName(QString::fromLatin1(name));
   return widget;
-}
-
-QAction* MenuItem(QMenu* menu, const char* name, const char* caption,
-                  const QKeySequence& shortcut = {}) {
-  auto* action = Named(new QAction(QString::fromLatin1(caption), menu), name);
-  action->setShortcut(shortcut);
-  menu->addAction(action);
-  return action;
-}
-
-void BuildMenu(QMainWindow& window, MainFormControls& c) {
-  QMenuBar* bar = window.menuBar();
-  QMenu* file = Named(bar->addMenu(QStringLiteral("File")), "File1");
-  c.New1 = MenuItem(file, "New1", "New", QKeySequence(Qt::Key_F2));
-  c.Open1 = MenuItem(file, "Open1", "Open", QKeySequence(Qt::Key_F3));
-  c.Save1 = MenuItem(file, "Save1", "Save", QKeySequence(Qt::CTRL | Qt::Key_S));
-  c.Saveas1 = MenuItem(file, "Saveas1", "Save As ...");
-  file->addSeparator();
-  c.NewEmpty1 = MenuItem(file, "NewEmpty1", "New Empty", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
-  c.Examples1 = Named(file->addMenu(QStringLiteral("Examples")), "Examples1");
-  c.Recent1 = Named(file->addMenu(QStringLiteral("Recent Files")), "Recent1");
-  c.ExportPicture1 = MenuItem(file, "ExportPicture1", "Export Picture ...", QKeySequence(Qt::CTRL | Qt::Key_E));
-  c.ExportRun1 = MenuItem(file, "ExportRun1", "Export Run as CSV ...",
-                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
-  c.ExportPlot1 = MenuItem(file, "ExportPlot1", "Export Plot (PNG) ...");
-  file->addSeparator()->setObjectName(QStringLiteral("N1"));
-  c.Exit1 = MenuItem(file, "Exit1", "Exit", QKeySequence(Qt::ALT | Qt::Key_X));
-
-  QMenu* view = Named(bar->addMenu(QStringLiteral("View")), "View1");
-  c.Images = Named(view->addMenu(QStringLiteral("Show Images")), "Images");
-  c.Velons1 = MenuItem(c.Images, "Velons1", "Zelons", QKeySequence(Qt::Key_F5));
-  c.Spiral1 = MenuItem(c.Images, "Spiral1", "Spiral");
-  c.ShowSpin = MenuItem(view, "ShowSpin", "ShowSpin", QKeySequence(Qt::Key_F6));
-  c.ShowSpin->setCheckable(true);
-  c.ShowNumbersOfPoints =
-      MenuItem(view, "ShowNumbersOfPoints", "Show Numbers of Points", QKeySequence(Qt::Key_F7));
-  c.ShowNumbersOfPoints->setCheckable(true);
-  c.MoveToCenter = MenuItem(view, "MoveToCenter", "Move to center", QKeySequence(Qt::Key_F8));
-  view->addSeparator();
-  c.Trails1 = MenuItem(view, "Trails1", "Trails", QKeySequence(Qt::Key_F4));
-  c.Trails1->setCheckable(true);
-  c.LargePoints1 = MenuItem(view, "LargePoints1", "Large Points");
-  c.LargePoints1->setCheckable(true);
-  c.Fit1 = MenuItem(view, "Fit1", "Fit", QKeySequence(Qt::Key_F9));
-
-  QMenu* run = Named(bar->addMenu(QStringLiteral("Run")), "Run1");
-  c.BackToStart1 = MenuItem(run, "BackToStart1", "Back to Start", QKeySequence(Qt::CTRL | Qt::Key_B));
-  c.RevertToFile1 = MenuItem(run, "RevertToFile1", "Revert to File", QKeySequence(Qt::CTRL | Qt::Key_R));
-  c.Undo1 = MenuItem(run, "Undo1", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z));
-  run->addSeparator();
-  c.Step1 = MenuItem(run, "Step1", "Step", QKeySequence(Qt::Key_F10));
-  c.RunSteps1 = MenuItem(run, "RunSteps1", "Run Steps ...", QKeySequence(Qt::CTRL | Qt::Key_G));
-  c.Speed1 = Named(run->addMenu(QStringLiteral("Speed")), "Speed1");
-  auto* speeds = new QActionGroup(c.Speed1);
-  for (int k = 0; k < kSpeedCount; ++k) {
-    const int speed = kSpeeds[k];
-    const QString caption = speed == 0 ? QStringLiteral("Fastest") : QStringLiteral("%1 steps/s").arg(speed);
-    auto* item = Named(new QAction(caption, c.Speed1), "");
-    item->setObjectName(QStringLiteral("Speed%1").arg(speed == 0 ? QStringLiteral("Fastest") : QString::number(speed)));
-    item->setCheckable(true);
-    item->setData(speed);
-    item->setChecked(speed == 0);
-    speeds->addAction(item);
-    c.Speed1->addAction(item);
-  }
-
-  // Never shown: its items act through their shortcuts, held by the window.
-  auto* manager = Named(new QMenu(QStringLiteral("Manager"), &window), "Manager1");
-  c.Left1 = MenuItem(manager, "Left1", "Left", QKeySequence(Qt::CTRL | Qt::Key_Left));
-  c.Right1 = MenuItem(manager, "Right1", "Right", QKeySequence(Qt::CTRL | Qt::Key_Right));
-  c.Up1 = MenuItem(manager, "Up1", "Up", QKeySequence(Qt::CTRL | Qt::Key_Up));
-  c.Down1 = MenuItem(manager, "Down1", "Down", QKeySequence(Qt::CTRL | Qt::Key_Down));
-  window.addActions(manager->actions());
-
-  QMenu* help = Named(bar->addMenu(QStringLiteral("Help")), "Help0");
-  c.Help1 = MenuItem(help, "Help1", "English Help", QKeySequence(Qt::Key_F1));
-  c.RusHelp = MenuItem(help, "RusHelp", "Russian Help", QKeySequence(Qt::CTRL | Qt::Key_F1));
-  c.PolHelp = MenuItem(help, "PolHelp", "Poland Help", QKeySequence(Qt::SHIFT | Qt::Key_F1));
-  c.About1 = MenuItem(help, "About1", "About");
 }
 
 // The formula group (the group box is only a frame; the buttons are Panel1's).
@@ -173,7 +91,7 @@ void BuildRunFields(MainFormControls& c) {
   time->setGeometry(120, 8, 40, 16);
   time->setFont(UiFont(13, true));
   SetColour(time, QPalette::WindowText, palette::Navy);
-  c.LTime = Named(new QLabel(QStringLiteral("0"), c.Panel1), "LTime");
+  c.LTime = Named(new DoubleClickLabel(QStringLiteral("0"), c.Panel1), "LTime");
   c.LTime->setGeometry(168, 8, 9, 16);
   c.LTime->setFont(UiFont(13, true));
   c.LTime->setMinimumWidth(9);
@@ -211,7 +129,7 @@ void BuildRunButtons(QMainWindow& window, MainFormControls& c) {
   c.ShapeRed = Named(new ShapeWidget(PaletteColour(palette::Maroon), c.Panel1), "ShapeRed");
   c.ShapeRed->setGeometry(174, 113, 19, 21);
 
-  c.Go = Named(new QPushButton(window.style()->standardIcon(QStyle::SP_DialogOkButton),
+  c.Go = Named(new GoButton(window.style()->standardIcon(QStyle::SP_DialogOkButton),
                                QStringLiteral("Go"), c.Panel1),
                "Go");
   c.Go->setGeometry(131, 140, 86, 29);
@@ -250,12 +168,10 @@ void BuildPages(MainFormControls& c, ListingModel* listing) {
 
 MainFormControls BuildMainFormControls(QMainWindow& window, ListingModel* listing) {
   MainFormControls c{};
-  BuildMenu(window, c);
-
-  auto* client = Named(new QWidget(&window), "ClientArea");
-  window.setCentralWidget(client);
-  c.Picture = Named(new PictureArea(client), "Picture");
-  c.Pan = Named(new QFrame(client), "Pan");
+  c.Client = Named(new ClientArea(&window), "ClientArea");
+  window.setCentralWidget(c.Client);
+  c.Picture = Named(new PictureArea(c.Client), "Picture");
+  c.Pan = Named(new QFrame(c.Client), "Pan");
   c.Pan->setFrameStyle(QFrame::Panel | QFrame::Raised);
   c.Pan->setLineWidth(1);
   c.Pan->setGeometry(0, kMainClientHeight - kPanHeight, kMainClientWidth, kPanHeight);
@@ -269,11 +185,6 @@ MainFormControls BuildMainFormControls(QMainWindow& window, ListingModel* listin
   BuildRunFields(c);
   BuildRunButtons(window, c);
   BuildPages(c, listing);
-
-  // Below the client area, as the menu bar is above it.
-  c.StepStatus = Named(new StatusText(QStringLiteral("Step 0    t = 0")), "StepStatus");
-  window.statusBar()->addWidget(c.StepStatus, 1);
-  window.statusBar()->setSizeGripEnabled(false);
 
   c.Timer = Named(new QTimer(&window), "Timer");
   c.Timer->setInterval(300);

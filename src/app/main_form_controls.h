@@ -1,25 +1,24 @@
 #pragma once
-// The main window's controls and menu items, each at its designed place with
-// its designed name as objectName: the picture area above, the bottom panel
-// `Pan` with the Listing and Commentary pages and the file name field, the
-// control panel `Panel1` on its right, and the menu with its shortcuts.
-// Frames, captions, pages and menus that nothing uses after building are
-// not kept.
+// The main window's controls, each at its designed place with its designed
+// name as objectName, on the client area: the picture area above, the
+// bottom panel `Pan` with the Listing, Commentary and Plot pages and the
+// file name field, and the control panel `Panel1` on its right. Frames,
+// captions and pages that nothing uses after building are not kept. (The
+// window makes its menus and its status bar itself.)
 
+class ClientArea;
+class DoubleClickLabel;
+class GoButton;
 class ListingModel;
 class ListingView;
 class PictureArea;
 class ShapeWidget;
-class StatusText;
-class QAction;
 class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QMainWindow;
-class QMenu;
 class QPlainTextEdit;
-class QPushButton;
 class QRadioButton;
 class QSlider;
 class QTabWidget;
@@ -42,19 +41,20 @@ inline constexpr int kSpeeds[] = {0, 10000, 1000, 100, 10};
 inline constexpr int kSpeedCount = 5;
 
 struct MainFormControls {
+  ClientArea* Client;    // the window's central widget, holding all below
   PictureArea* Picture;  // the picture area above Pan
   QFrame* Pan;
   QFrame* Panel1;
   QToolButton *VelBack, *VelTeta, *VelPsi, *VelPhi, *VelStop, *VelPhi1, *VelForvard, *VelTeta1,
       *VelPsi1;
   QRadioButton *EPondons, *PPondons, *SEPondons, *SPPondons, *AcceleratZero;
-  QLabel* LTime;
+  DoubleClickLabel* LTime;
   QCheckBox* ShowList;
   QLineEdit* EditDT;
   QToolButton* Null00;
   QSlider* TrackBar;
   ShapeWidget *ShapeLime, *ShapeRed;
-  QPushButton* Go;
+  GoButton* Go;
   QLineEdit* FName;
   QTabWidget* PageControl;
   ListingView* VelonsTable;
@@ -62,26 +62,9 @@ struct MainFormControls {
   QWidget* PlotPage;  // the run's plot goes here, filling the page
   QTimer* Timer;
 
-  // File; Examples and Recent Files list files when they open
-  QAction *New1, *Open1, *Save1, *Saveas1, *Exit1;
-  QAction* NewEmpty1;  // the editor on an empty world
-  QAction *ExportPicture1, *ExportRun1, *ExportPlot1;
-  QMenu *Examples1, *Recent1;
-  // View; Show Images
-  QMenu* Images;
-  QAction *Velons1, *Spiral1, *ShowSpin, *ShowNumbersOfPoints, *MoveToCenter;
-  QAction *Trails1, *LargePoints1, *Fit1;
-  // Run
-  QAction *BackToStart1, *RevertToFile1, *Undo1;
-  QAction *Step1, *RunSteps1;
-  QMenu* Speed1;  // one checkable item a speed, each holding its steps per second (0: Fastest)
-  StatusText* StepStatus;  // the status bar's step count and simulated time
-  // The hidden menu Manager1: its items act through their shortcuts.
-  QAction *Left1, *Right1, *Up1, *Down1;
-  // Help
-  QAction *Help1, *RusHelp, *PolHelp, *About1;
 };
 
-// Builds the menu bar and every control of the window (client area
-// kMainClientWidth x kMainClientHeight, as designed); the listing shows `listing`.
+// Builds every control of the window on a client area of kMainClientWidth x
+// kMainClientHeight, as designed, and makes it the window's central widget;
+// the listing shows `listing`.
 MainFormControls BuildMainFormControls(QMainWindow& window, ListingModel* listing);

@@ -1,9 +1,11 @@
 #include "app/main_window.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
 #include <QFrame>
@@ -29,11 +31,15 @@
 #include <limits>
 
 #include "app/about_box.h"
+#include "app/client_area.h"
 #include "app/commentary_page.h"
+#include "app/double_click_label.h"
 #include "app/export_commands.h"
 #include "app/file_commands.h"
+#include "app/file_drop_watch.h"
 #include "app/field_leave_watch.h"
 #include "app/file_list_menu.h"
+#include "app/go_button.h"
 #include "app/fitted_text.h"
 #include "app/help_viewer.h"
 #include "app/lab_tools.h"
@@ -50,6 +56,7 @@
 #include "app/scene_renderer.h"
 #include "app/screen_centre.h"
 #include "app/shortcut_priority.h"
+#include "app/status_text.h"
 #include "app/ui_style.h"
 #include "app/window_numbers.h"
 #include "core/errors.h"
@@ -63,30 +70,176 @@ namespace {
 // How long a passing note stays on the status bar.
 constexpr int kStatusMessageMs = 10000;
 
-// The first local .zel file among the dragged items, or "".
-QString DraggedConfiguration(const QMimeData* mime) {
-  if (mime == nullptr || !mime->hasUrls()) return {};
-  for (const QUrl& url : mime->urls()) {
-    const QString file = url.toLocalFile();
-    if (!file.isEmpty() && file.endsWith(QStringLiteral(".zel"), Qt::CaseInsensitive)) return file;
-  }
-  return {};
-}
-
 }  // namespace
 
 TMainForm::TMainForm(corvanta::WorldState& world, DialogService& dialogs, QString startFilePath,
                      QWidget* parent)
     : QMainWindow(parent), world_(world), dialogs_(dialogs) {
+  SetUpWindow();
+  CreateControls();
+  CreateActions();
+  CreateMenus();
+  CreateStatusBar();
+  CreateCommands(std::move(startFilePath));
+  ConnectCommands();
+  ConnectControls();
+  WatchKeysAndFocus();
+  ReadSettings();
+  ShowAtStartSize();
+  Guarded([&] { FormCreate(); });
+}
+
+TMainForm::~TMainForm() {
+  qApp->removeEventFilter(drops_);
+  qApp->removeEventFilter(leaving_);
+  qApp->removeEventFilter(shortcuts_);
+}
+
+// --- Building the window ---
+
+void TMainForm::SetUpWindow() {
   InitWindowResources();
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QStringLiteral(" << The Corvanta %1>>").arg(QLatin1String(corvanta::ProgramVersion)));
   setWindowIcon(ProgramIcon());
   setFont(UiFont(11));
+}
+
+void TMainForm::CreateControls() {
   listing_ = new ListingModel(this);
   listing_->setObjectName(QStringLiteral("VelonsTableModel"));
   ui_ = BuildMainFormControls(*this, listing_);
+}
 
+QAction* TMainForm::Action(const char* name, const char* caption, QKeySequence shortcut,
+                           void (TMainForm::*handler)()) {
+  auto* action = new QAction(QString::fromLatin1(caption), this);
+  action->setObjectName(QString::fromLatin1(name));
+  action->setShortcut(shortcut);
+  connect(action, &QAction::triggered, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
+  return action;
+}
+
+QAction* TMainForm::CheckAction(const char* name, const char* caption, QKeySequence shortcut,
+                                void (TMainForm::*changed)(bool)) {
+  auto* action = new QAction(QString::fromLatin1(caption), this);
+  action->setObjectName(QString::fromLatin1(name));
+  action->setShortcut(shortcut);
+  action->setCheckable(true);
+  connect(action, &QAction::toggled, this, [this, changed](bool on) { Guarded([&] { (this->*changed)(on); }); });
+  return action;
+}
+
+void TMainForm::CreateActions() {
+  using Keys = QKeySequence;
+  Actions& a = actions_;
+  // File
+  a.New1 = Action("New1", "New", Keys(Qt::Key_F2), &TMainForm::New1Click);
+  a.Open1 = Action("Open1", "Open", Keys(Qt::Key_F3), &TMainForm::Open1Click);
+  a.Save1 = Action("Save1", "Save", Keys(Qt::CTRL | Qt::Key_S), &TMainForm::Save1Click);
+  a.Saveas1 = Action("Saveas1", "Save As ...", Keys(), &TMainForm::Saveas1Click);
+  a.NewEmpty1 = Action("NewEmpty1", "New Empty", Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_N), &TMainForm::NewEmpty1Click);
+  a.ExportPicture1 =
+      Action("ExportPicture1", "Export Picture ...", Keys(Qt::CTRL | Qt::Key_E), &TMainForm::ExportPictureClick);
+  a.ExportRun1 = Action("ExportRun1", "Export Run as CSV ...", Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
+                        &TMainForm::ExportRunClick);
+  a.ExportPlot1 = Action("ExportPlot1", "Export Plot (PNG) ...", Keys(), &TMainForm::ExportPlotClick);
+  a.Exit1 = Action("Exit1", "Exit", Keys(Qt::ALT | Qt::Key_X), &TMainForm::Exit1Click);
+  // View, Show Images
+  a.Velons1 = Action("Velons1", "Zelons", Keys(Qt::Key_F5), &TMainForm::Velons1Click);
+  a.Spiral1 = Action("Spiral1", "Spiral", Keys(), &TMainForm::Spiral1Click);
+  a.ShowSpin = CheckAction("ShowSpin", "ShowSpin", Keys(Qt::Key_F6), &TMainForm::SpinShown);
+  a.ShowNumbersOfPoints =
+      CheckAction("ShowNumbersOfPoints", "Show Numbers of Points", Keys(Qt::Key_F7), &TMainForm::NumbersShown);
+  a.MoveToCenter = Action("MoveToCenter", "Move to center", Keys(Qt::Key_F8), &TMainForm::MoveToCenterClick);
+  a.Trails1 = Action("Trails1", "Trails", Keys(Qt::Key_F4), &TMainForm::TrailsClick);
+  a.Trails1->setCheckable(true);
+  a.LargePoints1 = Action("LargePoints1", "Large Points", Keys(), &TMainForm::LargePointsClick);
+  a.LargePoints1->setCheckable(true);
+  a.Fit1 = Action("Fit1", "Fit", Keys(Qt::Key_F9), &TMainForm::FitClick);
+  // Run
+  a.BackToStart1 = Action("BackToStart1", "Back to Start", Keys(Qt::CTRL | Qt::Key_B), &TMainForm::BackToStartClick);
+  a.RevertToFile1 =
+      Action("RevertToFile1", "Revert to File", Keys(Qt::CTRL | Qt::Key_R), &TMainForm::RevertToFileClick);
+  a.Undo1 = Action("Undo1", "Undo", Keys(Qt::CTRL | Qt::Key_Z), &TMainForm::UndoClick);
+  a.Step1 = Action("Step1", "Step", Keys(Qt::Key_F10), &TMainForm::StepClick);
+  a.RunSteps1 = Action("RunSteps1", "Run Steps ...", Keys(Qt::CTRL | Qt::Key_G), &TMainForm::RunStepsClick);
+  a.Speeds = new QActionGroup(this);
+  for (const int speed : kSpeeds) {
+    const bool fastest = speed == 0;
+    auto* item = new QAction(fastest ? QStringLiteral("Fastest") : QStringLiteral("%1 steps/s").arg(speed), a.Speeds);
+    item->setObjectName(QStringLiteral("Speed%1").arg(fastest ? QStringLiteral("Fastest") : QString::number(speed)));
+    item->setCheckable(true);
+    item->setData(speed);
+    item->setChecked(fastest);
+    connect(item, &QAction::triggered, this, [this, speed] { Guarded([&] { ChooseSpeed(speed, true); }); });
+  }
+  // Manager
+  a.Left1 = Action("Left1", "Left", Keys(Qt::CTRL | Qt::Key_Left), &TMainForm::Left1Click);
+  a.Right1 = Action("Right1", "Right", Keys(Qt::CTRL | Qt::Key_Right), &TMainForm::Right1Click);
+  a.Up1 = Action("Up1", "Up", Keys(Qt::CTRL | Qt::Key_Up), &TMainForm::Up1Click);
+  a.Down1 = Action("Down1", "Down", Keys(Qt::CTRL | Qt::Key_Down), &TMainForm::Down1Click);
+  // Help
+  a.Help1 = Action("Help1", "English Help", Keys(Qt::Key_F1), &TMainForm::Help1Click);
+  a.RusHelp = Action("RusHelp", "Russian Help", Keys(Qt::CTRL | Qt::Key_F1), &TMainForm::RusHelpClick);
+  a.PolHelp = Action("PolHelp", "Poland Help", Keys(Qt::SHIFT | Qt::Key_F1), &TMainForm::PolHelpClick);
+  a.About1 = Action("About1", "About", Keys(), &TMainForm::About1Click);
+}
+
+void TMainForm::CreateMenus() {
+  const Actions& a = actions_;
+  const auto menu = [](QMenu* m, const char* name) {
+    m->setObjectName(QString::fromLatin1(name));
+    return m;
+  };
+  // The file lists are filled as they open.
+  const auto fileList = [&](QMenu* m, void (TMainForm::*show)()) {
+    connect(m, &QMenu::aboutToShow, this, [this, show] { Guarded([&] { (this->*show)(); }); });
+    return m;
+  };
+  QMenuBar* bar = menuBar();
+  QMenu* file = menu(bar->addMenu(QStringLiteral("File")), "File1");
+  file->addActions({a.New1, a.Open1, a.Save1, a.Saveas1});
+  file->addSeparator();
+  file->addAction(a.NewEmpty1);
+  menus_.Examples1 = fileList(menu(file->addMenu(QStringLiteral("Examples")), "Examples1"), &TMainForm::Examples1Show);
+  menus_.Recent1 = fileList(menu(file->addMenu(QStringLiteral("Recent Files")), "Recent1"), &TMainForm::Recent1Show);
+  file->addActions({a.ExportPicture1, a.ExportRun1, a.ExportPlot1});
+  file->addSeparator()->setObjectName(QStringLiteral("N1"));
+  file->addAction(a.Exit1);
+
+  QMenu* view = menu(bar->addMenu(QStringLiteral("View")), "View1");
+  menus_.Images = menu(view->addMenu(QStringLiteral("Show Images")), "Images");
+  menus_.Images->addActions({a.Velons1, a.Spiral1});
+  view->addActions({a.ShowSpin, a.ShowNumbersOfPoints, a.MoveToCenter});
+  view->addSeparator();
+  view->addActions({a.Trails1, a.LargePoints1, a.Fit1});
+
+  QMenu* run = menu(bar->addMenu(QStringLiteral("Run")), "Run1");
+  run->addActions({a.BackToStart1, a.RevertToFile1, a.Undo1});
+  run->addSeparator();
+  run->addActions({a.Step1, a.RunSteps1});
+  menus_.Speed1 = menu(run->addMenu(QStringLiteral("Speed")), "Speed1");
+  menus_.Speed1->addActions(a.Speeds->actions());
+
+  // Never shown: its items act through their shortcuts, held by the window.
+  QMenu* manager = menu(new QMenu(QStringLiteral("Manager"), this), "Manager1");
+  manager->addActions({a.Left1, a.Right1, a.Up1, a.Down1});
+  addActions(manager->actions());
+
+  QMenu* help = menu(bar->addMenu(QStringLiteral("Help")), "Help0");
+  help->addActions({a.Help1, a.RusHelp, a.PolHelp, a.About1});
+}
+
+void TMainForm::CreateStatusBar() {
+  // Below the client area, as the menu bar is above it.
+  stepStatus_ = new StatusText(QStringLiteral("Step 0    t = 0"));
+  stepStatus_->setObjectName(QStringLiteral("StepStatus"));
+  statusBar()->addWidget(stepStatus_, 1);
+  statusBar()->setSizeGripEnabled(false);
+}
+
+void TMainForm::CreateCommands(QString startFilePath) {
   renderer_ = std::make_unique<SceneRenderer>(world_, *ui_.Picture, *this, [this] {
     return QSize(OuterWidth(), PanTop());
   });
@@ -102,16 +255,19 @@ TMainForm::TMainForm(corvanta::WorldState& world, DialogService& dialogs, QStrin
   run_ = std::make_unique<RunController>(
       this, world_, dialogs_, *renderer_, *listing_,
       RunController::Controls{ui_.Go, ui_.ShapeLime, ui_.ShapeRed, ui_.Null00, ui_.LTime,
-                              ui_.ShowList, ui_.Picture, ui_.VelonsTable, ui_.StepStatus},
+                              ui_.ShowList, ui_.Picture, ui_.VelonsTable, stepStatus_},
       [this] { return CurrentFormula(); }, [this](bool on) { SetImagesEnabled(on); });
   watch_ = std::make_unique<RunWatch>(world_);
   plot_ = new RunPlotView(*watch_, ui_.PlotPage);
   plot_->setObjectName(QStringLiteral("Plot"));
   ui_.PlotPage->layout()->addWidget(plot_);
-  plot_->SetEnergyShownHook([this](bool on) { watch_->MeasureEnergy(on); });
   lab_ = std::make_unique<LabTools>(this, world_, dialogs_, *watch_, *files_, *renderer_, *plot_,
                                     [this] { run_->Stop(); });
   exports_ = std::make_unique<ExportCommands>(this, world_, dialogs_, *ui_.Picture, *watch_);
+}
+
+void TMainForm::ConnectCommands() {
+  plot_->SetEnergyShownHook([this](bool on) { watch_->MeasureEnergy(on); });
   files_->SetHooks({[this] { watch_->NoteBeforeChange(); },
                     [this] {
                       lab_->StartAfresh();
@@ -131,97 +287,6 @@ TMainForm::TMainForm(corvanta::WorldState& world, DialogService& dialogs, QStrin
   runHooks.Stepped = [this](corvanta::Formula f) { watch_->NoteStep(f); };
   runHooks.Presented = [this] { plot_->Refresh(); };
   run_->SetHooks(std::move(runHooks));
-  ChooseSpeed(recent_->RunSpeed(), false);
-  ConnectHandlers();
-  qApp->installEventFilter(this);
-  qApp->installEventFilter(shortcuts_);
-  qApp->installEventFilter(leaving_);
-  setAcceptDrops(true);  // a drop anywhere on the window reaches eventFilter
-
-  // The status bar adds below the designed client area, as the menu bar above.
-  resize(kMainClientWidth,
-         kMainClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
-  layout()->activate();  // the client area gets its size now, before FormCreate
-  AlignPanels();
-  // A hidden widget gets its resize event only when shown; the resize
-  // handler's widths are wanted from the start.
-  Guarded([&] { FormResize(); });
-  CentreOnScreen(*this);
-  Guarded([&] { FormCreate(); });
-}
-
-TMainForm::~TMainForm() {
-  qApp->removeEventFilter(leaving_);
-  qApp->removeEventFilter(shortcuts_);
-  qApp->removeEventFilter(this);
-}
-
-// --- Wiring ---
-
-void TMainForm::ConnectHandlers() {
-  ConnectMenu();
-  ConnectControls();
-  // The time-step field's key filter asks EditDTKeyPress about every character.
-  ui_.EditDT->installEventFilter(new NumericKeyFilter(ui_.EditDT, [this](QChar& key) {
-    if (!RunGuarded(this, dialogs_, [&] { EditDTKeyPress(key); })) key = QChar(27);
-  }));
-  // The window's shortcuts win over the keys the focused field would take.
-  shortcuts_ = new ShortcutPriority(this, ui_.Undo1);
-  shortcuts_->Track();
-  // Leaving the time-step field or the memo.
-  leaving_ = new FieldLeaveWatch(this, menuBar(), [this](QWidget* field) { LeaveField(field); });
-  leaving_->Watch(ui_.EditDT);
-  leaving_->Watch(ui_.Comment);
-  // Double-clicks, resize and exposure reach eventFilter, the
-  // application-wide filter installed by the constructor.
-}
-
-void TMainForm::ConnectMenu() {
-  const auto item = [&](QAction* action, void (TMainForm::*handler)()) {
-    connect(action, &QAction::triggered, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
-  };
-  item(ui_.New1, &TMainForm::New1Click);
-  item(ui_.NewEmpty1, &TMainForm::NewEmpty1Click);
-  item(ui_.Open1, &TMainForm::Open1Click);
-  item(ui_.Save1, &TMainForm::Save1Click);
-  item(ui_.Saveas1, &TMainForm::Saveas1Click);
-  item(ui_.Exit1, &TMainForm::Exit1Click);
-  item(ui_.Velons1, &TMainForm::Velons1Click);
-  item(ui_.Spiral1, &TMainForm::Spiral1Click);
-  item(ui_.MoveToCenter, &TMainForm::MoveToCenterClick);
-  item(ui_.Left1, &TMainForm::Left1Click);
-  item(ui_.Right1, &TMainForm::Right1Click);
-  item(ui_.Up1, &TMainForm::Up1Click);
-  item(ui_.Down1, &TMainForm::Down1Click);
-  item(ui_.Help1, &TMainForm::Help1Click);
-  item(ui_.RusHelp, &TMainForm::RusHelpClick);
-  item(ui_.PolHelp, &TMainForm::PolHelpClick);
-  item(ui_.About1, &TMainForm::About1Click);
-  // The two check items: the check mark is the state; its change does the rest.
-  connect(ui_.ShowSpin, &QAction::toggled, this, [this](bool on) { Guarded([&] { SpinShown(on); }); });
-  connect(ui_.ShowNumbersOfPoints, &QAction::toggled, this,
-          [this](bool on) { Guarded([&] { NumbersShown(on); }); });
-  // The two file lists are filled as they open.
-  const auto fileList = [&](QMenu* menu, void (TMainForm::*handler)()) {
-    connect(menu, &QMenu::aboutToShow, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
-  };
-  fileList(ui_.Examples1, &TMainForm::Examples1Show);
-  fileList(ui_.Recent1, &TMainForm::Recent1Show);
-  // The lab tools.
-  item(ui_.BackToStart1, &TMainForm::BackToStartClick);
-  item(ui_.RevertToFile1, &TMainForm::RevertToFileClick);
-  item(ui_.Undo1, &TMainForm::UndoClick);
-  item(ui_.Trails1, &TMainForm::TrailsClick);
-  item(ui_.LargePoints1, &TMainForm::LargePointsClick);
-  item(ui_.Step1, &TMainForm::StepClick);
-  item(ui_.RunSteps1, &TMainForm::RunStepsClick);
-  item(ui_.ExportPlot1, &TMainForm::ExportPlotClick);
-  for (QAction* speed : ui_.Speed1->actions())
-    connect(speed, &QAction::triggered, this,
-            [this, speed] { Guarded([&] { ChooseSpeed(speed->data().toInt(), true); }); });
-  item(ui_.Fit1, &TMainForm::FitClick);
-  item(ui_.ExportPicture1, &TMainForm::ExportPictureClick);
-  item(ui_.ExportRun1, &TMainForm::ExportRunClick);
 }
 
 void TMainForm::ConnectControls() {
@@ -239,6 +304,13 @@ void TMainForm::ConnectControls() {
   button(ui_.VelForvard, &TMainForm::VelForvardClick);
   button(ui_.Go, &TMainForm::GoClick);
   button(ui_.Null00, &TMainForm::Null00Click);
+  // Step and Run Steps are enabled where Go is, from the start.
+  const auto followGo = [this](bool enabled) {
+    actions_.Step1->setEnabled(enabled);
+    actions_.RunSteps1->setEnabled(enabled);
+  };
+  connect(ui_.Go, &GoButton::enabledChanged, this, followGo);
+  followGo(ui_.Go->isEnabled());
 
   connect(ui_.ShowList, &QCheckBox::toggled, this, [this] { Guarded([&] { ShowListClick(); }); });
   connect(ui_.TrackBar, &QSlider::valueChanged, this, [this] { Guarded([&] { TrackBarChange(); }); });
@@ -250,6 +322,52 @@ void TMainForm::ConnectControls() {
   connect(ui_.Picture, &PictureArea::mouseReleased, this, [this](Qt::MouseButton b, int x, int y) {
     Guarded([&] { FormMouseUp(b, x, y); });
   });
+  connect(ui_.LTime, &DoubleClickLabel::doubleClicked, this, [this] { Guarded([&] { LTimeDblClick(); }); });
+  connect(ui_.VelonsTable, &ListingView::gridDoubleClicked, this,
+          [this] { Guarded([&] { VelonsTableDblClick(); }); });
+  connect(ui_.Client, &ClientArea::resized, this, &TMainForm::ClientResized);
+}
+
+void TMainForm::WatchKeysAndFocus() {
+  // The time-step field's key filter asks EditDTKeyPress about every character.
+  ui_.EditDT->installEventFilter(new NumericKeyFilter(ui_.EditDT, [this](QChar& key) {
+    if (!RunGuarded(this, dialogs_, [&] { EditDTKeyPress(key); })) key = QChar(27);
+  }));
+  // These three watch every control of the window, so the application's
+  // events: the window's shortcuts win over the keys the focused control
+  // would take; leaving the time-step field or the memo (the focus may come
+  // back to any control); a .zel file dropped on any control.
+  shortcuts_ = new ShortcutPriority(this, actions_.Undo1);
+  shortcuts_->Track();
+  leaving_ = new FieldLeaveWatch(this, menuBar(), [this](QWidget* field) { LeaveField(field); });
+  leaving_->Watch(ui_.EditDT);
+  leaving_->Watch(ui_.Comment);
+  drops_ = new FileDropWatch(
+      this, [this](QDropEvent* drop) { Guarded([&] { FormDragOver(drop); }); },
+      [this](QDropEvent* drop) { Guarded([&] { FormDragDrop(drop); }); });
+  qApp->installEventFilter(shortcuts_);
+  qApp->installEventFilter(leaving_);
+  qApp->installEventFilter(drops_);
+  setAcceptDrops(true);  // a drop anywhere on the window reaches the watch
+}
+
+void TMainForm::ReadSettings() { ChooseSpeed(recent_->RunSpeed(), false); }
+
+void TMainForm::ShowAtStartSize() {
+  // The status bar adds below the designed client area, as the menu bar above.
+  resize(kMainClientWidth,
+         kMainClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+  layout()->activate();  // the client area gets its size now, before FormCreate
+  AlignPanels();
+  // A hidden widget gets its resize event only when shown; the resize
+  // handler's widths are wanted from the start.
+  Guarded([&] { FormResize(); });
+  CentreOnScreen(*this);
+}
+
+void TMainForm::ClientResized() {
+  AlignPanels();
+  Guarded([&] { FormResize(); });
 }
 
 void TMainForm::AlignPanels() {
@@ -261,61 +379,18 @@ void TMainForm::AlignPanels() {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-  // What reaches the window through the application-wide filter: the
-  // window's exposure, its client area's resize, drops on any control, the
-  // double-clicks of LTime and the listing. (Keys and focus have filters of
-  // their own: NumericKeyFilter, ShortcutPriority, FieldLeaveWatch.)
-  switch (event->type()) {
-    case QEvent::EnabledChange:
-      // Step and Run Steps are enabled where Go is.
-      if (watched == ui_.Go) {
-        ui_.Step1->setEnabled(ui_.Go->isEnabled());
-        ui_.RunSteps1->setEnabled(ui_.Go->isEnabled());
-      }
-      break;
-    case QEvent::Expose:
-      if (watched == windowHandle() && windowHandle()->isExposed()) Guarded([&] { FormPaint(); });
-      break;
-    case QEvent::Resize:
-      if (watched == centralWidget()) {
-        AlignPanels();
-        Guarded([&] { FormResize(); });
-      }
-      break;
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-      if (TakeDrop(watched, static_cast<QDropEvent*>(event))) return true;
-      break;
-    case QEvent::MouseButtonDblClick:
-      DoubleClicked(watched);
-      break;
-    default:
-      break;
-  }
+  if (event->type() == QEvent::Expose && watched == exposed_ && exposed_->isExposed())
+    Guarded([&] { FormPaint(); });
   return QMainWindow::eventFilter(watched, event);
 }
 
-bool TMainForm::TakeDrop(QObject* watched, QDropEvent* drop) {
-  // A configuration dropped on any control is the window's; the text
-  // fields would take its name as text.
-  auto* widget = qobject_cast<QWidget*>(watched);
-  if (widget == nullptr || widget->window() != this || DraggedConfiguration(drop->mimeData()).isEmpty())
-    return false;
-  if (drop->type() == QEvent::Drop)
-    Guarded([&] { FormDragDrop(drop); });
-  else
-    Guarded([&] { FormDragOver(drop); });
-  return true;
-}
-
-void TMainForm::DoubleClicked(QObject* watched) {
-  const ListingView* table = ui_.VelonsTable;
-  if (watched == ui_.LTime) {
-    Guarded([&] { LTimeDblClick(); });
-  } else if (watched == table->viewport() || watched == table->horizontalHeader()->viewport() ||
-             watched == table->verticalHeader()->viewport() || watched == table->cornerLabel()) {
-    Guarded([&] { VelonsTableDblClick(); });
+void TMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // The native window is made as the window is first shown (and made anew
+  // should it be destroyed).
+  if (windowHandle() != exposed_) {
+    exposed_ = windowHandle();
+    if (exposed_ != nullptr) exposed_->installEventFilter(this);
   }
 }
 
@@ -364,7 +439,7 @@ void TMainForm::FormDragDrop(QDropEvent* event) {
   // Opened once the drop is over, so that its error box does not hold the
   // program the file came from.
   QMetaObject::invokeMethod(
-      this, [this, file = DraggedConfiguration(event->mimeData())] { OpenNamedFile(file); },
+      this, [this, file = FileDropWatch::DraggedConfiguration(event->mimeData())] { OpenNamedFile(file); },
       Qt::QueuedConnection);
 }
 
@@ -403,9 +478,9 @@ int TMainForm::OuterWidth() const { return frameGeometry().width(); }
 int TMainForm::PanTop() const { return ui_.Pan->y(); }
 
 void TMainForm::SetImagesEnabled(bool enabled) {
-  ui_.Images->menuAction()->setEnabled(enabled);
-  ui_.Velons1->setEnabled(enabled);
-  ui_.Spiral1->setEnabled(enabled);
+  menus_.Images->menuAction()->setEnabled(enabled);
+  actions_.Velons1->setEnabled(enabled);
+  actions_.Spiral1->setEnabled(enabled);
 }
 
 // --- Drawing routines ---
@@ -533,12 +608,12 @@ void TMainForm::Saveas1Click() { files_->SaveAs(); }
 void TMainForm::Velons1Click() { files_->ShowPondons(); }
 
 void TMainForm::Examples1Show() {
-  FillFileListMenu(ui_.Examples1, ExampleFiles(), FileItemText::FileName, QStringLiteral("No examples found"),
+  FillFileListMenu(menus_.Examples1, ExampleFiles(), FileItemText::FileName, QStringLiteral("No examples found"),
                    [this](const QString& file) { OpenNamedFile(file); });
 }
 
 void TMainForm::Recent1Show() {
-  FillFileListMenu(ui_.Recent1, recent_->Files(), FileItemText::Numbered, QStringLiteral("No recent files"),
+  FillFileListMenu(menus_.Recent1, recent_->Files(), FileItemText::Numbered, QStringLiteral("No recent files"),
                    [this](const QString& file) { OpenNamedFile(file); });
 }
 
@@ -563,8 +638,8 @@ void TMainForm::VelonsTableDblClick() {
 
 // --- View menu ---
 
-void TMainForm::ShowSpinClick() { ui_.ShowSpin->toggle(); }
-void TMainForm::ShowNumbersOfPointsClick() { ui_.ShowNumbersOfPoints->toggle(); }
+void TMainForm::ShowSpinClick() { actions_.ShowSpin->toggle(); }
+void TMainForm::ShowNumbersOfPointsClick() { actions_.ShowNumbersOfPoints->toggle(); }
 
 void TMainForm::SpinShown(bool on) { spinning_ = on ? 1 : 0; }
 
@@ -652,9 +727,9 @@ void TMainForm::RunStepsClick() {
 
 void TMainForm::ChooseSpeed(int stepsPerSecond, bool remember) {
   QAction* chosen = nullptr;
-  for (QAction* speed : ui_.Speed1->actions())
+  for (QAction* speed : actions_.Speeds->actions())
     if (speed->data().toInt() == stepsPerSecond) chosen = speed;
-  if (chosen == nullptr) chosen = ui_.Speed1->actions().front();  // Fastest
+  if (chosen == nullptr) chosen = actions_.Speeds->actions().front();  // Fastest
   chosen->setChecked(true);
   run_->SetSpeed(chosen->data().toInt());
   if (remember) recent_->SetRunSpeed(run_->Speed());
@@ -664,12 +739,12 @@ int TMainForm::runSpeed() const { return run_->Speed(); }
 void TMainForm::ExportPlotClick() { exports_->ExportPlot(*plot_); }
 
 void TMainForm::TrailsClick() {
-  renderer_->SetTrails(ui_.Trails1->isChecked());
+  renderer_->SetTrails(actions_.Trails1->isChecked());
   RedrawView();
 }
 
 void TMainForm::LargePointsClick() {
-  renderer_->SetLargePoints(ui_.LargePoints1->isChecked());
+  renderer_->SetLargePoints(actions_.LargePoints1->isChecked());
   RedrawView();
 }
 

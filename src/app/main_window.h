@@ -1,7 +1,9 @@
 #pragma once
-// The program's main window: it owns the controls (MainFormControls), wires
-// every menu item, shortcut and control event to one handler under its
-// designed name, and runs each handler body through the one error guard.
+// The program's main window: it owns the controls (MainFormControls), makes
+// its menu items (CreateActions, each with its caption, shortcut and
+// handler; CreateMenus places them), wires every control event to one
+// handler under its designed name, and runs each handler body through the
+// one error guard.
 // The handlers are one line each, handing the work to
 //   SceneRenderer  the picture (scene and figure),
 //   ListingModel   the listing,
@@ -13,6 +15,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QKeySequence>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -31,6 +34,7 @@ class RunPlotView;
 class RunWatch;
 class DialogService;
 class FieldLeaveWatch;
+class FileDropWatch;
 class FileCommands;
 class ShortcutPriority;
 class HelpViewer;
@@ -39,9 +43,14 @@ class PictureArea;
 class RecentFiles;
 class RunController;
 class SceneRenderer;
+class StatusText;
 class TAboutBox;
 class TEditDlg;
+class QAction;
+class QActionGroup;
 class QImage;
+class QMenu;
+class QWindow;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -189,7 +198,11 @@ class TMainForm : public QMainWindow {
   void SetImagesEnabled(bool enabled);
 
  protected:
+  // The exposure of the window's own native window (a QWindow, which has no
+  // handler a widget could override).
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The window's native window exists from here: its exposure is watched.
+  void showEvent(QShowEvent* event) override;
   // Closing during a run stops it after its current step, then closes.
   void closeEvent(QCloseEvent* event) override;
   // Enter presses Go while stopped, Esc while running, when no control used
@@ -201,6 +214,47 @@ class TMainForm : public QMainWindow {
   void FormDragDrop(QDropEvent* event);
 
  private:
+  // The menu items. One added: its member here, a line in CreateActions
+  // (caption, shortcut, handler) and its place in CreateMenus.
+  struct Actions {
+    // File
+    QAction *New1, *Open1, *Save1, *Saveas1, *NewEmpty1, *Exit1;
+    QAction *ExportPicture1, *ExportRun1, *ExportPlot1;
+    // View, Show Images
+    QAction *Velons1, *Spiral1, *ShowSpin, *ShowNumbersOfPoints, *MoveToCenter;
+    QAction *Trails1, *LargePoints1, *Fit1;
+    // Run; Speed's items each hold their steps per second (0: Fastest)
+    QAction *BackToStart1, *RevertToFile1, *Undo1, *Step1, *RunSteps1;
+    QActionGroup* Speeds;
+    // The hidden menu Manager1: its items act through their shortcuts.
+    QAction *Left1, *Right1, *Up1, *Down1;
+    // Help
+    QAction *Help1, *RusHelp, *PolHelp, *About1;
+  };
+  // The submenus the handlers fill or switch.
+  struct Menus {
+    QMenu *Examples1, *Recent1, *Images, *Speed1;
+  };
+
+  // The steps that build the window, in order.
+  void SetUpWindow();      // title, icon, font
+  void CreateControls();   // the client area's controls (MainFormControls)
+  void CreateActions();    // every menu item with its shortcut and handler
+  void CreateMenus();      // the menu bar and the hidden Manager menu
+  void CreateStatusBar();  // the step count and simulated time
+  void CreateCommands(QString startFilePath);  // the parts the handlers hand work to
+  void ConnectCommands();  // their hooks into each other
+  void ConnectControls();  // the controls' events to their handlers
+  void WatchKeysAndFocus();  // the time-step field's keys, shortcuts over fields, leaving a field, drops
+  void ReadSettings();     // the run speed kept with the recent files
+  void ShowAtStartSize();  // the designed size, panels aligned, centred on the screen
+
+  // A menu item under `name` running `handler` through the error guard.
+  QAction* Action(const char* name, const char* caption, QKeySequence shortcut,
+                  void (TMainForm::*handler)());
+  // A check item whose check mark is the state; its change runs `changed`.
+  QAction* CheckAction(const char* name, const char* caption, QKeySequence shortcut,
+                       void (TMainForm::*changed)(bool));
   // Runs body through the one error guard, with this window as parent.
   template <typename Body>
   void Guarded(Body&& body) {
@@ -208,16 +262,11 @@ class TMainForm : public QMainWindow {
   }
   // The focus-leave handler of the time-step field or of the memo.
   void LeaveField(QWidget* field);
-  // A .zel file dragged over or dropped on a control of the window: taken.
-  bool TakeDrop(QObject* watched, QDropEvent* drop);
-  // LTime's or the listing's double-click.
-  void DoubleClicked(QObject* watched);
+  // The client area's new size: the panels aligned, then FormResize.
+  void ClientResized();
   // The check items' changes (QAction::toggled).
   void SpinShown(bool on);
   void NumbersShown(bool on);
-  void ConnectHandlers();
-  void ConnectMenu();
-  void ConnectControls();
   void AlignPanels();  // Pan to the bottom, Panel1 to Pan's right, the picture above
   HelpViewer& Help();
   void ShowHelpFile(const char* fileName);
@@ -237,10 +286,15 @@ class TMainForm : public QMainWindow {
   corvanta::Flag spinning_ = 0;    // the timer redraws the view
   ShortcutPriority* shortcuts_ = nullptr;  // the window's shortcuts over the fields' keys
   FieldLeaveWatch* leaving_ = nullptr;     // leaving EditDT or Comment
+  FileDropWatch* drops_ = nullptr;         // a .zel file dropped on any control
   std::int64_t lastRunCount_ = 1000;  // Run Steps offers the last count
 
-  ListingModel* listing_;  // made before the controls, which show it
-  MainFormControls ui_;
+  ListingModel* listing_ = nullptr;  // made before the controls, which show it
+  MainFormControls ui_{};
+  Actions actions_{};
+  Menus menus_{};
+  StatusText* stepStatus_ = nullptr;  // the status bar's step count and simulated time
+  QPointer<QWindow> exposed_;         // the native window whose exposure is watched
   std::unique_ptr<SceneRenderer> renderer_;
   std::unique_ptr<CommentaryPage> commentary_;
   std::unique_ptr<RecentFiles> recent_;

@@ -176,6 +176,7 @@ TEST_F(LabRunTest, TheRecordOfARunWithChangesReplaysToTheRun) {
 // repaints its line and lays nothing out again (a relayout of the window at
 // every presentation slowed a run by some per cent).
 TEST_F(LabRunTest, TheStatusBarAddsBelowTheDesignedClientArea) {
+  OpenPair();  // Step acts where Go can: on pondons
   EXPECT_EQ(form_->centralWidget()->size(), QSize(kMainClientWidth, kMainClientHeight));
   EXPECT_TRUE(form_->statusBar()->isVisibleTo(form_.get()));
   EXPECT_EQ(Status(), QStringLiteral("Step 0    t = 0"));

@@ -9,6 +9,7 @@
 #include <QTextBrowser>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,8 +23,14 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 
 #include "app/about_box.h"
+#include "app/edit_dialog.h"
+#include "app/listing_model.h"
+#include "app/listing_view.h"
+#include "app/scene_renderer.h"
+#include "core/config_file.h"
 #include "app/help_viewer.h"
 #include "window_fixture.h"
 
@@ -237,6 +244,239 @@ TEST_F(MainWindowTest, EveryShortcutReachesItsItemWhicheverControlHasTheFocus) {
       EXPECT_EQ(spy.count(), textField && fieldsKey ? 0 : 1) << m.Name << " with the focus in " << focusName;
     }
   }
+}
+
+// What each shortcut does, pressed with the focus in each text control: the
+// world starts each time from a file with two steps taken, the view moved
+// off centre, and the spiral shown for F5. Ctrl+Z in a text field is the
+// field's own undo (the world keeps its steps); every other shortcut,
+// Ctrl+arrows in the time-step field too, is the window's.
+class ShortcutEffectTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    editor_ = std::make_unique<TEditDlg>(*world_, dialogs_, form_->startFilePath(), form_.get());
+    editor_->setObjectName(QStringLiteral("Editor"));
+    form_->setEditDialog(editor_.get());
+    UsePondons({{1, 0.5L, 0.0L, 0.0L, 0.0L, 0.1L}, {2, -0.5L, 0.0L, 0.0L, 0.0L, -0.1L}});
+    world_->TimeStep = 0.01L;
+    file_ = TmpPath("two.zel");
+    corvanta::WriteConfigFile(*world_, file_.toStdString());
+    QFile written(file_);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    fileBytes_ = written.readAll();
+  }
+  void TearDown() override {
+    editor_.reset();
+    WindowTest::TearDown();
+  }
+
+  // The file opened, two single steps, the view moved and scaled off its start.
+  void Prepare(bool spiral) {
+    QFile file(file_);  // as written at the start (Save rewrites it)
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(fileBytes_), fileBytes_.size());
+    file.close();
+    form_->OpenNamedFile(file_);
+    ASSERT_FALSE(world_->FigureMode);
+    start_ = world_->PosX[1];
+    form_->StepClick();
+    oneStep_ = world_->PosX[1];
+    form_->StepClick();
+    ASSERT_NE(world_->PosX[1], oneStep_);
+    world_->ShiftX = world_->ShiftY = 30;
+    world_->Scale = 7;
+    world_->TimeStep = 0.5L;  // differs from the file's
+    if (spiral) form_->Spiral1Click();
+  }
+
+  std::unique_ptr<TEditDlg> editor_;
+  QString file_;
+  QByteArray fileBytes_;
+  corvanta::Real start_ = 0, oneStep_ = 0;
+};
+
+// The state a shortcut may change, taken before and after the press.
+struct WindowSnapshot {
+  corvanta::Real ShiftX, ShiftY, Scale, PosX1, TimeStep;
+  bool FigureMode;
+  corvanta::Flag Spinning, Numbers;
+  bool Trails;
+  int OpenCalls, SaveCalls, CountQuestions, EnglishHelp;
+  QString SaveCaption, HelpFile, CountQuestion;
+  bool FileThere;
+};
+
+struct ShortcutEffect {
+  const char* Name;
+  QKeyCombination Keys;
+  // True when the press did what the item does, from the states before and after.
+  std::function<bool(const WindowSnapshot& before, const WindowSnapshot& after, const QStringList& modals,
+                     corvanta::Real start, corvanta::Real oneStep)>
+      Acted;
+};
+
+using Snap = WindowSnapshot;
+const ShortcutEffect kShortcutEffects[] = {
+    {"New1", Qt::Key_F2, [](const Snap&, const Snap&, const QStringList& m, auto, auto) {
+       return m == QStringList{"Editor with 2 pondons"};
+     }},
+    {"NewEmpty1", Qt::CTRL | Qt::SHIFT | Qt::Key_N, [](const Snap&, const Snap&, const QStringList& m, auto, auto) {
+       return m == QStringList{"Editor with 0 pondons"};
+     }},
+    {"Open1", Qt::Key_F3, [](const Snap& b, const Snap& a, auto&, auto, auto) { return a.OpenCalls == b.OpenCalls + 1; }},
+    {"Save1", Qt::CTRL | Qt::Key_S, [](const Snap& b, const Snap& a, auto&, auto, auto) {
+       return !b.FileThere && a.FileThere && a.SaveCalls == b.SaveCalls;
+     }},
+    {"ExportPicture1", Qt::CTRL | Qt::Key_E, [](const Snap& b, const Snap& a, auto&, auto, auto) {
+       return a.SaveCalls == b.SaveCalls + 1 && a.SaveCaption == "Export the picture";
+     }},
+    {"ExportRun1", Qt::CTRL | Qt::SHIFT | Qt::Key_E, [](const Snap& b, const Snap& a, auto&, auto, auto) {
+       return a.CountQuestions == b.CountQuestions + 1 && a.CountQuestion.startsWith("Write the run's 2 steps");
+     }},
+    {"Velons1", Qt::Key_F5, [](const Snap& b, const Snap& a, auto&, auto, auto) { return b.FigureMode && !a.FigureMode; }},
+    {"ShowSpin", Qt::Key_F6, [](const Snap& b, const Snap& a, auto&, auto, auto) { return a.Spinning != b.Spinning; }},
+    {"ShowNumbersOfPoints", Qt::Key_F7, [](const Snap& b, const Snap& a, auto&, auto, auto) { return a.Numbers != b.Numbers; }},
+    {"MoveToCenter", Qt::Key_F8, [](const Snap&, const Snap& a, auto&, auto, auto) { return a.ShiftX == 0 && a.ShiftY == 0; }},
+    {"Left1", Qt::CTRL | Qt::Key_Left, [](const Snap& b, const Snap& a, auto&, auto, auto) {
+       return a.ShiftX < b.ShiftX && a.ShiftY == b.ShiftY;
+     }},
+    {"Right1", Qt::CTRL | Qt::Key_Right, [](const Snap& b, const Snap& a, auto&, auto, auto) {
+       return a.ShiftX > b.ShiftX && a.ShiftY == b.ShiftY;
+     }},
+    {"Up1", Qt::CTRL | Qt::Key_Up, [](const Snap& b, const Snap& a, auto&, auto, auto) {
+       return a.ShiftY < b.ShiftY && a.ShiftX == b.ShiftX;
+     }},
+    {"Down1", Qt::CTRL | Qt::Key_Down, [](const Snap& b, const Snap& a, auto&, auto, auto) {
+       return a.ShiftY > b.ShiftY && a.ShiftX == b.ShiftX;
+     }},
+    {"Help1", Qt::Key_F1, [](const Snap& b, const Snap& a, auto&, auto, auto) { return a.EnglishHelp == b.EnglishHelp + 1; }},
+    {"RusHelp", Qt::CTRL | Qt::Key_F1, [](const Snap&, const Snap& a, auto&, auto, auto) { return a.HelpFile == "Lumtavru.hlp"; }},
+    {"PolHelp", Qt::SHIFT | Qt::Key_F1, [](const Snap&, const Snap& a, auto&, auto, auto) { return a.HelpFile == "Lumtavpl.hlp"; }},
+    {"Trails1", Qt::Key_F4, [](const Snap& b, const Snap& a, auto&, auto, auto) { return a.Trails != b.Trails; }},
+    {"Fit1", Qt::Key_F9, [](const Snap& b, const Snap& a, auto&, auto, auto) { return a.Scale != b.Scale; }},
+    {"BackToStart1", Qt::CTRL | Qt::Key_B, [](const Snap&, const Snap& a, auto&, auto start, auto) { return a.PosX1 == start; }},
+    {"RevertToFile1", Qt::CTRL | Qt::Key_R, [](const Snap&, const Snap& a, auto&, auto, auto) { return a.TimeStep == 0.01L; }},
+    {"Undo1", Qt::CTRL | Qt::Key_Z, [](const Snap&, const Snap& a, auto&, auto, auto oneStep) { return a.PosX1 == oneStep; }},
+    {"Step1", Qt::Key_F10, [](const Snap& b, const Snap& a, auto&, auto, auto) { return a.PosX1 != b.PosX1; }},
+    {"RunSteps1", Qt::CTRL | Qt::Key_G, [](const Snap& b, const Snap& a, auto&, auto, auto) {
+       return a.CountQuestions == b.CountQuestions + 1 && a.CountQuestion == "Run how many steps?";
+     }},
+};
+
+TEST_F(ShortcutEffectTest, EveryShortcutActsWhicheverTextControlHasTheFocus) {
+  ShowActive();
+  QStringList modals;  // each modal dialog the press opened, with the pondons live meanwhile
+  QTimer closer;
+  closer.setInterval(10);
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      int live = 0;
+      for (int i = 1; i <= corvanta::MaxPondons; ++i) live += world_->Present[i] != 0;
+      modals << QStringLiteral("%1 with %2 pondons").arg(modal->objectName()).arg(live);
+      modal->close();
+    }
+  });
+  closer.start();
+  const auto snap = [&] {
+    return WindowSnapshot{world_->ShiftX,
+                          world_->ShiftY,
+                          world_->Scale,
+                          world_->PosX[1],
+                          world_->TimeStep,
+                          world_->FigureMode,
+                          form_->spinning(),
+                          form_->showNumbers(),
+                          form_->sceneRenderer().Trails(),
+                          dialogs_.OpenCalls,
+                          dialogs_.SaveCalls,
+                          static_cast<int>(dialogs_.CountQuestions.size()),
+                          help_.EnglishCalls,
+                          dialogs_.LastSetup.Caption,
+                          form_->helpFile(),
+                          dialogs_.CountQuestions.value(dialogs_.CountQuestions.size() - 1),
+                          QFileInfo::exists(file_)};
+  };
+  for (const char* focusName : {"EditDT", "Comment", "VelonsTable"}) {
+    for (const ShortcutEffect& e : kShortcutEffects) {
+      SCOPED_TRACE(std::string(e.Name) + " with the focus in " + focusName);
+      Prepare(QByteArray(e.Name) == "Velons1");
+      if (QByteArray(e.Name) == "Save1") {
+        ASSERT_TRUE(QFile::remove(file_));
+      }
+      QWidget* focus = Control<QWidget>(focusName);
+      QApplication::setActiveWindow(form_.get());
+      focus->setFocus();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return focus->hasFocus(); }, 1000));
+      modals.clear();
+      const WindowSnapshot before = snap();
+      QTest::keyClick(focus, e.Keys.key(), e.Keys.keyboardModifiers());
+      const WindowSnapshot after = snap();
+      const bool fieldsOwn = QByteArray(e.Name) == "Undo1" && QByteArray(focusName) != "VelonsTable";
+      if (fieldsOwn) {
+        EXPECT_EQ(after.PosX1, before.PosX1) << "Ctrl+Z undid a step from a text field";
+      } else {
+        EXPECT_TRUE(e.Acted(before, after, modals, start_, oneStep_));
+      }
+      if (QByteArray(e.Name) == "Save1") {
+        ASSERT_TRUE(QFileInfo::exists(file_));
+      }
+    }
+  }
+  EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('\n').toStdString();
+}
+
+// A double-click on the step counter switches the simulated time's display;
+// one anywhere on the listing (cells, header row, label column, corner)
+// switches between positions and velocities.
+TEST_F(MainWindowTest, DoubleClicksOnTheStepCounterAndAnywhereOnTheListing) {
+  ShowActive();
+  auto* grid = Control<ListingView>("VelonsTable");
+  const struct {
+    const char* Place;
+    QWidget* Widget;
+    bool Listing;  // else the step counter
+  } places[] = {
+      {"LTime", Control<QLabel>("LTime"), false},
+      {"cells", grid->viewport(), true},
+      {"header row", grid->horizontalHeader()->viewport(), true},
+      {"label column", grid->verticalHeader()->viewport(), true},
+      {"corner", grid->cornerLabel(), true},
+  };
+  for (const auto& p : places) {
+    SCOPED_TRACE(p.Place);
+    const corvanta::Flag time = form_->showTime(), velocities = form_->listVelocities();
+    QTest::mouseDClick(p.Widget, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(form_->showTime() != time, !p.Listing);
+    EXPECT_EQ(form_->listVelocities() != velocities, p.Listing);
+  }
+}
+
+// Go's enabled state is Run > Step's and Run > Run Steps', from the start.
+TEST_F(MainWindowTest, StepAndRunStepsAreEnabledWhereGoIs) {
+  auto* go = Control<QPushButton>("Go");
+  EXPECT_EQ(Control<QAction>("Step1")->isEnabled(), go->isEnabled());
+  EXPECT_EQ(Control<QAction>("RunSteps1")->isEnabled(), go->isEnabled());
+  for (const bool enabled : {true, false, true, false}) {
+    go->setEnabled(enabled);
+    EXPECT_EQ(Control<QAction>("Step1")->isEnabled(), enabled);
+    EXPECT_EQ(Control<QAction>("RunSteps1")->isEnabled(), enabled);
+  }
+}
+
+// The window shown again draws the world as it now is and lists it.
+TEST_F(MainWindowTest, ExposingTheWindowDrawsAndListsTheWorld) {
+  ShowActive();
+  UsePondons({{1, 0.5L, 0, 0}});
+  form_->FillListing();
+  world_->PosX[1] = world_->NewX[1] = world_->FigX[1] = 0.25L;
+  form_->ClearPicture();
+  ASSERT_TRUE(PixelsOf(kLimeRgb).empty());
+  form_->hide();
+  form_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !PixelsOf(kLimeRgb).empty(); }, 2000));
+  EXPECT_EQ(form_->listingModel()->CellText(3, 1), QStringLiteral("0.25"));
 }
 
 TEST_F(MainWindowTest, TheTimeStepFieldTakesOnlyNumberCharacters) {

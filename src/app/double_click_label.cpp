@@ -1,0 +1,6 @@
+#include "app/double_click_label.h"
+
+void DoubleClickLabel::mouseDoubleClickEvent(QMouseEvent* event) {
+  QLabel::mouseDoubleClickEvent(event);
+  emit doubleClicked();
+}
