@@ -122,8 +122,10 @@ class RunController {
   void HoldPresentation(bool hold);
   // One pass of the loop: the step and its count, the picture and the listing.
   void Step();
-  // At a limited speed: the window's events run until step `done` + 1 is due
-  // (or a stop is asked for).
+  // The window's events run once; at a limited speed they run on until the
+  // next step is due (nextDueNs_ on pace_) or a stop is asked for. A run
+  // fallen behind by more than kBehindNs starts its timing again from now
+  // instead of stepping at once to catch up.
   void WaitForNextStep();
   // The status, then the picture and the listing reach the screen.
   void Present();

@@ -31,7 +31,7 @@ void RunWatch::NoteStep(corvanta::Formula f) {
   samplePending_ = true;
 }
 
-void RunWatch::CatchUp() const {
+void RunWatch::MeasurePendingSample() const {
   if (!samplePending_) return;
   samples_.Add(steps_, world_, lastFormula_);
   samplePending_ = false;

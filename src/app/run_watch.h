@@ -30,7 +30,7 @@ class RunWatch {
   // The state before a command that can be undone (a run, the editor, the
   // velocity reset, Open).
   void NoteBeforeChange() {
-    CatchUp();
+    MeasurePendingSample();
     history_.Remember(world_);
   }
   // Around every step of a run or of Step, with the step's formula. The
@@ -39,14 +39,14 @@ class RunWatch {
   // are read.
   void NoteBeforeStep(corvanta::Formula f) {
     record_.BeforeStep(world_, f);
-    CatchUp();
+    MeasurePendingSample();
   }
   void NoteStep(corvanta::Formula f);
 
   const std::optional<corvanta::WorldState>& RunStart() const { return runStart_; }
   corvanta::WorldHistory& History() { return history_; }
   const corvanta::RunSamples& Samples() const {
-    CatchUp();
+    MeasurePendingSample();
     return samples_;
   }
   // The energy is sampled only while the Plot page shows it.
@@ -57,12 +57,12 @@ class RunWatch {
 
  private:
   // The sample of the last step, if it is still to be measured.
-  void CatchUp() const;
+  void MeasurePendingSample() const;
 
   const corvanta::WorldState& world_;
   std::optional<corvanta::WorldState> runStart_;
   corvanta::WorldHistory history_;
-  // Completed on reading (CatchUp): the world has not changed since the step.
+  // Completed on reading (MeasurePendingSample): the world has not changed since the step.
   mutable corvanta::RunSamples samples_;
   mutable bool samplePending_ = false;
   corvanta::RunRecord record_;

@@ -8,10 +8,13 @@
 namespace corvanta {
 
 // Copies every extended attribute of the file `from` (links followed) to the
-// open file `to`. Returns false when one that decides who may read or write
-// the file (user.*, the ACLs) could not be copied; the other namespaces
-// (security.*, trusted.*) are copied where the process may set them. A
-// file system without extended attributes has none to copy.
+// open file `to`. Returns false when a required one could not be copied: the
+// ACLs, which decide who may read or write the file, and the user.*
+// attributes, which decide nothing but hold what the user or the user's
+// programs keep with the file (a tag, where it came from, a checksum) and would be
+// lost without a word. The other namespaces (security.*, trusted.*) are
+// copied where the process may set them. A file system without extended
+// attributes has none to copy.
 bool CopyExtendedAttributes(const std::string& from, int to);
 
 }  // namespace corvanta

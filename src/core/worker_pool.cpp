@@ -72,7 +72,7 @@ void WorkerPool::AwaitPhase(int k) {
   phaseDone_[k].Runs.WaitUntil([runs](std::uint32_t v) { return v >= runs; }, SpinForPhase);
 }
 
-int WorkerPool::Help(std::uint32_t number, int thread) {
+int WorkerPool::ClaimAndRunUnits(std::uint32_t number, int thread) {
   // Phase by phase: this thread's own run, then what is left in the others'.
   // The runs of threads and phases the job does not have carry an older
   // job's number, so a thread need not know the job to look at them.
@@ -133,7 +133,7 @@ void WorkerPool::RunErased(int threads, const Phases& phases, void* job, Call ca
   mailboxes_[1].Job.Store(number);
 
   outcome_.Units = phases.Units();
-  outcome_.UnitsByCaller = Help(number, 0);
+  outcome_.UnitsByCaller = ClaimAndRunUnits(number, 0);
   // Every phase, not just the last: a phase of no units is finished from
   // the start, before the one before it.
   outcome_.WaitedNanoseconds = 0;
@@ -170,7 +170,7 @@ void WorkerPool::Work(int thread) {
       WaitWord& theirs = mailboxes_[static_cast<std::size_t>(next)].Job;
       if (theirs.Load() == seen) theirs.Wake();
     }
-    Help(seen, thread);
+    ClaimAndRunUnits(seen, thread);
   }
 }
 

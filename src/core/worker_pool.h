@@ -1,13 +1,17 @@
 #pragma once
-// Threads made once that run one job at a time. A job is a number of units
-// in phases; the caller and up to threads - 1 workers each start on a run of
-// their own of a phase's units and then claim, one by one, what is left in
-// the others' runs, and a unit of a phase starts only once every unit of the
-// phase before is done. So a worker that the machine has not scheduled holds
-// nothing up but the one unit it claimed, and the caller can do a whole job
-// alone. Whoever waits (for a job, or for the
-// end of a phase) spins only briefly, then sleeps until woken. Running a job
-// allocates nothing.
+// A fixed set of threads, made once, that runs jobs one at a time.
+//
+// - A job is a number of units in up to MaxPhases phases. Run calls
+//   job(unit, thread) exactly once for each unit and returns when every call
+//   has returned, with what the calls wrote visible to the caller.
+// - No unit of a phase starts before every unit of the phase before is done.
+// - The caller is thread 0 and does units too. Which thread does which unit
+//   is not fixed: each thread starts on a run of consecutive units of its
+//   own and then claims, one by one, what is left in the others' runs. So a
+//   worker the machine does not schedule holds the job up by at most the
+//   one unit it claimed, and the caller can finish any job alone.
+// - A thread that waits (a worker for a job, anyone for a phase's end)
+//   spins briefly, then sleeps until woken. Running a job allocates nothing.
 
 #include <atomic>
 #include <cstdint>
@@ -105,7 +109,7 @@ class WorkerPool {
   void Work(int thread);
   // Claims and does units of job `number` until none is left; returns how
   // many this thread did.
-  int Help(std::uint32_t number, int thread);
+  int ClaimAndRunUnits(std::uint32_t number, int thread);
   // Claims the next unit of run r of phase k for job `number`, or -1.
   int Claim(std::uint32_t number, int k, int r);
   void Finish(int k, int r);

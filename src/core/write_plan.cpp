@@ -24,7 +24,8 @@ WritePlan Refused(int err) {
   return plan;
 }
 
-WritePlan Way(WriteWay way, WriteReason why, const std::string& target) {
+// A plan for target, the given way, keeping nothing of an old file.
+WritePlan MakePlan(WriteWay way, WriteReason why, const std::string& target) {
   WritePlan plan;
   plan.Way = way;
   plan.Why = why;
@@ -32,8 +33,9 @@ WritePlan Way(WriteWay way, WriteReason why, const std::string& target) {
   return plan;
 }
 
-// The same target and what it keeps, another way.
-WritePlan Instead(const WritePlan& plan, WriteWay way, WriteReason why) {
+// The plan with its way (and the reason) switched: the same target, keeping
+// what it kept.
+WritePlan SwitchWay(const WritePlan& plan, WriteWay way, WriteReason why) {
   WritePlan other = plan;
   other.Way = way;
   other.Why = why;
@@ -78,14 +80,14 @@ WritePlan PlanWrite(const std::string& path) {
   const bool named = ::stat(path.c_str(), &seen) == 0;
   if (!named && errno != ENOENT) return Refused(errno);
   if (named && S_ISDIR(seen.st_mode)) return Refused(EISDIR);
-  if (named && !S_ISREG(seen.st_mode)) return Way(WriteWay::Direct, WriteReason::NotARegularFile, path);
+  if (named && !S_ISREG(seen.st_mode)) return MakePlan(WriteWay::Direct, WriteReason::NotARegularFile, path);
 
   std::string target;
   bool exists = false;
   struct stat old {};
   if (const int err = FollowLinks(path, target, exists, old); err != 0) return Refused(err);
 
-  WritePlan rename = Way(WriteWay::Rename, named ? WriteReason::ReplacesFile : WriteReason::NewFile, target);
+  WritePlan rename = MakePlan(WriteWay::Rename, named ? WriteReason::ReplacesFile : WriteReason::NewFile, target);
   if (named) {
     rename.Replaces = true;
     rename.Owner = seen.st_uid;
@@ -95,12 +97,12 @@ WritePlan PlanWrite(const std::string& path) {
     // /proc): the file is written where it is.
     if (!exists || old.st_dev != seen.st_dev || old.st_ino != seen.st_ino) {
       if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return Refused(errno);
-      WritePlan there = Instead(rename, WriteWay::InPlace, WriteReason::NotWhereLinksLead);
+      WritePlan there = SwitchWay(rename, WriteWay::InPlace, WriteReason::NotWhereLinksLead);
       there.Target = path;
       return there;
     }
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return Refused(errno);
-    if (seen.st_nlink > 1) return Instead(rename, WriteWay::InPlace, WriteReason::OtherHardLinks);
+    if (seen.st_nlink > 1) return SwitchWay(rename, WriteWay::InPlace, WriteReason::OtherHardLinks);
   }
   const std::string folder = FolderOf(target);
   if (folder.size() + 1 + TemporaryNameLength >= PATH_MAX) return PlanWithoutTemporary(rename, ENAMETOOLONG);
@@ -114,18 +116,18 @@ WritePlan PlanWithoutTemporary(const WritePlan& rename, int err) {
   const bool noRoom = err == ENAMETOOLONG;
   if (!noRoom && !IsRefusal(err)) return Refused(err);
   if (rename.Replaces)
-    return Instead(rename, WriteWay::InPlace,
+    return SwitchWay(rename, WriteWay::InPlace,
                    noRoom ? WriteReason::NoRoomForTemporary : WriteReason::FolderNotWritable);
-  if (noRoom) return Instead(rename, WriteWay::NewDirect, WriteReason::NoRoomForTemporary);
+  if (noRoom) return SwitchWay(rename, WriteWay::NewDirect, WriteReason::NoRoomForTemporary);
   return Refused(err);
 }
 
 WritePlan PlanKeepingOwner(const WritePlan& rename) {
-  return Instead(rename, WriteWay::InPlace, WriteReason::OwnerNotKept);
+  return SwitchWay(rename, WriteWay::InPlace, WriteReason::OwnerNotKept);
 }
 
 WritePlan PlanKeepingAttributes(const WritePlan& rename) {
-  return Instead(rename, WriteWay::InPlace, WriteReason::AttributesNotKept);
+  return SwitchWay(rename, WriteWay::InPlace, WriteReason::AttributesNotKept);
 }
 
 }  // namespace corvanta
