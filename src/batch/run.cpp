@@ -154,9 +154,12 @@ bool BatchRun::ChooseFormulaAndIntegrator() {
                       "\" names no integrator (euler, leapfrog, yoshida4, adaptive); euler runs");
     }
   } catch (const IoError& e) {
-    Say(err_, std::string(e.what()) +
-                  " (the commentary names the formula and integrator; --formula and --integrator run without it)");
-    return false;
+    if (!o_.Law) {
+      Say(err_, std::string(e.what()) + " (the commentary names the formula; --formula runs without it)");
+      return false;
+    }
+    // The formula is given: the run goes on, under euler unless told another.
+    Say(err_, std::string(e.what()) + " (the commentary may name an integrator; euler runs, --integrator chooses)");
   }
   return true;
 }
