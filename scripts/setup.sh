@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing (with apt-get, as root or
 # through sudo), then configures and builds The Corvanta.
-#   scripts/setup.sh [--run-only] [--dry-run] [BUILD_TYPE] [BUILD_DIR]
+#   scripts/setup.sh [--run-only | --python] [--dry-run] [BUILD_TYPE] [BUILD_DIR]
 # By default: everything building, running and testing needs, and every
-# target is built (tests, benchmarks, fuzzers). --run-only: only what
-# building and running the two programs needs, and only they are built.
+# target is built (tests, benchmarks, fuzzers, the Python package).
+# --run-only: only what building and running the two programs needs, and
+# only they are built. --python: the two programs and the Python package
+# corvanta with what its sweeps, notebooks and videos use (numpy, pandas,
+# Dask, matplotlib, Jupyter, ffmpeg), no test tools.
 # --dry-run: says which packages it would install and what it would build,
 # and does neither. BUILD_TYPE is Debug, Release, RelWithDebInfo (the
 # default) or Sanitize (address + undefined).
@@ -12,16 +15,20 @@ set -euo pipefail
 
 case $0 in */*) self_dir=${0%/*} ;; *) self_dir=. ;; esac
 here=$(cd "$self_dir/.." && pwd)
-run_only=0 dry_run=0
+run_only=0 python_only=0 dry_run=0
 while [ $# -gt 0 ]; do
   case $1 in
     --run-only) run_only=1 ;;
+    --python) python_only=1 ;;
     --dry-run) dry_run=1 ;;
     -*) echo "setup: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
   shift
 done
+if [ "$run_only" -eq 1 ] && [ "$python_only" -eq 1 ]; then
+  echo "setup: --run-only and --python exclude each other" >&2; exit 2
+fi
 build_type=${1:-RelWithDebInfo}
 build_dir=${2:-$here/build}
 
@@ -31,7 +38,19 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-dejavu-core
 )
-if [ "$run_only" -eq 0 ]; then
+# The Python package, its sweeps, notebooks and videos.
+python_packages=(
+  pybind11-dev python3-dev python3-numpy       # the Python package corvanta
+  python3-pandas python3-tqdm python3-pil      # its sweeps and pictures
+  python3-dask python3-distributed             # sweeps on a cluster
+  python3-matplotlib python3-ipykernel         # the notebook's figures and kernel
+  jupyter-core jupyter-nbconvert jupyter-notebook  # the jupyter command: nbconvert, notebook
+  ffmpeg                                       # videos: animate, --video, Export Movie
+)
+if [ "$python_only" -eq 1 ]; then
+  packages+=("${python_packages[@]}")
+fi
+if [ "$run_only" -eq 0 ] && [ "$python_only" -eq 0 ]; then
   packages+=(
     libgtest-dev libgmock-dev libbenchmark-dev   # tests and benchmarks
     clang libclang-rt-dev                        # fuzzers
@@ -40,12 +59,9 @@ if [ "$run_only" -eq 0 ]; then
     weston qt6-wayland                           # the window on Wayland (headless weston)
     fonts-urw-base35                             # fonts that map Arial elsewhere: the window must not care
     desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
-    groff-base dpkg-dev                          # install, man pages and package checks
-    pybind11-dev python3-dev python3-numpy       # the Python package corvanta
-    python3-pandas python3-tqdm python3-pil      # its sweeps and pictures
-    python3-dask python3-distributed             # sweeps on a cluster
-    python3-pytest python3-hypothesis            # its tests
-    python3-nbconvert python3-ipykernel python3-matplotlib  # the notebook
+    groff-base dpkg-dev file                     # install, man pages and package checks (cpack needs file)
+    "${python_packages[@]}"
+    python3-pytest python3-hypothesis            # the Python package's tests
   )
 fi
 
@@ -61,16 +77,22 @@ for p in "${packages[@]}"; do
 done
 
 what="every target"
-cmake_options=(-DCORVANTA_BUILD_TESTS=ON -DCORVANTA_BUILD_BENCH=ON)
+# The Python package is named ON or OFF each time: the build folder is
+# shared by the modes, and its cache keeps what an earlier one chose.
+cmake_options=(-DCORVANTA_BUILD_TESTS=ON -DCORVANTA_BUILD_BENCH=ON -DCORVANTA_BUILD_PYTHON=ON)
 if [ "$build_type" = Sanitize ]; then
   # The benchmarks are built (and so kept building) in the normal build;
   # under the sanitizers nothing runs them.
   what="every target but the benchmarks"
-  cmake_options=(-DCORVANTA_BUILD_TESTS=ON -DCORVANTA_BUILD_BENCH=OFF)
+  cmake_options=(-DCORVANTA_BUILD_TESTS=ON -DCORVANTA_BUILD_BENCH=OFF -DCORVANTA_BUILD_PYTHON=OFF)
 fi
 if [ "$run_only" -eq 1 ]; then
   what="the two programs, corvanta and corvanta-run"
-  cmake_options=(-DCORVANTA_BUILD_TESTS=OFF -DCORVANTA_BUILD_BENCH=OFF)
+  cmake_options=(-DCORVANTA_BUILD_TESTS=OFF -DCORVANTA_BUILD_BENCH=OFF -DCORVANTA_BUILD_PYTHON=OFF)
+fi
+if [ "$python_only" -eq 1 ]; then
+  what="the two programs and the Python package corvanta"
+  cmake_options=(-DCORVANTA_BUILD_TESTS=OFF -DCORVANTA_BUILD_BENCH=OFF -DCORVANTA_BUILD_PYTHON=ON)
 fi
 
 if [ "$dry_run" -eq 1 ]; then

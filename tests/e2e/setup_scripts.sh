@@ -50,6 +50,8 @@ run() {
     "$repo/scripts/$@" >>"$tmp/log" 2>&1
 }
 has() { grep -q -e "$1" "$tmp/log"; }
+# Whether the dry run's list of packages to install holds exactly the package $1.
+would_install() { grep '^setup: would install these Debian packages:' "$tmp/log" | cut -d: -f3 | tr ' ' '\n' | grep -qx -- "$1"; }
 no_test_tool() {
   local t
   for t in $test_tools; do ! grep -q -w -- "$t" "$tmp/log" || fail "$1: the output names the test tool $t"; done
@@ -71,7 +73,20 @@ for p in qt6-base-dev libgtest-dev xvfb appstream; do
   grep -q -w -- "$p" "$tmp/log" || fail "setup.sh --dry-run would not install $p"
 done
 has "would build every target" || fail "setup.sh --dry-run does not say it builds every target"
+# cpack's .deb test needs file, the video tests ffmpeg: a minimal Debian has neither.
+for p in file ffmpeg jupyter-nbconvert; do would_install "$p" || fail "setup.sh --dry-run would not install $p"; done
 echo "ok: run.sh would install only what running needs; setup.sh, for the tests, the test tools too"
+
+run ALL 0 no setup.sh --python --dry-run || fail "setup.sh --python --dry-run failed"
+for p in qt6-base-dev pybind11-dev python3-pandas jupyter-core jupyter-nbconvert jupyter-notebook python3-ipykernel ffmpeg; do
+  would_install "$p" || fail "setup.sh --python --dry-run would not install $p"
+done
+for p in libgtest-dev xvfb python3-pytest; do
+  ! would_install "$p" || fail "setup.sh --python --dry-run would install the test tool $p"
+done
+has "would build the two programs and the Python package" || fail "setup.sh --python does not say it builds the Python package"
+if run ALL 0 no setup.sh --python --run-only --dry-run; then fail "setup.sh took --python with --run-only"; fi
+echo "ok: setup.sh --python would install the Python package's tools and no test tool"
 
 # --- not root, no sudo ------------------------------------------------------------
 if run "qt6-base-dev libgl-dev" 1000 no run.sh; then fail "run.sh without root and sudo went on"; fi
@@ -90,11 +105,17 @@ first_sudo=$(grep -n '^sudo apt-get' "$tmp/log" | head -1 | cut -d: -f1)
 [ -n "$said" ] && [ -n "$first_sudo" ] && [ "$said" -lt "$first_sudo" ] ||
   fail "run.sh did not say what it installs before calling apt-get through sudo"
 has "^sudo apt-get install -y -qq --no-install-recommends qt6-base-dev$" || fail "sudo did not install qt6-base-dev"
-has "^cmake .*-DCORVANTA_BUILD_TESTS=OFF -DCORVANTA_BUILD_BENCH=OFF" || fail "run.sh configured tests or benchmarks"
+has "^cmake .*-DCORVANTA_BUILD_TESTS=OFF -DCORVANTA_BUILD_BENCH=OFF -DCORVANTA_BUILD_PYTHON=OFF" ||
+  fail "run.sh configured tests, benchmarks or the Python package"
 has "^corvanta ring.zel$" || fail "run.sh did not start the program on ring.zel"
 run "$test_tools" 0 no setup.sh || fail "setup.sh as root failed"
 has "^apt-get install -y -qq --no-install-recommends libgtest-dev" || fail "setup.sh as root did not install the test tools"
 ! has "^sudo" || fail "setup.sh used sudo as root"
-has "^cmake .*-DCORVANTA_BUILD_TESTS=ON -DCORVANTA_BUILD_BENCH=ON" || fail "setup.sh did not configure the tests"
+# After run.sh the shared build folder's cache says OFF: setup.sh must turn the package on again.
+has "^cmake .*-DCORVANTA_BUILD_TESTS=ON -DCORVANTA_BUILD_BENCH=ON -DCORVANTA_BUILD_PYTHON=ON" ||
+  fail "setup.sh did not configure the tests and the Python package"
+run "" 0 no setup.sh --python || fail "setup.sh --python failed"
+has "^cmake .*-DCORVANTA_BUILD_TESTS=OFF -DCORVANTA_BUILD_BENCH=OFF -DCORVANTA_BUILD_PYTHON=ON" ||
+  fail "setup.sh --python did not configure the Python package without the tests"
 echo "ok: run.sh asks sudo when not root, after saying what it installs; setup.sh as root installs the test tools"
 echo "PASS: setup scripts"
