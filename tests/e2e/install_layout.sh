@@ -92,8 +92,9 @@ for zel in "$share"/corvanta/examples/*.zel; do
   examples=$((examples + 1))
 done
 [ "$examples" -ge 5 ] || fail "only $examples examples installed"
-[ -z "$(find "$share/corvanta/examples" -type f ! -name '*.zel' ! -name '*.txt')" ] ||
+[ -z "$(find "$share/corvanta/examples" -type f ! -name '*.zel' ! -name '*.txt' ! -path '*/notebooks/tour.ipynb')" ] ||
   fail "other files among the examples"
+[ -s "$share/corvanta/examples/notebooks/tour.ipynb" ] || fail "the notebook is not installed with the examples"
 
 # --- the man pages and the versions ----------------------------------------------
 package_version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")

@@ -30,7 +30,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Version)" ] || fail "no version"
 address=$(sed -n 's/^CORVANTA_MAINTAINER_ADDRESS:STRING=//p' "$build/CMakeCache.txt")
 [ "$(field Maintainer)" = "The Corvanta developers <$address>" ] || fail "the maintainer is '$(field Maintainer)'"
-for dependency in libc6 libqt6widgets6 libqt6gui6 libqt6core6; do
+# fonts-dejavu-core: the family the window's text falls back to.
+for dependency in libc6 libqt6widgets6 libqt6gui6 libqt6core6 fonts-dejavu-core; do
   field Depends | grep -q "\b$dependency\b" || fail "Depends lacks $dependency: $(field Depends)"
 done
 dpkg-deb -e "$deb" "$tmp/control"
@@ -49,7 +50,8 @@ dpkg-deb -c "$deb" | awk '$2 != "root/root" { print; bad = 1 } END { exit bad }'
   fail "files not owned by root"
 for f in usr/bin/corvanta usr/bin/corvanta-run usr/share/applications/io.github.corvanta.Corvanta.desktop \
   usr/share/metainfo/io.github.corvanta.Corvanta.metainfo.xml usr/share/doc/corvanta/copyright \
-  usr/share/mime/packages/corvanta.xml usr/share/man/man1/corvanta.1.gz usr/share/corvanta/examples/ring.zel; do
+  usr/share/mime/packages/corvanta.xml usr/share/man/man1/corvanta.1.gz usr/share/corvanta/examples/ring.zel \
+  usr/share/corvanta/examples/notebooks/tour.ipynb; do
   grep -q -x "$f" "$tmp/listed" || fail "the package lacks /$f"
 done
 
@@ -79,7 +81,13 @@ if grep -q '^CORVANTA_BUILD_PYTHON:BOOL=ON' "$build/CMakeCache.txt"; then
   PYTHONPATH=$tmp/root/$site /usr/bin/python3 -c '
 import sys, corvanta
 w = corvanta.World.load(sys.argv[1]); w.step(10)
-assert w.picture(width=40, height=30)[1].shape == (30, 40, 3)' "$tmp/root/usr/share/corvanta/examples/ring.zel" ||
+assert w.picture(width=40, height=30)[1].shape == (30, 40, 3)
+# The examples the package names are the ones the package installed.
+assert corvanta.example("ring").resolve() == __import__("pathlib").Path(sys.argv[1]).resolve(), corvanta.example("ring")
+' "$tmp/root/usr/share/corvanta/examples/ring.zel" ||
     fail "the unpacked package corvanta does not work"
+  source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+  ! grep -q -F "$source_dir" "$tmp/root/$site/corvanta"/*.py ||
+    fail "the package's Python files name a folder of the build machine"
 fi
 echo "PASS: $(basename "$deb"), $(wc -l <"$tmp/listed") files under /usr, Depends: $(field Depends)"
