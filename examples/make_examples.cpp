@@ -25,7 +25,7 @@ struct Example {
   const char* Name;  // the file is Name.zel
   Real TimeStep;
   Real AnnDistance = 0.01L;
-  Flag AnnOn = 0;
+  FlagByte AnnOn = 0;
   std::vector<Pondon> Pondons;
 };
 

@@ -70,7 +70,7 @@ struct WorldArray {
   const char* Name;
   py::ssize_t Columns;                     // 1: shape (48,); 3: shape (48, 3)
   SlotArray<Real> WorldState::* Reals[3];  // the numbers' columns, or none
-  SlotArray<Flag> WorldState::* Flags;     // the flags' column, or none
+  SlotArray<FlagByte> WorldState::* Flags;     // the flags' column, or none
   const char* Doc;
 };
 

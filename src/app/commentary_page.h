@@ -68,7 +68,7 @@ class CommentaryPage {
   const corvanta::WorldState& world_;
   DialogService& dialogs_;
   QPlainTextEdit& memo_;
-  corvanta::Flag changed_ = 0;        // CommentChanged: typed since last asked
+  corvanta::FlagByte changed_ = 0;        // CommentChanged: typed since last asked
   corvanta::CommentaryFile read_;     // how the text in the memo was read
   std::optional<corvanta::IoError> refused_;  // the last commentary that could not be loaded
   std::optional<corvanta::Formula> loadedFormula_;  // named by the commentary the last Load read

@@ -25,7 +25,7 @@ class TEditDlg : public QDialog {
            QWidget* parent = nullptr);
 
   // 0: the table shows coordinates; 1: velocities. Kept between openings.
-  corvanta::Flag EditorVelocities() const { return editorVelocities_; }
+  corvanta::FlagByte EditorVelocities() const { return editorVelocities_; }
 
   // Text of the table cell (col, row) as the grid addresses it: row 0 is the
   // header row, column 0 the slot numbers, row k shows slot k.
@@ -63,7 +63,7 @@ class TEditDlg : public QDialog {
   corvanta::WorldState& world_;
   DialogService& dialogs_;
   QString startFilePath_;
-  corvanta::Flag editorVelocities_ = 0;
+  corvanta::FlagByte editorVelocities_ = 0;
 
   QLineEdit* editDT_ = nullptr;
   QLineEdit* editAnn_ = nullptr;

@@ -62,7 +62,7 @@ class ListingModel : public QAbstractTableModel {
   bool velocities_ = false;
   char separator_ = '.';
   int count_ = 0;  // slots written: 1 .. count_
-  corvanta::SlotArray<corvanta::Flag> present_{};
+  corvanta::SlotArray<corvanta::FlagByte> present_{};
   std::array<corvanta::SlotArray<corvanta::Real>, 5> values_{};  // A, B, then x, y, z
 
   bool holdNotices_ = false;

@@ -446,9 +446,9 @@ void TMainForm::FormDragDrop(QDropEvent* event) {
 // --- State ---
 
 const QImage& TMainForm::pictureImage() const { return ui_.Picture->image(); }
-corvanta::Flag TMainForm::showNumbers() const { return renderer_->ShowNumbers(); }
-corvanta::Flag TMainForm::listVelocities() const { return listing_->listVelocities() ? 1 : 0; }
-corvanta::Flag TMainForm::showTime() const { return run_->ShowTime(); }
+corvanta::FlagByte TMainForm::showNumbers() const { return renderer_->ShowNumbers(); }
+corvanta::FlagByte TMainForm::listVelocities() const { return listing_->listVelocities() ? 1 : 0; }
+corvanta::FlagByte TMainForm::showTime() const { return run_->ShowTime(); }
 const QString& TMainForm::startFilePath() const { return files_->StartFilePath(); }
 int TMainForm::runDepth() const { return run_->Depth(); }
 

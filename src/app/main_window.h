@@ -74,10 +74,10 @@ class TMainForm : public QMainWindow {
   PictureArea* pictureArea() const { return ui_.Picture; }
   ListingModel* listingModel() const { return listing_; }
   corvanta::ViewSteps& viewSteps() { return steps_; }
-  corvanta::Flag showNumbers() const;
-  corvanta::Flag listVelocities() const;
-  corvanta::Flag showTime() const;
-  corvanta::Flag spinning() const { return spinning_; }
+  corvanta::FlagByte showNumbers() const;
+  corvanta::FlagByte listVelocities() const;
+  corvanta::FlagByte showTime() const;
+  corvanta::FlagByte spinning() const { return spinning_; }
   std::int32_t leftDownX() const { return drag_.LeftX; }
   std::int32_t leftDownY() const { return drag_.LeftY; }
   std::int32_t rightDownX() const { return drag_.RightX; }
@@ -283,7 +283,7 @@ class TMainForm : public QMainWindow {
 
   corvanta::ViewSteps steps_;      // PanStep, ZoomStep, AngleStep
   corvanta::DragStarts drag_;      // where the last drags started
-  corvanta::Flag spinning_ = 0;    // the timer redraws the view
+  corvanta::FlagByte spinning_ = 0;    // the timer redraws the view
   ShortcutPriority* shortcuts_ = nullptr;  // the window's shortcuts over the fields' keys
   FieldLeaveWatch* leaving_ = nullptr;     // leaving EditDT or Comment
   FileDropWatch* drops_ = nullptr;         // a .zel file dropped on any control

@@ -112,8 +112,8 @@ class RunController {
   bool MayCloseNow();
 
   // LTime follows StepCount during a run (toggled by a double click on it).
-  corvanta::Flag ShowTime() const { return showTime_; }
-  void ToggleShowTime() { showTime_ = static_cast<corvanta::Flag>(1 - showTime_); }
+  corvanta::FlagByte ShowTime() const { return showTime_; }
+  void ToggleShowTime() { showTime_ = static_cast<corvanta::FlagByte>(1 - showTime_); }
 
  private:
   // Go's caption and kind, the lamps, Show Images and Null00.
@@ -143,7 +143,7 @@ class RunController {
   std::function<void(bool)> setImagesEnabled_;
   int depth_ = 0;              // RunSteps calls in progress: 0 or 1
   bool pendingClose_ = false;  // the window closes when the outermost run ends
-  corvanta::Flag showTime_ = 0;
+  corvanta::FlagByte showTime_ = 0;
   int speed_ = Fastest;
   std::int64_t stepsLeft_ = -1;  // of a Run Steps run; -1 without a count
   QElapsedTimer pace_;           // since the run began, for a limited speed

@@ -136,7 +136,7 @@ QRect LineBounds(const QImage& image, std::int32_t x0, std::int32_t y0, std::int
 
 }  // namespace
 
-bool SceneRenderer::ExtendTrails(const corvanta::SlotArray<corvanta::Flag>& drawable) {
+bool SceneRenderer::ExtendTrails(const corvanta::SlotArray<corvanta::FlagByte>& drawable) {
   const ViewKey view = CurrentViewKey();
   // The paths in 3-D: a point every Stride steps, the latest always.
   for (int i = 1; i <= corvanta::MaxPondons; ++i) {
@@ -193,7 +193,7 @@ bool SceneRenderer::ExtendTrails(const corvanta::SlotArray<corvanta::Flag>& draw
 }
 
 void SceneRenderer::DrawScene() {
-  corvanta::SlotArray<corvanta::Flag> drawable{};
+  corvanta::SlotArray<corvanta::FlagByte> drawable{};
   corvanta::ProjectScene(world_, drawable);
   if (trailsOn_) {
     // The trail image is the picture's ground: copied whole after a new
@@ -227,7 +227,7 @@ void SceneRenderer::DrawFigure() {
   corvanta::MakeFigureMatrix(world_);
   ClearPicture();
   if (world_.FigureKind != corvanta::BuiltInFigure::Spiral) return;
-  corvanta::SlotArray<corvanta::Flag> drawable{};
+  corvanta::SlotArray<corvanta::FlagByte> drawable{};
   corvanta::ProjectFigure(world_, corvanta::SpiralPointCount, drawable);
   const QColor white = PaletteColour(palette::White), red = PaletteColour(palette::Red);
   for (const corvanta::FigureLine& l : corvanta::SpiralLines()) {

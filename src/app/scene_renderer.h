@@ -29,8 +29,8 @@ class SceneRenderer {
                 std::function<QSize()> clearSize);
 
   // Slot and point numbers beside what is drawn (off at first).
-  corvanta::Flag ShowNumbers() const { return showNumbers_; }
-  void SetShowNumbers(corvanta::Flag on) { showNumbers_ = on; }
+  corvanta::FlagByte ShowNumbers() const { return showNumbers_; }
+  void SetShowNumbers(corvanta::FlagByte on) { showNumbers_ = on; }
 
   // Large points (off at first): each pondon a filled disc kLargePoint
   // pixels across, its number beside the disc, and every number in a font
@@ -94,7 +94,7 @@ class SceneRenderer {
   ViewKey CurrentViewKey() const;
   // The positions of this drawing extend the trails; false when the trail
   // image was drawn afresh, else changed_ holds where it changed.
-  bool ExtendTrails(const corvanta::SlotArray<corvanta::Flag>& drawable);
+  bool ExtendTrails(const corvanta::SlotArray<corvanta::FlagByte>& drawable);
   // The trail image drawn anew from the 3-D paths through the current view.
   void DrawTrailsAfresh();
 
@@ -108,14 +108,14 @@ class SceneRenderer {
   PictureArea& picture_;
   const QWidget& window_;
   std::function<QSize()> clearSize_;
-  corvanta::Flag showNumbers_ = 0;
+  corvanta::FlagByte showNumbers_ = 0;
   bool largePoints_ = false;
 
   bool trailsOn_ = false;
   QImage trails_;  // black where no trail runs
   ViewKey trailsView_;
   corvanta::SlotArray<Trail> paths_{};
-  corvanta::SlotArray<corvanta::Flag> trailKnown_{};  // the slot's last drawn point is below
+  corvanta::SlotArray<corvanta::FlagByte> trailKnown_{};  // the slot's last drawn point is below
   corvanta::SlotArray<std::int32_t> trailX_{}, trailY_{};
   std::vector<QRect> changed_;  // of the trail image by the last extension, device pixels
 };

@@ -27,12 +27,12 @@ inline int LastVisitedSlot(const WorldState& w) { return HeldToSlots(w.PondonCou
 class LivePondons {
  public:
   explicit LivePondons(const WorldState& w, int first = 1) : LivePondons(w.Present, w.PondonCount, first) {}
-  LivePondons(const SlotArray<Flag>& present, int pondonCount, int first = 1)
+  LivePondons(const SlotArray<FlagByte>& present, int pondonCount, int first = 1)
       : present_(present), first_(first), last_(HeldToSlots(pondonCount)) {}
 
   class Iterator {
    public:
-    Iterator(const SlotArray<Flag>& present, int slot, int last)
+    Iterator(const SlotArray<FlagByte>& present, int slot, int last)
         : present_(&present), slot_(slot), last_(last) {
       SkipDead();
     }
@@ -50,7 +50,7 @@ class LivePondons {
       while (slot_ <= last_ && (*present_)[slot_] == 0) ++slot_;
       if (slot_ > last_) slot_ = last_ + 1;
     }
-    const SlotArray<Flag>* present_;
+    const SlotArray<FlagByte>* present_;
     int slot_;
     int last_;
   };
@@ -59,7 +59,7 @@ class LivePondons {
   Iterator end() const { return Iterator(present_, last_ + 1, last_); }
 
  private:
-  const SlotArray<Flag>& present_;
+  const SlotArray<FlagByte>& present_;
   int first_;
   int last_;
 };

@@ -49,8 +49,8 @@ class RunRecord {
   struct Slice {
     std::int32_t PondonCount = 0, StepCount = 0;
     Real AnnDistance = 0, TimeStep = 0, SimulatedTime = 0;
-    Flag AnnOn = 0;
-    SlotArray<Flag> Present;
+    FlagByte AnnOn = 0;
+    SlotArray<FlagByte> Present;
     SlotArray<Real> ParamA, ParamB, PosX, PosY, PosZ, NewX, NewY, NewZ;
     SlotArray<Real> VelV, VelU, VelW, NewV, NewU, NewW, FigX, FigY, FigZ;
   };

@@ -134,7 +134,7 @@ void Annihilate(WorldState& w) {
   const Real limit = w.AnnDistance;
   // The differences are checked as the law's terms are; the flags change
   // only once the whole scan has gone through.
-  SlotArray<Flag> present = w.Present;
+  SlotArray<FlagByte> present = w.Present;
   // (Each difference on its own: the comparison after it may raise a flag
   // of its own for a distance that is no number, which stays no error.)
   auto close = [&](const SlotArray<Real>& pos, int i, int j) {

@@ -77,7 +77,7 @@ std::optional<std::int32_t> ScreenCoordinate(std::int32_t centre, Real coordinat
 namespace {
 
 // Sets ScreenX, ScreenY of slot i from the rotated point when both fit.
-Flag PlaceOnScreen(WorldState& w, int i, const Point3& p) {
+FlagByte PlaceOnScreen(WorldState& w, int i, const Point3& p) {
   const auto sx = RoundToScreen(w.CentreX, p.X, w.Scale, w.ShiftX);
   const auto sy = RoundToScreen(w.CentreY, p.Z, w.Scale, w.ShiftY);
   if (!sx || !sy) return 0;
@@ -88,10 +88,10 @@ Flag PlaceOnScreen(WorldState& w, int i, const Point3& p) {
 
 }  // namespace
 
-void ProjectScene(WorldState& w, SlotArray<Flag>& drawable) {
+void ProjectScene(WorldState& w, SlotArray<FlagByte>& drawable) {
   ExceptionFlagKeeper keep;
   MakeSceneMatrix(w);
-  drawable = SlotArray<Flag>{};
+  drawable = SlotArray<FlagByte>{};
   for (const int i : LivePondons(w)) {
     const Point3 p = RotatePoint(w.RotMatrix, w.FigX[i], w.FigY[i], w.FigZ[i]);
     w.ViewX[i] = p.X;
@@ -101,9 +101,9 @@ void ProjectScene(WorldState& w, SlotArray<Flag>& drawable) {
   }
 }
 
-void ProjectFigure(WorldState& w, int count, SlotArray<Flag>& drawable) {
+void ProjectFigure(WorldState& w, int count, SlotArray<FlagByte>& drawable) {
   ExceptionFlagKeeper keep;
-  drawable = SlotArray<Flag>{};
+  drawable = SlotArray<FlagByte>{};
   const int last = HeldToSlots(count);
   for (int k = 1; k <= last; ++k) {
     const Point3 p = RotatePoint(w.RotMatrix, w.FigX[k], w.FigY[k], w.FigZ[k]);

@@ -60,12 +60,12 @@ std::optional<std::int32_t> ScreenCoordinate(std::int32_t centre, Real coordinat
 // The scene's projection: MakeSceneMatrix, then for every present slot
 // ViewX..ViewZ and ScreenX, ScreenY from FigX..FigZ. drawable[i] says whether
 // slot i got a screen position (absent slots: 0, their values kept).
-void ProjectScene(WorldState& w, SlotArray<Flag>& drawable);
+void ProjectScene(WorldState& w, SlotArray<FlagByte>& drawable);
 
 // The figure's projection of points 1..count: turns FigX..FigZ in place by
 // RotMatrix (all three rotated before storing) and sets ScreenX, ScreenY.
 // The caller builds RotMatrix first (MakeFigureMatrix). count <= 0 does
 // nothing; count is capped at MaxPondons. drawable[k] is 0 beyond count.
-void ProjectFigure(WorldState& w, int count, SlotArray<Flag>& drawable);
+void ProjectFigure(WorldState& w, int count, SlotArray<FlagByte>& drawable);
 
 }  // namespace corvanta

@@ -12,9 +12,10 @@
 
 namespace corvanta {
 
-// A flag stored as a byte of the configuration file (AnnOn, Present): 0
-// false, 1 true; readers treat non-zero as true, and the byte is kept as read.
-using Flag = std::uint8_t;
+// A yes or no held in one byte, as the configuration file holds AnnOn and
+// Present: 0 false, 1 true; readers treat any non-zero byte as true, and a
+// byte read is kept as read.
+using FlagByte = std::uint8_t;
 
 // Slots below this one move along x only; from it on, along y and z as well.
 inline constexpr int FirstSlotWithYZ = 6;
@@ -71,7 +72,7 @@ struct WorldState {
   std::int32_t PondonCount = 0;  // slots visited by every per-slot loop (48 after start-up; LivePondons)
   Real AnnDistance = 0;          // pair is close when |dx|,|dy|,|dz| < AnnDistance
   Real TimeStep = 0;             // dt
-  Flag AnnOn = 0;                // annihilation switched on
+  FlagByte AnnOn = 0;            // annihilation switched on
 
   SlotArray<Real> ParamA, ParamB;
   SlotArray<Real> PosX, NewX;  // New*: next-step buffers; equal to Pos*/Vel* between steps
@@ -80,7 +81,7 @@ struct WorldState {
   SlotArray<Real> VelV, NewV;  // velocity along x
   SlotArray<Real> VelU, NewU;  // velocity along y
   SlotArray<Real> VelW, NewW;  // velocity along z
-  SlotArray<Flag> Present;     // the slot holds a live pondon
+  SlotArray<FlagByte> Present;  // the slot holds a live pondon
 
   ConfigRecord Record;  // buffer of the last configuration read or written
 };

@@ -70,7 +70,7 @@ void FitPictureView(WorldState& w, const ViewBox& extent, int width, int height)
 
 QImage DrawPondons(WorldState& w, const QImage& background, bool numbers) {
   QImage image = background.copy();
-  SlotArray<Flag> drawable;
+  SlotArray<FlagByte> drawable;
   ProjectScene(w, drawable);
   std::vector<QPoint> points;
   for (const int i : LivePondons(w))
@@ -102,7 +102,7 @@ Trails::Trails(int width, int height) : image_(width, height, QImage::Format_RGB
 }
 
 void Trails::Add(WorldState& w) {
-  SlotArray<Flag> drawable;
+  SlotArray<FlagByte> drawable;
   ProjectScene(w, drawable);
   QPainter painter(&image_);
   painter.setRenderHint(QPainter::Antialiasing, false);

@@ -61,7 +61,7 @@ class Trails {
  private:
   QImage image_;
   ViewBox extent_;
-  SlotArray<Flag> known_;  // the slot's last point is in lastX_, lastY_
+  SlotArray<FlagByte> known_;  // the slot's last point is in lastX_, lastY_
   SlotArray<std::int32_t> lastX_, lastY_;
 };
 

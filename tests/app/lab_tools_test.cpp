@@ -165,7 +165,7 @@ TEST_F(LabToolsTest, TrailsRunThroughTheDrawnPositionsAndOffTheyLeaveNoMark) {
     WorldState w = Stepped(start, Formula::E, k);
     w.CentreX = world_->CentreX;
     w.CentreY = world_->CentreY;
-    corvanta::SlotArray<corvanta::Flag> drawable{};
+    corvanta::SlotArray<corvanta::FlagByte> drawable{};
     corvanta::ProjectScene(w, drawable);
     for (const TestPondon& p : kCluster) {
       const std::pair<int, int> at{w.ScreenX[p.Slot], w.ScreenY[p.Slot]};

@@ -300,7 +300,7 @@ class ShortcutEffectTest : public WindowTest {
 struct WindowSnapshot {
   corvanta::Real ShiftX, ShiftY, Scale, PosX1, TimeStep;
   bool FigureMode;
-  corvanta::Flag Spinning, Numbers;
+  corvanta::FlagByte Spinning, Numbers;
   bool Trails;
   int OpenCalls, SaveCalls, CountQuestions, EnglishHelp;
   QString SaveCaption, HelpFile, CountQuestion;
@@ -445,7 +445,7 @@ TEST_F(MainWindowTest, DoubleClicksOnTheStepCounterAndAnywhereOnTheListing) {
   };
   for (const auto& p : places) {
     SCOPED_TRACE(p.Place);
-    const corvanta::Flag time = form_->showTime(), velocities = form_->listVelocities();
+    const corvanta::FlagByte time = form_->showTime(), velocities = form_->listVelocities();
     QTest::mouseDClick(p.Widget, Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_EQ(form_->showTime() != time, !p.Listing);
     EXPECT_EQ(form_->listVelocities() != velocities, p.Listing);

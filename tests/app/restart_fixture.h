@@ -31,7 +31,7 @@ class RestartTest : public WindowTest {
 
   // A configuration file holding the pondons (and the given globals).
   static void WriteConfig(const QString& path, const std::vector<TestPondon>& pondons,
-                          corvanta::Real timeStep, corvanta::Real annDistance, corvanta::Flag annOn) {
+                          corvanta::Real timeStep, corvanta::Real annDistance, corvanta::FlagByte annOn) {
     corvanta::WorldState w = corvanta::test::MakeWorld(pondons, timeStep, annDistance);
     w.AnnOn = annOn;
     corvanta::WriteConfigFile(w, LocalFileName(path));

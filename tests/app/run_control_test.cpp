@@ -73,7 +73,7 @@ class RunControlTest : public RunTest {
 
   // The lime pixels the scene of w is drawn with.
   static std::set<std::pair<int, int>> ScenePixels(corvanta::WorldState w, QSize size) {
-    corvanta::SlotArray<corvanta::Flag> drawable{};
+    corvanta::SlotArray<corvanta::FlagByte> drawable{};
     corvanta::ProjectScene(w, drawable);
     std::set<std::pair<int, int>> pixels;
     for (int i = 1; i <= corvanta::MaxPondons; ++i) {

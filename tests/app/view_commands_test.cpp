@@ -76,7 +76,7 @@ TEST_F(ViewCommandsTest, PadButtonsTurnTheSceneByOneStep) {
     EXPECT_EQ(world_->FigureAngles, Angles{}) << c.Button;
     // The picture shows the new orientation.
     corvanta::WorldState w = *world_;
-    corvanta::SlotArray<corvanta::Flag> drawable{};
+    corvanta::SlotArray<corvanta::FlagByte> drawable{};
     corvanta::ProjectScene(w, drawable);
     EXPECT_EQ(Pixel(w.ScreenX[2], w.ScreenY[2]), kLimeRgb) << c.Button;
     EXPECT_EQ(world_->FigX[1], 0.5L);  // the model is not moved

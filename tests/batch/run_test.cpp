@@ -496,7 +496,7 @@ TEST_F(BatchRun, CsvWithTwentyOneDigitsReadsBackExactly) {
 
 TEST_F(BatchRun, ListingOfASmallWorld) {
   WorldState w = SmallWorld();
-  for (Flag ann : {Flag{1}, Flag{0}}) {
+  for (FlagByte ann : {FlagByte{1}, FlagByte{0}}) {
     w.AnnOn = ann;
     Save(w, Path("in.zel"));
     const Outcome o = Run({"-n", "0", "--listing", Path("in.zel")});

@@ -247,7 +247,7 @@ TEST_P(Step, AnnihilationAfterTheMoveOnlyWhenSwitchedOn) {
   // 3 and 8 are 0.02 apart along x and close in on each other at 1 per unit
   // of time: after one step of 0.01 they are closer than 0.01.
   const std::vector<Slot> pair = {{3, 0, 0, 0, 0.6L, 0, 0, 1, 2}, {8, 0.02L, 0, 0, -0.6L, 0, 0, 1, 2}};
-  for (Flag on : {Flag{0}, Flag{1}}) {
+  for (FlagByte on : {FlagByte{0}, FlagByte{1}}) {
     WorldState w = MakeWorld(pair);
     w.AnnOn = on;
     Run(w, Formula::Zero);

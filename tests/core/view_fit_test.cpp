@@ -51,7 +51,7 @@ TEST(FitView, EveryLivePondonLiesInsideThePictureLessTheMargin) {
     w.ShiftX = 1000;
     w.ShiftY = -50;
     FitView(w, W, H, Margin);
-    SlotArray<Flag> drawable{};
+    SlotArray<FlagByte> drawable{};
     ProjectScene(w, drawable);
     int left = W, right = -1, top = H, bottom = -1;
     for (const TestPondon& p : c.Pondons) {

@@ -160,9 +160,9 @@ TEST(ProjectScene, PlacesLiveSlotsAndSkipsTheRest) {
   WorldState w = SceneWorld();
   const struct {
     int Slot;
-    Flag Present;
+    FlagByte Present;
     Real X, Y, Z;
-    Flag Drawable;
+    FlagByte Drawable;
     std::int32_t ScreenX, ScreenY;
   } cases[] = {
       {1, 1, 1, 0, 0, 1, 260, 150},   // right of the centre
@@ -180,7 +180,7 @@ TEST(ProjectScene, PlacesLiveSlotsAndSkipsTheRest) {
     w.FigZ[c.Slot] = c.Z;
   }
   w.PosX[1] = 99;  // the scene projects FigX, not PosX
-  SlotArray<Flag> drawable;
+  SlotArray<FlagByte> drawable;
   drawable[7] = 1;
   std::feclearexcept(FE_ALL_EXCEPT);
   ProjectScene(w, drawable);
@@ -205,7 +205,7 @@ TEST(ProjectScene, UsesTheSceneAnglesAndShift) {
   w.ShiftY = -20;
   w.Present[1] = 1;
   w.FigY[1] = 1;
-  SlotArray<Flag> drawable;
+  SlotArray<FlagByte> drawable;
   ProjectScene(w, drawable);
   EXPECT_EQ(drawable[1], 1);
   EXPECT_EQ(w.ScreenX[1], 210);
@@ -225,7 +225,7 @@ TEST(ProjectFigure, TurnsPointsInPlace) {
   // Zero angles: nothing turns.
   w.FigureAngles = {};
   MakeFigureMatrix(w);
-  SlotArray<Flag> drawable;
+  SlotArray<FlagByte> drawable;
   ProjectFigure(w, 19, drawable);
   EXPECT_EQ(w.FigX, start.FigX);
   EXPECT_EQ(w.FigY, start.FigY);
@@ -247,7 +247,7 @@ TEST(ProjectFigure, TwoTurnsGoTwiceAsFarAsOne) {
   }
   twice.FigureAngles = {0.3L, 0, 0};
   once.FigureAngles = {0.6L, 0, 0};
-  SlotArray<Flag> drawable;
+  SlotArray<FlagByte> drawable;
   MakeFigureMatrix(twice);
   ProjectFigure(twice, 1, drawable);
   ProjectFigure(twice, 1, drawable);
@@ -267,7 +267,7 @@ TEST(ProjectFigure, CountOutsideTheSlotsIsHarmless) {
     MakeFigureMatrix(w);
     w.FigY[1] = 1;
     w.FigY[48] = 1;
-    SlotArray<Flag> drawable;
+    SlotArray<FlagByte> drawable;
     drawable[1] = 1;
     ProjectFigure(w, count, drawable);
     const bool all = count > 0;
@@ -283,7 +283,7 @@ TEST(ProjectFigure, FarPointIsStoredButNotPlaced) {
   MakeFigureMatrix(w);
   w.FigX[1] = std::numeric_limits<Real>::infinity();
   w.FigX[2] = 1;
-  SlotArray<Flag> drawable;
+  SlotArray<FlagByte> drawable;
   std::feclearexcept(FE_ALL_EXCEPT);
   ProjectFigure(w, 2, drawable);
   EXPECT_FALSE(std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO));

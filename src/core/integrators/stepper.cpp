@@ -71,7 +71,7 @@ Real Stepper::Step(WorldState& w, Formula f, StepThreads* threads, SideWork side
     case Integrator::Adaptive: taken = AdaptiveStep(law, p, a, size, dt, longest, tolerance_, rejected); break;
   }
   rejected_ = rejected;
-  const SlotArray<Flag> present = w.Present;
+  const SlotArray<FlagByte> present = w.Present;
   p.IntoNextStep(w);
   CommitNextStep(w);
   // Annihilation takes slots away: the accelerations were the old set's.

@@ -58,7 +58,7 @@ class Stepper {
   // What the world was when the kept values were computed.
   struct WorldPrint {
     SlotArray<Real> X, Y, Z, V, U, W, A, B;
-    SlotArray<Flag> Present;
+    SlotArray<FlagByte> Present;
     std::int32_t PondonCount = 0;
     Real TimeStep = 0;
     Formula Law = Formula::E;
