@@ -15,10 +15,10 @@ from pathlib import Path
 from ._sweep import sweep
 from .commentary import read_commentary, write_commentary
 from .errors import StepError
-from .world import FORMULAS, RECORD_SIZE, SLOTS, RunResult, World
+from .world import DEFAULT_TOLERANCE, FORMULAS, INTEGRATORS, RECORD_SIZE, SLOTS, RunResult, World
 
 __all__ = ["World", "RunResult", "StepError", "sweep", "read_commentary", "write_commentary",
-           "example", "animate", "FORMULAS", "RECORD_SIZE", "SLOTS"]
+           "example", "animate", "DEFAULT_TOLERANCE", "FORMULAS", "INTEGRATORS", "RECORD_SIZE", "SLOTS"]
 
 
 def _examples_folder() -> Path:

@@ -16,9 +16,7 @@ from matplotlib.figure import Figure
 if TYPE_CHECKING:
     from .world import World
 
-#: The integrators a step can use, by the names they are given in.
-#: Only Euler's step exists so far.
-INTEGRATORS = ("euler",)
+from .world import INTEGRATORS
 
 
 def integrator_name(name: str) -> str:
@@ -32,10 +30,7 @@ def integrator_name(name: str) -> str:
 
 
 def _advance(world: "World", n: int, formula: str, integrator: str, threads: Optional[int]) -> None:
-    # Euler's step is the one World.step makes; another integrator would be
-    # handed to the step here, once the step takes one.
-    assert integrator == "euler"
-    world.step(n, formula=formula, threads=threads)
+    world.step(n, formula=formula, threads=threads, integrator=integrator)
 
 
 def _count(value, name: str, minimum: int) -> int:

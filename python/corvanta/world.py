@@ -19,6 +19,11 @@ RECORD_SIZE: int = _core.RECORD_SIZE
 SLOTS = 48
 #: The formulas a step can use.
 FORMULAS = ("E", "P", "SE", "SP", "Zero")
+#: The integrators a step can use: "euler" (the program's own step, the
+#: default), "leapfrog", "yoshida4", "adaptive".
+INTEGRATORS = tuple(_core.INTEGRATORS)
+#: adaptive's relative tolerance unless another is given.
+DEFAULT_TOLERANCE = _core.DEFAULT_TOLERANCE
 
 
 def _path_bytes(path: PathLike) -> bytes:
@@ -57,6 +62,39 @@ def _formula(value) -> str:
     return value
 
 
+def _integrator(value) -> str:
+    if not isinstance(value, str):
+        raise TypeError(f"integrator must be a str, one of {', '.join(INTEGRATORS)}; not {type(value).__name__}")
+    return value  # the core checks the name (any case) and names a bad one
+
+
+def _tolerance(value) -> float:
+    if value is None:
+        return DEFAULT_TOLERANCE
+    if isinstance(value, bool) or not isinstance(value, (int, float, np.floating, np.integer)):
+        raise TypeError(f"tolerance must be a number, not {type(value).__name__}")
+    return value
+
+
+def _until(value):
+    if value is None:
+        return None
+    if isinstance(value, bool) or not isinstance(value, (int, float, np.floating, np.integer)):
+        raise TypeError(f"until must be a number, not {type(value).__name__}")
+    if not np.isfinite(value):
+        raise ValueError(f"until must be a finite number, not {value!r}")
+    return value
+
+
+def _steps_or_until(n, until, name: str = "n") -> int:
+    """The step count of a call that may run to a time instead."""
+    if n is None:
+        if until is None:
+            raise TypeError(f"{name} must be given unless until is")
+        return MOST_STEPS
+    return _count(n, name)
+
+
 @dataclass
 class RunResult:
     """What :meth:`World.run` sampled, one entry per sample.
@@ -70,6 +108,9 @@ class RunResult:
 
     positions: np.ndarray
     steps: np.ndarray
+    #: t after each sampled step: the sizes of the steps up to it, added up
+    #: (np.longdouble; under adaptive the steps differ in size).
+    t: np.ndarray
     spread: np.ndarray
     smallest_distance: np.ndarray
     velocity_squares: np.ndarray
@@ -173,7 +214,9 @@ class World:
 
     # --- steps ---------------------------------------------------------------
 
-    def step(self, n: int = 1, formula: str = "E", threads: Optional[int] = None) -> "World":
+    def step(self, n: Optional[int] = 1, formula: str = "E", threads: Optional[int] = None,
+             integrator: str = "euler", tolerance: Optional[float] = None,
+             until: Optional[float] = None) -> "World":
         """Advances n steps (0 to 2**63 - 1) under the formula ("E", "P",
         "SE", "SP" or "Zero"), in C++ with the GIL released; returns the
         world. A count out of range is a ValueError, one that is no integer
@@ -188,27 +231,48 @@ class World:
         failed step (counted from 1 in this call) and the pair; the world is
         then the state after the step before it. Ctrl+C (KeyboardInterrupt)
         ends a long call between two steps.
+
+        integrator: "euler" (the program's own step), "leapfrog",
+        "yoshida4" or "adaptive", in any case; tolerance: adaptive's relative
+        tolerance (default 1e-15). until: stop once t reaches it (adaptive
+        ends its last step on it); n may then be None for no step limit.
         """
-        failure = self._w.step(_count(n, "n"), _formula(formula), _threads(threads))
+        failure = self._w.step(_steps_or_until(n, until), _formula(formula), _threads(threads),
+                               _integrator(integrator), _tolerance(tolerance), _until(until))
         if failure is not None:
             raise step_error(failure)
         return self
 
-    def run(self, n: int, formula: str = "E", every: int = 1,
-            threads: Optional[int] = None) -> RunResult:
+    def run(self, n: Optional[int] = None, formula: str = "E", every: int = 1,
+            threads: Optional[int] = None, integrator: str = "euler",
+            tolerance: Optional[float] = None, until: Optional[float] = None) -> RunResult:
         """Advances n steps as :meth:`step` does, sampling after step 0 and
         after every ``every``-th step (1 or more): the positions of all 48 slots and the
         Plot page's quantities (see RunResult). An arithmetic error raises
         StepError as :meth:`step` does, with the samples taken so far as its
         ``result``."""
-        positions, steps, spread, smallest, squares, failure = self._w.run(
-            _count(n, "n"), _formula(formula), _count(every, "every", 1), _threads(threads))
-        result = RunResult(positions, steps, spread, smallest, squares)
+        positions, steps, t, spread, smallest, squares, failure = self._w.run(
+            _steps_or_until(n, until), _formula(formula), _count(every, "every", 1), _threads(threads),
+            _integrator(integrator), _tolerance(tolerance), _until(until))
+        result = RunResult(positions, steps, t, spread, smallest, squares)
         if failure is not None:
             error = step_error(failure)
             error.result = result
             raise error
         return result
+
+    def reverse(self) -> "World":
+        """Negates every live velocity: run on as many steps, a
+        time-reversible integrator (leapfrog, yoshida4) comes back to where
+        it started. Returns the world."""
+        self._w.reverse()
+        return self
+
+    @property
+    def t(self) -> np.longdouble:
+        """The simulated time: the sizes of the steps made since the world
+        was made or read, added up."""
+        return self._w.t
 
     # --- pictures ------------------------------------------------------------
 

@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,9 +20,11 @@
 #include "core/config_file.h"
 #include "core/errors.h"
 #include "core/figures.h"
+#include "core/integrators/integrator.h"
+#include "core/integrators/stepper.h"
 #include "core/number_text.h"
 #include "core/run_quantities.h"
-#include "core/time_step.h"
+#include "core/run_step.h"
 #include "core/world_state.h"
 #include "step_threads_lease.h"
 
@@ -245,42 +250,63 @@ class World {
     w_.AnnOn = value ? 1 : 0;
   }
 
-  // n steps; None, or the failure as (step, text, first, second).
-  py::object Step(std::int64_t n, const std::string& formula, int threads) {
+  // n steps (or until t reaches `until`, whichever first) under the
+  // integrator; None, or the failure as (step, text, first, second).
+  py::object Step(std::int64_t n, const std::string& formula, int threads, const std::string& integrator,
+                  Real tolerance, std::optional<Real> until) {
     const Formula f = ParseFormula(formula);
     RequireCount(n, "n");
+    const Integrator kind = ParseIntegrator(integrator, tolerance);
     Guard guard(*this);
+    Choose(kind, tolerance);
     std::optional<StepFailure> failure;
     {
       py::gil_scoped_release release;
       StepThreadsLease lease(threads);
-      failure = Advance(n, f, lease.Threads(), nullptr);
+      failure = Advance(n, f, lease.Threads(), nullptr, until);
     }
     return FailureTuple(failure);
   }
 
+  // Every live velocity reversed (and the next-step arrays with them).
+  void Reverse() {
+    Guard guard(*this);
+    ReverseVelocities(w_);
+  }
+
+  // The simulated time: the sizes of the steps made since the world was
+  // made or read, added up.
+  Real Time() {
+    Guard guard(*this);
+    return w_.SimulatedTime;
+  }
+
   // n steps sampled at step 0 and every `every`-th step: (positions,
   // steps, spread, smallest distance, velocity squares, failure).
-  py::tuple Run(std::int64_t n, const std::string& formula, std::int64_t every, int threads) {
+  py::tuple Run(std::int64_t n, const std::string& formula, std::int64_t every, int threads,
+                const std::string& integrator, Real tolerance, std::optional<Real> until) {
     const Formula f = ParseFormula(formula);
     RequireCount(n, "n");
     if (every < 1) throw py::value_error("every must be 1 or more, not " + std::to_string(every));
+    const Integrator kind = ParseIntegrator(integrator, tolerance);
     Guard guard(*this);
+    Choose(kind, tolerance);
     Samples samples;
     samples.Every = every;
     std::optional<StepFailure> failure;
     {
       py::gil_scoped_release release;
-      samples.Reserve(n / every + 1);
+      samples.Reserve(std::min<std::int64_t>(n / every, 1 << 20) + 1);  // n may be "no limit" (until)
       samples.Add(0, w_);
       StepThreadsLease lease(threads);
-      failure = Advance(n, f, lease.Threads(), &samples);
+      failure = Advance(n, f, lease.Threads(), &samples, until);
     }
     const auto count = static_cast<py::ssize_t>(samples.Steps.size());
     RealArray positions({count, py::ssize_t{MaxPondons}, py::ssize_t{3}});
     std::memcpy(positions.mutable_data(), samples.Positions.data(),
                 samples.Positions.size() * sizeof(Real));
     return py::make_tuple(positions, py::array_t<std::int64_t>(count, samples.Steps.data()),
+                          RealArray(count, samples.Times.data()),
                           RealArray(count, samples.Spread.data()),
                           RealArray(count, samples.Smallest.data()),
                           RealArray(count, samples.VelocitySquares.data()), FailureTuple(failure));
@@ -309,12 +335,14 @@ class World {
     std::int64_t Every = 1;
     std::vector<Real> Positions;  // (samples, 48, 3)
     std::vector<std::int64_t> Steps;
+    std::vector<Real> Times;  // t after each sampled step
     std::vector<Real> Spread, Smallest, VelocitySquares;
 
     void Reserve(std::int64_t count) {
       const auto n = static_cast<std::size_t>(std::min<std::int64_t>(count, 1 << 20));
       Positions.reserve(n * MaxPondons * 3);
       Steps.reserve(n);
+      Times.reserve(n);
       Spread.reserve(n);
       Smallest.reserve(n);
       VelocitySquares.reserve(n);
@@ -327,6 +355,7 @@ class World {
       }
       const RunQuantities q = MeasureRun(w, Formula::Zero);  // the three quantities; no energy
       Steps.push_back(step);
+      Times.push_back(w.SimulatedTime);
       Spread.push_back(q.Spread);
       Smallest.push_back(q.SmallestDistance);
       VelocitySquares.push_back(q.VelocitySquares);
@@ -343,19 +372,42 @@ class World {
 
   // The runner's loop: on an arithmetic error the world stays as the core
   // leaves it (the state after the last completed step).
-  std::optional<StepFailure> Advance(std::int64_t n, Formula f, StepThreads& threads,
-                                     Samples* samples) {
+  std::optional<StepFailure> Advance(std::int64_t n, Formula f, StepThreads& threads, Samples* samples,
+                                     std::optional<Real> until) {
     for (std::int64_t step = 1; step <= n; ++step) {
+      if (until && !(w_.SimulatedTime < *until)) break;
       try {
-        AdvanceStep(w_, f, threads);
+        const Real longest = until ? *until - w_.SimulatedTime : std::numeric_limits<Real>::infinity();
+        CountStep(w_, stepper_.Step(w_, f, &threads, {}, longest));
       } catch (const ArithmeticError& e) {
         return StepFailure{step, "step " + std::to_string(step) + ": " + e.Text(),
                            e.FirstPondon(), e.SecondPondon()};
+      } catch (const CorvantaError& e) {  // adaptive found no step size that meets its tolerance
+        return StepFailure{step, "step " + std::to_string(step) + ": " + e.what(), 0, 0};
       }
       if (samples && step % samples->Every == 0) samples->Add(step, w_);
       if (step % SignalCheckSteps == 0) CheckSignals();
     }
     return std::nullopt;
+  }
+
+  // The integrator of a name (any case), with a tolerance above 0: else a
+  // ValueError naming the bad value.
+  static Integrator ParseIntegrator(const std::string& name, Real tolerance) {
+    Integrator kind;
+    try {
+      kind = IntegratorOrThrow(name);
+    } catch (const std::invalid_argument& e) {
+      throw py::value_error(e.what());
+    }
+    if (!(tolerance > 0) || !std::isfinite(tolerance))
+      throw py::value_error("tolerance must be a number above 0, not " + RealToText(tolerance));
+    return kind;
+  }
+
+  // The integrator of the next steps; what it kept goes where it changes.
+  void Choose(Integrator kind, Real tolerance) {
+    if (stepper_.Kind() != kind || !(stepper_.Tolerance() == tolerance)) stepper_.Choose(kind, tolerance);
   }
 
   static void RequireCount(std::int64_t n, const char* what) {
@@ -411,6 +463,7 @@ class World {
   World(const World& other) : w_(other.w_) {}
 
   WorldState w_;
+  Stepper stepper_;  // the integrator of the last steps, and what it keeps between them
   std::mutex busy_;
 };
 
@@ -471,6 +524,8 @@ PYBIND11_MODULE(_core, m) {
       .def_property("annihilation", &World::AnnihilationOn, &World::SetAnnihilation)
       .def("step", &World::Step)
       .def("run", &World::Run)
+      .def("reverse", &World::Reverse)
+      .def_property_readonly("t", &World::Time)
       .def("current_file", &World::CurrentFile);
   py::list arrays, values;
   for (const corvanta::python::WorldArray& a : corvanta::python::WorldArrays) {
@@ -491,6 +546,10 @@ PYBIND11_MODULE(_core, m) {
   m.def("write_commentary", &corvanta::python::WriteCommentary);
   m.def("text_to_real", &corvanta::python::TextToRealArray);
   m.attr("RECORD_SIZE") = corvanta::ConfigRecordSize;
+  py::list integrators;
+  for (const corvanta::Integrator k : corvanta::AllIntegrators) integrators.append(corvanta::IntegratorName(k));
+  m.attr("INTEGRATORS") = py::tuple(integrators);
+  m.attr("DEFAULT_TOLERANCE") = static_cast<double>(corvanta::DefaultTolerance);
   m.attr("RUNNER_BUILT") = CORVANTA_RUNNER_BUILT;
   m.attr("RUNNER_INSTALLED") = CORVANTA_RUNNER_INSTALLED;
 }
