@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/number_text.h"
 #include "core/version.h"
+#include "picture/video_file.h"
 
 namespace corvanta::batch {
 
@@ -45,6 +46,9 @@ const char* const Description =
     "step 0 and every K-th step, as DIR/frame-000000.png, frame-000001.png, ...\n"
     "(for a video tool); a folder that already holds such frames is refused, so\n"
     "no old frame mixes in.\n"
+    "--video writes the same pictures as a video, --fps frames a second (default\n"
+    "25): FILE.mp4 as H.264, FILE.webm as VP9, made by ffmpeg (Debian's ffmpeg\n"
+    "package), with a side of odd length one black row or column longer.\n"
     "Every file is written whole; one that cannot be is reported and the old file\n"
     "kept. Pipes and devices (/dev/stdout) are written directly; INPUT may be one.\n"
     "Two outputs on one file, or an output on INPUT, are refused before anything\n"
@@ -87,6 +91,7 @@ QString ReadReal(const QString& option, const QString& text, Real& out) {
 
 constexpr int MaxPictureSide = 16384;
 constexpr int MaxThreads = 64;
+constexpr int MaxFramesPerSecond = 240;
 
 // The options the runner understands.
 struct Options {
@@ -110,13 +115,15 @@ struct Options {
   QCommandLineOption ReverseAfter{"reverse-after", "Reverse every live velocity after step N, then go on.", "N"};
   QCommandLineOption Output{{"o", "output"}, "Write the final configuration (the input's filler bytes are kept).", "FILE"};
   QCommandLineOption Csv{"csv", "Write every live slot's position and velocity after every K-th step.", "FILE"};
-  QCommandLineOption Every{"every", "K for --csv and --frames (default 1).", "K", "1"};
+  QCommandLineOption Every{"every", "K for --csv, --frames and --video (default 1).", "K", "1"};
   QCommandLineOption Digits{"digits", "Digits of the CSV numbers: 15 (default) or 21 (exact).", "15|21", "15"};
   QCommandLineOption Listing{"listing", "Print the final listing table on standard output."};
   QCommandLineOption Png{"png", "Write a picture of the run.", "FILE"};
   QCommandLineOption Size{"size", "Picture size (default 596x203).", "WxH", "596x203"};
   QCommandLineOption Numbers{"numbers", "Label the pondons with their slot numbers."};
   QCommandLineOption Frames{"frames", "Write a picture after every K-th step into DIR.", "DIR"};
+  QCommandLineOption Video{"video", "Write a video of those pictures (.mp4 or .webm; needs ffmpeg).", "FILE"};
+  QCommandLineOption Fps{"fps", "Frames a second of --video (default 25).", "N", "25"};
   QCommandLineOption Quiet{{"q", "quiet"}, "No progress bar."};
   QCommandLineOption Threads{"threads",
                              "Threads a step uses: auto (the default) starts on as many as the CPUs "
@@ -126,7 +133,7 @@ struct Options {
 
   void AddTo(QCommandLineParser& parser) const {
     for (const auto* o : {&Help, &Version, &Steps, &Law, &Dt, &Kind, &Tolerance, &Until, &ReverseAfter, &Output, &Csv, &Every, &Digits, &Listing, &Png,
-                          &Size, &Numbers, &Frames, &Quiet, &Threads})
+                          &Size, &Numbers, &Frames, &Video, &Fps, &Quiet, &Threads})
       parser.addOption(*o);
     parser.addPositionalArgument("INPUT.zel", "The configuration to run.");
   }
@@ -221,12 +228,19 @@ Complaint ReadOutputs(const QCommandLineParser& parser, const Options& opt, RunO
     const QCommandLineOption& Option;
     std::optional<std::string>& Path;
   } paths[] = {{"--output", opt.Output, o.Output}, {"--csv", opt.Csv, o.Csv},
-               {"--png", opt.Png, o.Png}, {"--frames", opt.Frames, o.Frames}};
+               {"--png", opt.Png, o.Png}, {"--frames", opt.Frames, o.Frames}, {"--video", opt.Video, o.Video}};
   for (const auto& p : paths) {
     if (!parser.isSet(p.Option)) continue;
     p.Path = Bytes(parser.value(p.Option));
     if (p.Path->empty()) return QString("Empty file name for ") + p.Name;
   }
+  if (o.Video && !picture::VideoKindOf(*o.Video))
+    return "Bad value for --video: '" + parser.value(opt.Video) + "' (a .mp4 or .webm file)";
+  std::int64_t fps = 0;
+  if (!ParseCount(parser.value(opt.Fps), 1, fps) || fps > MaxFramesPerSecond)
+    return "Bad value for --fps: '" + parser.value(opt.Fps) + "' (a whole number, 1 to " +
+           QString::number(MaxFramesPerSecond) + ")";
+  o.FramesPerSecond = static_cast<int>(fps);
   o.Listing = parser.isSet(opt.Listing);
   o.Numbers = parser.isSet(opt.Numbers);
   o.Quiet = parser.isSet(opt.Quiet);

@@ -35,6 +35,8 @@ struct RunOptions {
   int Width = 596, Height = 203;     // picture and frame size
   bool Numbers = false;              // slot numbers beside the points
   std::optional<std::string> Frames; // folder of frame-NNNNNN.png
+  std::optional<std::string> Video;  // a video of the frames (.mp4 or .webm), through ffmpeg
+  int FramesPerSecond = 25;          // of the video
   bool Quiet = false;                // no progress bar
   int Threads = 0;                   // threads of a step; 0: auto, adapting up to the free CPUs, at most 8
 };

@@ -30,7 +30,8 @@ std::string OutputClash(const RunOptions& o) {
   const struct {
     const char* Option;
     const std::optional<std::string>& Path;
-  } options[] = {{"--output", o.Output}, {"--csv", o.Csv}, {"--png", o.Png}, {"--frames", o.Frames}};
+  } options[] = {{"--output", o.Output}, {"--csv", o.Csv}, {"--png", o.Png}, {"--frames", o.Frames},
+                 {"--video", o.Video}};
   std::vector<Named> outputs;
   for (const auto& option : options)
     if (option.Path) outputs.push_back({option.Option, *option.Path, PlaceOf(*option.Path)});

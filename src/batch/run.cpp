@@ -30,6 +30,7 @@
 #include "core/world_state.h"
 #include "picture/picture.h"
 #include "picture/png_file.h"
+#include "picture/video_file.h"
 
 namespace corvanta::batch {
 
@@ -117,6 +118,7 @@ class BatchRun {
   std::unique_ptr<picture::Trails> trails_;
   QImage black_;
   std::int64_t frame_ = 0;
+  std::unique_ptr<picture::VideoFile> video_;  // ended and removed unless finished
 };
 
 bool BatchRun::ReadInput() {
@@ -197,7 +199,11 @@ bool BatchRun::OpenGrowingOutputs() {
       }))
     return false;
   if (o_.Frames && !Attempt([&] { CreateFolders(*o_.Frames); })) return false;
-  if (o_.Png || o_.Frames) picture::SetPictureView(w_, o_.Width, o_.Height);
+  if (o_.Video && !Attempt([&] {
+        video_ = std::make_unique<picture::VideoFile>(*o_.Video, o_.Width, o_.Height, o_.FramesPerSecond);
+      }))
+    return false;
+  if (o_.Png || o_.Frames || o_.Video) picture::SetPictureView(w_, o_.Width, o_.Height);
   if (o_.Png) trails_ = std::make_unique<picture::Trails>(o_.Width, o_.Height);
   black_ = QImage(o_.Width, o_.Height, QImage::Format_RGB32);
   black_.fill(picture::BackgroundColour);
@@ -218,14 +224,14 @@ bool BatchRun::Record(std::int64_t step) {
   if (trails_) trails_->Add(w_);
   if (step % o_.Every != 0) return true;
   if (csv_ && !Attempt([&] { csv_->Append(CsvRows(w_, step, o_.Precision)); })) return false;
+  if (!o_.Frames && !video_) return true;
+  const QImage frame = picture::DrawPondons(w_, black_, o_.Numbers);
   if (o_.Frames) {
-    if (!Attempt([&] {
-          picture::WritePng(FrameName(*o_.Frames, frame_), picture::DrawPondons(w_, black_, o_.Numbers),
-                   DeviceWait::AsCommandLineTools);
-        }))
+    if (!Attempt([&] { picture::WritePng(FrameName(*o_.Frames, frame_), frame, DeviceWait::AsCommandLineTools); }))
       return false;
     ++frame_;
   }
+  if (video_ && !Attempt([&] { video_->Add(frame); })) return false;
   return true;
 }
 
@@ -260,6 +266,7 @@ int BatchRun::Advance() {
 
 int BatchRun::WriteFinalOutputs(int code) {
   if (csv_ && !Attempt([&] { csv_->Commit(); })) code = ExitWriteFailed;
+  if (video_ && !Attempt([&] { video_->Finish(); })) code = ExitWriteFailed;
   if (o_.Png && !Attempt([&] { picture::WritePng(*o_.Png, RunPicture(), DeviceWait::AsCommandLineTools); }))
     code = ExitWriteFailed;
   if (o_.Output && !Attempt([&] { WriteConfigFile(w_, *o_.Output, DeviceWait::AsCommandLineTools); }))
