@@ -18,7 +18,7 @@ RECORD_SIZE: int = _core.RECORD_SIZE
 #: The number of pondon slots.
 SLOTS = 48
 #: The formulas a step can use.
-FORMULAS = ("E", "P", "SE", "SP", "Zero")
+FORMULAS = ("E", "P", "SE", "SP", "zero")
 #: The integrators a step can use: "euler" (the program's own step, the
 #: default), "leapfrog", "yoshida4", "adaptive".
 INTEGRATORS = tuple(_core.INTEGRATORS)
@@ -218,7 +218,7 @@ class World:
              integrator: str = "euler", tolerance: Optional[float] = None,
              until: Optional[float] = None) -> "World":
         """Advances n steps (0 to 2**63 - 1) under the formula ("E", "P",
-        "SE", "SP" or "Zero"), in C++ with the GIL released; returns the
+        "SE", "SP" or "zero", in any case), in C++ with the GIL released; returns the
         world. A count out of range is a ValueError, one that is no integer
         or a formula that is no str a TypeError, each naming the argument.
 

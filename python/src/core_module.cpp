@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/choice_names.h"
 #include "core/commentary.h"
 #include "core/config_file.h"
 #include "core/errors.h"
@@ -40,19 +41,14 @@ using RealArray = py::array_t<long double, py::array::c_style | py::array::force
 constexpr Real StartTimeStep = 0.0001L;
 constexpr Real StartAnnDistance = 0.01L;
 
+// The formula of a name, in any case; else a ValueError naming the name
+// (escaped: a NUL would end the message) as every program names it.
 Formula ParseFormula(const std::string& name) {
-  std::string upper = name;
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  for (Formula f : AllFormulas) {
-    std::string known = FormulaName(f);
-    std::transform(known.begin(), known.end(), known.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    if (upper == known) return f;
+  try {
+    return FormulaOrThrow(name);
+  } catch (const std::invalid_argument& e) {
+    throw py::value_error(e.what());
   }
-  // Shown as Python shows it, escapes and all: a NUL would end the message.
-  throw py::value_error("unknown formula " + std::string(py::repr(py::str(name))) +
-                        ": one of E, P, SE, SP, Zero");
 }
 
 // How a step call ended with an arithmetic error: the step (counted from 1

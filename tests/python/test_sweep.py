@@ -124,7 +124,7 @@ def test_command_writes_the_table(tmp_path):
     ('worlds = ["x.zel"]\nsteps = = 3\n', "(at line 2, column 9)"),
     ('worlds = ["nothing-*.zel"]\n', ":1: worlds: 'nothing-*.zel' matches no file"),
     ('worlds = "{ring}"\nsteps = "many"\n', ":2: steps: expected a whole number"),
-    ('worlds = "{ring}"\n\nformulas = ["E", "X"]\n', ":3: formulas: expected a list of E, P, SE, SP, Zero"),
+    ('worlds = "{ring}"\n\nformulas = ["E", "X"]\n', ":3: formulas: expected a list of E, P, SE, SP, zero"),
     ('worlds = "{ring}"\ndts = ["fast"]\n', ":2: dts: 'fast' is not a valid floating point value"),
     ('worlds = "{ring}"\nstep = 5\n', ":2: step: unknown key"),
     ('formulas = ["E"]\n', "worlds: missing"),
