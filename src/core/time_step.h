@@ -1,13 +1,16 @@
 #pragma once
-// One time step of the simulation: semi-implicit Euler for every live slot
-// (slots 1 to 5 along x only), the copy into the drawing arrays, and the
-// annihilation of close pairs when it is switched on.
+// The program's own step, semi-implicit Euler (the integrator `euler`): its
+// first half, fast (fast_step.h) or straightforward (here), then the second
+// half every step shares (step_commit.h: the copy into the current and
+// drawing arrays, and the annihilation of close pairs when it is on).
+// A step reads: AdvanceStep -> the first half -> CommitNextStep.
 
 #include <cstdint>
-#include <utility>
 
+#include "core/annihilation.h"
 #include "core/formula.h"
 #include "core/side_work.h"
+#include "core/step_commit.h"
 #include "core/world_state.h"
 
 namespace corvanta {
@@ -42,14 +45,6 @@ void AdvanceSteps(WorldState& w, Formula f, std::int64_t steps, int threads = 0)
 // step must give the same bits. Same error handling as AdvanceStep.
 void AdvanceStepReference(WorldState& w, Formula f);
 
-// Annihilation of close pairs of opposite slot parity and equal A and B.
-// A difference of positions that overflows (or is no number) throws
-// ArithmeticError naming the pair, as a term of the law does, and then no
-// flag has changed.
-void Annihilate(WorldState& w);
-
-// The parts of a step, for a faster evaluation to reuse.
-
 // The first half of a step, evaluated straightforwardly: adds acceleration
 // times dt to NewV..NewW and then the new velocity times dt to NewX..NewZ of
 // every live slot (y and z from slot 6 on). Writes only the next-step arrays;
@@ -58,28 +53,5 @@ void Annihilate(WorldState& w);
 // failure can restore the next-step arrays and call this to raise the same
 // error the straightforward one raises first.
 void ComputeNextStepReference(WorldState& w, Formula f);
-
-// The second half: copies the next-step arrays of every live slot into the
-// current and drawing arrays (y and z from slot 6 on), then annihilates when
-// AnnOn is set. An error of the annihilation puts the current and drawing
-// arrays back, sets the next-step arrays equal to them and goes on.
-void CommitNextStep(WorldState& w);
-
-// Sets NewX..NewW of every live slot equal to PosX..VelW again.
-void RestoreNextStepArrays(WorldState& w);
-
-// A whole step around a first half computeNext(w, f): on any exception the
-// next-step arrays are restored and the exception goes on, the current
-// arrays untouched; otherwise the step is committed.
-template <typename ComputeNext>
-void RunStep(WorldState& w, Formula f, ComputeNext&& computeNext) {
-  try {
-    std::forward<ComputeNext>(computeNext)(w, f);
-  } catch (...) {
-    RestoreNextStepArrays(w);
-    throw;
-  }
-  CommitNextStep(w);
-}
 
 }  // namespace corvanta

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/integrators/steps.h"
-#include "core/time_step.h"
+#include "core/step_commit.h"
 
 namespace corvanta {
 
