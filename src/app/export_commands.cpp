@@ -1,11 +1,14 @@
 #include "app/export_commands.h"
 
-#include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QProgressDialog>
+#include <QPromise>
 #include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "app/dialog_service.h"
+#include "app/error_guard.h"
 #include "app/export_target.h"
 #include "app/file_names.h"
 #include "app/picture_area.h"
@@ -13,22 +16,47 @@
 #include "app/run_plot_view.h"
 #include "app/run_watch.h"
 #include "core/atomic_file.h"
-#include "core/live_pondons.h"
 #include "core/run_csv.h"
 #include "core/world_state.h"
 #include "picture/png_file.h"
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <exception>
 #include <memory>
-#include <thread>
+
+// A run export under way: what its worker reads and writes lives here until
+// the worker has ended.
+struct ExportCommands::RunExport {
+  corvanta::RunRecord Record;                // the run as it was when the export started
+  std::unique_ptr<corvanta::GrowingFile> Out;
+  std::exception_ptr Failure;                // set by the worker, read once it has ended
+  // Asked by Cancel or the window's end. (The future itself is never
+  // cancelled: a cancelled future reports finished while its worker still runs.)
+  std::atomic<bool> Cancel{false};
+  std::unique_ptr<QProgressDialog> Progress;
+  QFutureWatcher<void>* Watcher = nullptr;  // deleted later: it may be the one signalling
+};
+
+namespace {
+// The progress dialog's range: per mille of the run's steps.
+constexpr int kProgressRange = 1000;
+}  // namespace
 
 ExportCommands::ExportCommands(QWidget* window, const corvanta::WorldState& world,
                                DialogService& dialogs, const PictureArea& picture,
                                const RunWatch& watch)
-    : window_(window), world_(world), dialogs_(dialogs), picture_(picture), watch_(watch) {}
+    : window_(window), world_(world), dialogs_(dialogs), picture_(picture), watch_(watch) {
+  writer_.setMaxThreadCount(1);
+}
+
+ExportCommands::~ExportCommands() {
+  if (!runExport_) return;
+  runExport_->Watcher->disconnect();
+  runExport_->Cancel = true;
+  runExport_->Watcher->waitForFinished();
+  delete runExport_->Watcher;
+}
 
 std::optional<std::string> ExportCommands::AskFile(const QString& caption, const QString& filter,
                                                    const QString& suffix) {
@@ -49,70 +77,83 @@ void ExportCommands::ExportPlot(const RunPlotView& plot) {
 }
 
 void ExportCommands::ExportRun() {
+  if (runExport_) {
+    dialogs_.ShowInformation(window_, QStringLiteral("The run is still being exported."));
+    return;
+  }
   const corvanta::RunRecord& record = watch_.Record();
   if (!record.Active()) {
     dialogs_.ShowInformation(window_, QStringLiteral("No run has been recorded since the last fresh start."));
     return;
   }
   const std::int64_t steps = record.Steps();
-  int live = 0;
-  for ([[maybe_unused]] const int i : corvanta::LivePondons(world_)) ++live;
-  const std::int64_t perRow = std::max(1, live);
   // Every step, unless that makes more than a sane number of rows.
-  const std::int64_t every = std::max<std::int64_t>(1, ((steps + 1) * perRow + kSaneRows - 1) / kSaneRows);
+  const std::int64_t every =
+      std::max<std::int64_t>(1, (corvanta::RunCsvRowBound(record, 1) + kSaneRows - 1) / kSaneRows);
   const auto chosen = dialogs_.AskCount(
       window_, QStringLiteral("Write the run's %1 steps every K steps. K:").arg(steps), every,
       std::max<std::int64_t>(1, steps));
   if (!chosen) return;
-  const std::int64_t rows = (steps / *chosen + 1) * perRow;
+  const std::int64_t rows = corvanta::RunCsvRowBound(record, *chosen);
   if (rows > kSaneRows &&
-      !dialogs_.AskYesNo(window_, QStringLiteral("The table will have about %1 rows (%2 MB). Write it?")
+      !dialogs_.AskYesNo(window_, QStringLiteral("The table will have at most %1 rows (about %2 MB). Write it?")
                                       .arg(rows)
                                       .arg(rows * 160 / 1'000'000)))
     return;
   const auto file = AskFile(QStringLiteral("Export the run as CSV"), QStringLiteral("CSV tables (*.csv)"),
                             QStringLiteral("csv"));
   if (!file) return;
-  WriteReplayed(*file, *chosen);
+  StartReplayWrite(*file, *chosen);
 }
 
-void ExportCommands::WriteReplayed(const std::string& file, std::int64_t every) {
-  const corvanta::RunRecord& record = watch_.Record();
-  auto out = std::make_unique<corvanta::GrowingFile>(file, corvanta::DeviceWait::Never);
-  std::atomic<std::int64_t> done{0};
-  std::atomic<bool> cancel{false}, finished{false};
-  std::exception_ptr failure;
-  bool complete = false;
-  // The record is not changed while the progress dialog holds the window.
-  std::thread worker([&] {
+void ExportCommands::StartReplayWrite(const std::string& file, std::int64_t every) {
+  auto job = std::make_unique<RunExport>();
+  job->Record = watch_.Record();
+  // Opened here: a file that cannot be written is this command's error.
+  job->Out = std::make_unique<corvanta::GrowingFile>(file, corvanta::DeviceWait::Never);
+  job->Progress = std::make_unique<QProgressDialog>(QStringLiteral("Writing the run ..."), QStringLiteral("Cancel"),
+                                                    0, kProgressRange, window_);
+  QProgressDialog& progress = *job->Progress;
+  progress.setObjectName(QStringLiteral("ExportRunProgress"));
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(300);  // shown only for an export that takes a while
+  progress.setAutoClose(false);
+  progress.setAutoReset(false);
+  job->Watcher = new QFutureWatcher<void>;
+  QFutureWatcher<void>& watcher = *job->Watcher;
+  QObject::connect(&watcher, &QFutureWatcher<void>::progressValueChanged, &progress, &QProgressDialog::setValue);
+  RunExport* work = job.get();
+  QObject::connect(&progress, &QProgressDialog::canceled, &watcher, [work] { work->Cancel = true; });
+  QObject::connect(&watcher, &QFutureWatcher<void>::finished, &watcher, [this] { FinishReplayWrite(); });
+
+  const double steps = static_cast<double>(std::max<std::int64_t>(1, work->Record.Steps()));
+  runExport_ = std::move(job);
+  watcher.setFuture(QtConcurrent::run(&writer_, [work, every, steps](QPromise<void>& promise) {
+    promise.setProgressRange(0, kProgressRange);
     try {
-      complete = corvanta::WriteRunCsv(
-          record, every, [&](std::string_view piece) { out->Append(piece); },
+      int shown = 0;
+      const bool complete = corvanta::WriteRunCsv(
+          work->Record, every, [&](std::string_view piece) { work->Out->Append(piece); },
           [&](std::int64_t k) {
-            done.store(k, std::memory_order_relaxed);
-            return !cancel.load(std::memory_order_relaxed);
+            const int now = static_cast<int>(kProgressRange * static_cast<double>(k) / steps);
+            if (now != shown) promise.setProgressValue(shown = now);
+            return !work->Cancel.load(std::memory_order_relaxed);
           });
-      if (complete) out->Commit();
+      if (complete && !work->Cancel) work->Out->Commit();
     } catch (...) {
-      failure = std::current_exception();
+      work->Failure = std::current_exception();
     }
-    finished.store(true);
-  });
-  {
-    QProgressDialog progress(QStringLiteral("Writing the run ..."), QStringLiteral("Cancel"), 0, 1000, window_);
-    progress.setObjectName(QStringLiteral("ExportRunProgress"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
-    const double steps = static_cast<double>(std::max<std::int64_t>(1, record.Steps()));
-    while (!finished.load()) {
-      progress.setValue(static_cast<int>(1000.0 * static_cast<double>(done.load()) / steps));
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      if (progress.wasCanceled()) cancel.store(true);
-      if (!finished.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-  worker.join();
-  out.reset();  // a write not committed leaves nothing behind
-  if (failure) std::rethrow_exception(failure);
+  }));
 }
 
+void ExportCommands::FinishReplayWrite() {
+  std::unique_ptr<RunExport> done = std::move(runExport_);
+  // The watcher and the dialog may be in the middle of a call (a modal
+  // dialog's setValue runs the events): deleted once it has returned.
+  done->Watcher->deleteLater();
+  done->Progress->hide();
+  done->Progress.release()->deleteLater();
+  const std::exception_ptr failure = done->Failure;
+  done.reset();  // a write not committed leaves nothing behind
+  if (failure) RunGuarded(window_, dialogs_, [&] { std::rethrow_exception(failure); });
+}

@@ -1,13 +1,18 @@
 #pragma once
 // File > Export Picture, Export Plot and Export Run as CSV: the picture as
 // PNG at its pixel size, the Plot page as it is drawn, and the run's record
-// replayed on a worker thread into CSV every K steps (core/run_csv.h), with
-// a progress dialog that can cancel it; a cancelled or failed export leaves
-// no file behind.
+// replayed into CSV every K steps (core/run_csv.h). The run is written in
+// the background (Qt Concurrent) from a copy of its record taken when the
+// export starts, so the window goes on meanwhile; a window-modal progress
+// dialog shows how far it is and can cancel it. A cancelled or failed export
+// leaves no file behind; a failure is shown in the error box when the
+// export ends. One run export at a time.
 
 #include <QSize>
+#include <QThreadPool>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -26,10 +31,15 @@ class ExportCommands {
   // The dialogs open in the current file's folder, as Save As does.
   ExportCommands(QWidget* window, const corvanta::WorldState& world, DialogService& dialogs,
                  const PictureArea& picture, const RunWatch& watch);
+  // A run export still writing is cancelled, and waited for: its file is
+  // not left behind.
+  ~ExportCommands();
 
   void ExportPicture();
   void ExportPlot(const RunPlotView& plot);
   void ExportRun();
+  // Whether a run export is writing.
+  bool ExportingRun() const { return runExport_ != nullptr; }
 
   // Export Run offers every step up to this many rows, and asks before writing more.
   static constexpr std::int64_t kSaneRows = 1'000'000;
@@ -40,12 +50,19 @@ class ExportCommands {
   // The save dialog for an export, under the exports' one rule
   // (ChooseExportTarget); the chosen name, or nullopt.
   std::optional<std::string> AskFile(const QString& caption, const QString& filter, const QString& suffix);
-  // The replay written to file, every K-th step.
-  void WriteReplayed(const std::string& file, std::int64_t every);
+  // The replay written to file, every K-th step, in the background.
+  void StartReplayWrite(const std::string& file, std::int64_t every);
+  // The background write has ended: the file and the progress dialog go
+  // (an uncommitted file leaves nothing), a failure is shown.
+  void FinishReplayWrite();
+
+  struct RunExport;
 
   QWidget* window_;
   const corvanta::WorldState& world_;
   DialogService& dialogs_;
   const PictureArea& picture_;
   const RunWatch& watch_;
+  std::unique_ptr<RunExport> runExport_;  // the run export writing, if any
+  QThreadPool writer_;                    // its one thread, of its own
 };

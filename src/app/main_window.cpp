@@ -751,3 +751,4 @@ void TMainForm::LargePointsClick() {
 void TMainForm::FitClick() { lab_->Fit(ui_.Picture->width(), ui_.Picture->height()); }
 void TMainForm::ExportPictureClick() { exports_->ExportPicture(); }
 void TMainForm::ExportRunClick() { exports_->ExportRun(); }
+bool TMainForm::exportingRun() const { return exports_->ExportingRun(); }

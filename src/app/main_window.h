@@ -192,6 +192,8 @@ class TMainForm : public QMainWindow {
   RunController& runController() { return *run_; }
   const SceneRenderer& sceneRenderer() const { return *renderer_; }
   RunPlotView* plotView() const { return plot_; }
+  // Export Run as CSV is writing in the background.
+  bool exportingRun() const;
 
   // Enables or disables the "Show Images" submenu with its items and their
   // shortcuts (a run disables it).

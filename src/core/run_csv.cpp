@@ -1,5 +1,6 @@
 #include "core/run_csv.h"
 
+#include "core/live_pondons.h"
 #include "core/run_quantities.h"
 #include "core/table_text.h"
 
@@ -8,6 +9,12 @@ namespace corvanta {
 namespace {
 
 constexpr std::size_t kPiece = 1 << 20;
+
+std::int64_t LiveCount(const WorldState& w) {
+  std::int64_t live = 0;
+  for ([[maybe_unused]] const int i : LivePondons(w)) ++live;
+  return live;
+}
 
 }  // namespace
 
@@ -18,6 +25,22 @@ std::string RunCsvRows(const WorldState& w, std::int64_t step) {
   MeasureMotion(w, q);
   MeasurePairs(w, Formula::Zero, q);  // no energy: not a column
   return CsvRows(w, step, CsvPrecision::FifteenDigits, {q.Spread, q.SmallestDistance, q.VelocitySquares});
+}
+
+std::int64_t RunCsvRowBound(const RunRecord& r, std::int64_t every) {
+  if (every < 1) every = 1;
+  // The written steps among from .. to (from >= 0).
+  const auto written = [every](std::int64_t from, std::int64_t to) {
+    return to < from ? 0 : to / every - (from + every - 1) / every + 1;
+  };
+  std::int64_t rows = 0, from = 0, live = LiveCount(r.Start());
+  for (const RunRecord::Change& c : r.Changes()) {
+    // The row of step c.Step is written before the change takes effect.
+    rows += live * written(from, c.Step);
+    from = c.Step + 1;
+    live = LiveCount(c.World);
+  }
+  return rows + live * written(from, r.Steps());
 }
 
 bool WriteRunCsv(const RunRecord& r, std::int64_t every, const std::function<void(std::string_view)>& sink,

@@ -25,6 +25,12 @@ std::string RunCsvHeader();
 bool WriteRunCsv(const RunRecord& r, std::int64_t every, const std::function<void(std::string_view)>& sink,
                  const std::function<bool(std::int64_t)>& goOn);
 
+// The most rows WriteRunCsv(r, every, ...) writes: at each step it writes,
+// the live pondons of the recorded world that step comes from (the start,
+// or the last change before it). Annihilation during the replay can only
+// make fewer.
+std::int64_t RunCsvRowBound(const RunRecord& r, std::int64_t every);
+
 // The rows of one world, as WriteRunCsv writes them for step `step`.
 std::string RunCsvRows(const WorldState& w, std::int64_t step);
 

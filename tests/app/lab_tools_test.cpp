@@ -16,9 +16,11 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <set>
 #include <sstream>
 #include <string>
@@ -28,6 +30,7 @@
 #include "app/picture_area.h"
 #include "app/run_plot_view.h"
 #include "app/run_watch.h"
+#include "app/main_window.h"
 #include "app/scene_renderer.h"
 #include "core/number_text.h"
 #include "core/palette.h"
@@ -68,6 +71,23 @@ class LabToolsTest : public RunTest {
   static WorldState Stepped(WorldState w, Formula f, int n) {
     for (int i = 0; i < n; ++i) corvanta::AdvanceStep(w, f);
     return w;
+  }
+
+  // Export Run as CSV, its background write waited for.
+  void ExportRunAndWait() {
+    form_->ExportRunClick();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form_->exportingRun(); }, 60000)) << "the export did not end";
+  }
+
+  // A record of `steps` steps of the world as it is, noted as the window
+  // notes a run's steps, without stepping (the world stays as it is).
+  void RecordStepsWithoutStepping(int steps) {
+    RunWatch& watch = form_->runWatch();
+    watch.NoteRunStart(Formula::E);
+    for (int k = 0; k < steps; ++k) {
+      watch.NoteBeforeStep(Formula::E);
+      watch.NoteStep(Formula::E);
+    }
   }
 
   static std::vector<std::string> Lines(const std::string& text) {
@@ -416,7 +436,7 @@ TEST_F(LabToolsTest, ExportsWriteThePictureAndTheRunnersCsvEveryKSteps) {
     const QString csv = Path(every == 1 ? "window-1.csv" : "window-5.csv");
     dialogs_.CountAnswers.push_back(every);
     dialogs_.SaveAnswers.push_back(csv);
-    form_->ExportRunClick();
+    ExportRunAndWait();
     EXPECT_EQ(dialogs_.LastCountOffered, 1);  // every step: a small run
     ASSERT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join(' ').toStdString();
     const auto exported = Lines(corvanta::test::ReadBytes(LocalFileName(csv)));
@@ -447,30 +467,120 @@ TEST_F(LabToolsTest, ExportsWriteThePictureAndTheRunnersCsvEveryKSteps) {
   EXPECT_EQ(dialogs_.SaveCalls, saves);
 }
 
-// A long export cancelled in its progress dialog leaves no file, and the
-// window goes on.
+// A long export cancelled with its progress dialog's Cancel leaves no file,
+// and the window goes on.
 TEST_F(LabToolsTest, ACancelledExportLeavesNoFile) {
   UsePondons({{6, 0, 0, 0, 0.1L}, {7, 1, 0, 0}});
   Run(StopAt(30000 - 10));
   dialogs_.CountAnswers.push_back(1);
   const QString csv = Path("cancelled.csv");
   dialogs_.SaveAnswers.push_back(csv);
-  bool cancelled = false;
-  QTimer cancel;
-  cancel.setInterval(1);
-  QObject::connect(&cancel, &QTimer::timeout, [&] {
-    if (auto* progress = form_->findChild<QProgressDialog*>(QStringLiteral("ExportRunProgress"))) {
-      progress->cancel();
-      cancelled = true;
-    }
-  });
-  cancel.start();
   form_->ExportRunClick();
-  cancel.stop();
-  EXPECT_TRUE(cancelled);
+  ASSERT_TRUE(form_->exportingRun());
+  auto* progress = form_->findChild<QProgressDialog*>(QStringLiteral("ExportRunProgress"));
+  ASSERT_NE(progress, nullptr);
+  auto* cancel = progress->findChild<QPushButton*>();
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+  cancel->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form_->exportingRun(); }, 60000));
   EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join(' ').toStdString();
   EXPECT_FALSE(QFileInfo::exists(csv));
   EXPECT_TRUE(QDir(QString::fromStdString(tmp_->Path().string())).entryList({QStringLiteral("*cancelled*")}, QDir::Files | QDir::Hidden).isEmpty());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form_->findChild<QProgressDialog*>() == nullptr; }, 1000))
+      << "the progress dialog stayed";
+}
+
+// The export writes the run as it was when it started: the window goes on
+// meanwhile (a run, a second export asked for), and what it does then is
+// not in the file.
+TEST_F(LabToolsTest, TheWindowGoesOnWhileARunIsExported) {
+  const QString file = Path("run.zel");
+  WriteConfig(file, kPair, 0.005L, 0.01L, 0);
+  dialogs_.OpenAnswers.push_back(file);
+  form_->Open1Click();
+  Run(StopAt(3000));
+  const int steps = world_->StepCount;
+  const QString csv = Path("during.csv");
+  dialogs_.CountAnswers.push_back(1);
+  dialogs_.SaveAnswers.push_back(csv);
+  form_->ExportRunClick();
+  ASSERT_TRUE(form_->exportingRun());  // the command has returned; the write goes on
+  form_->ExportRunClick();
+  EXPECT_EQ(dialogs_.Informations.value(dialogs_.Informations.size() - 1),
+            QStringLiteral("The run is still being exported."));
+  form_->StepClick();  // the record grows by a step; the export's does not
+  EXPECT_EQ(world_->StepCount, steps + 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form_->exportingRun(); }, 60000));
+  ASSERT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join(' ').toStdString();
+  const auto rows = Lines(corvanta::test::ReadBytes(LocalFileName(csv)));
+  ASSERT_EQ(rows.size(), 1 + static_cast<std::size_t>(steps + 1) * 2);  // the header, then two slots a step
+  EXPECT_EQ(rows.back().substr(0, rows.back().find(',')), std::to_string(steps));
+}
+
+// The window closed while a run is exported: the write is cancelled and
+// waited for, and leaves no file.
+TEST_F(LabToolsTest, ClosingTheWindowDuringAnExportLeavesNoFile) {
+  UsePondons({{6, 0, 0, 0, 0.1L}, {7, 1, 0, 0}});
+  Run(StopAt(30000 - 10));
+  dialogs_.CountAnswers.push_back(1);
+  const QString csv = Path("closed.csv");
+  dialogs_.SaveAnswers.push_back(csv);
+  form_->ExportRunClick();
+  ASSERT_TRUE(form_->exportingRun());
+  form_.reset();
+  EXPECT_FALSE(QFileInfo::exists(csv));
+  EXPECT_TRUE(QDir(QString::fromStdString(tmp_->Path().string())).entryList({QStringLiteral("*closed*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A write that fails in the background (here the file size limit, as a full
+// disk would): the error box names the failure once the export has ended,
+// and no file or temporary stays.
+TEST_F(LabToolsTest, AnExportThatFailsShowsTheErrorAndLeavesNoFile) {
+  UsePondons({{6, 0, 0, 0, 0.1L}, {7, 1, 0, 0}});
+  Run(StopAt(20000));
+  dialogs_.CountAnswers.push_back(1);
+  const QString csv = Path("limited.csv");
+  dialogs_.SaveAnswers.push_back(csv);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+  rlimit limited = saved;
+  limited.rlim_cur = 1 << 16;  // the export's rows are about 2 MB
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  form_->ExportRunClick();
+  const bool started = form_->exportingRun();
+  const bool ended = QTest::qWaitFor([&] { return !form_->exportingRun(); }, 60000);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, savedSignal);
+  ASSERT_TRUE(started) << dialogs_.Errors.join('|').toStdString();
+  ASSERT_TRUE(ended);
+  ASSERT_EQ(dialogs_.Errors.size(), 1);
+  EXPECT_TRUE(dialogs_.Errors[0].contains(QStringLiteral("File too large"))) << dialogs_.Errors[0].toStdString();
+  EXPECT_FALSE(QFileInfo::exists(csv));
+  EXPECT_TRUE(QDir(QString::fromStdString(tmp_->Path().string()))
+                  .entryList({QStringLiteral("*limited*")}, QDir::Files | QDir::Hidden)
+                  .isEmpty());
+}
+
+// How many rows the export offers to write and warns about comes from the
+// recorded run's live pondons, not from the world shown now.
+TEST_F(LabToolsTest, TheRowEstimateCountsTheRecordedRunsPondons) {
+  std::vector<TestPondon> forty;
+  for (int slot = 1; slot <= 40; ++slot) forty.push_back({slot, 0.1L * slot, 0, 0});
+  UsePondons(forty);
+  RecordStepsWithoutStepping(30000);
+  UsePondons({{6, 0, 0, 0}, {7, 1, 0, 0}});  // the world now: two live pondons
+  dialogs_.CountAnswers.push_back(1);
+  dialogs_.YesNoAnswers.push_back(false);
+  form_->ExportRunClick();
+  // 40 rows a step, 30001 steps written: over the sane million, so every 2nd is offered.
+  EXPECT_EQ(dialogs_.LastCountOffered, 2);
+  ASSERT_EQ(dialogs_.Questions.size(), 1);
+  EXPECT_TRUE(dialogs_.Questions[0].startsWith(QStringLiteral("The table will have at most 1200040 rows")))
+      << dialogs_.Questions[0].toStdString();
+  EXPECT_EQ(dialogs_.SaveCalls, 0);  // No: nothing written
+  EXPECT_FALSE(form_->exportingRun());
 }
 
 }  // namespace
@@ -529,7 +639,7 @@ TEST_F(LabToolsTest, ExportsAskBeforeReplacingAndNeverWriteTheOpenFiles) {
     dialogs_.SaveAnswers.push_back(old);
     dialogs_.YesNoAnswers.push_back(replace);
     dialogs_.CountAnswers.push_back(1);
-    form_->ExportRunClick();
+    ExportRunAndWait();
     EXPECT_EQ(ReadBytes(old).startsWith("step,"), replace);
   }
   EXPECT_EQ(dialogs_.Questions, QStringList({old + " already exists. Replace it?", old + " already exists. Replace it?"}));

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <functional>
 #include <vector>
 
 #include "core/errors.h"
+#include "core/run_csv.h"
 #include "core/run_record.h"
 #include "core/run_step.h"
 #include "core/step_threads.h"
@@ -96,6 +100,43 @@ TEST(RunRecord, ReplayEqualsTheRunWithChangesBetweenItsSteps) {
   EXPECT_EQ(done, 25);
   EXPECT_EQ(visited, 26);
   EXPECT_EQ(replayed.StepCount, 7);  // counted on from the reset
+}
+
+// Without annihilation the bound is the export's row count exactly: each
+// written step counts the live slots of the world it comes from, the start
+// or the last change before it (a change at step k comes after row k).
+TEST(RunCsvRowBound, IsTheExportsRowCountWhereNothingAnnihilates) {
+  const auto addSlot = [](int slot) {
+    return [slot](WorldState& w, Formula&) {
+      w.Present[slot] = 1;
+      w.ParamA[slot] = w.ParamB[slot] = 1;
+      w.PosX[slot] = 2 + slot;
+      SyncSlotCopies(w, slot);
+    };
+  };
+  const auto removeSlot = [](int slot) { return [slot](WorldState& w, Formula&) { w.Present[slot] = 0; }; };
+  const struct {
+    const char* What;
+    std::vector<Between> Changes;
+  } runs[] = {
+      {"no change", {}},
+      {"a slot added after step 4", {{4, addSlot(20)}}},
+      {"two added after step 0, one taken after 9", {{0, addSlot(20)}, {0, addSlot(21)}, {9, removeSlot(2)}}},
+      {"all taken after step 6, one back after 11", {{6, [](WorldState& w, Formula&) { EmptyAllSlots(w); }},
+                                                     {11, addSlot(30)}}},
+  };
+  for (const auto& run : runs) {
+    RunRecord record;
+    RecordedRun(record, Swirl(), Formula::E, 13, run.Changes);
+    for (const std::int64_t every : {1, 2, 4, 5, 13, 14}) {
+      SCOPED_TRACE(std::string(run.What) + ", every " + std::to_string(every));
+      std::string csv;
+      ASSERT_TRUE(WriteRunCsv(
+          record, every, [&](std::string_view piece) { csv += piece; }, [](std::int64_t) { return true; }));
+      const auto lines = static_cast<std::int64_t>(std::count(csv.begin(), csv.end(), '\n'));
+      EXPECT_EQ(RunCsvRowBound(record, every), lines - 1);  // the header is no row
+    }
+  }
 }
 
 TEST(RunRecord, WithoutChangesTheRecordIsTheStartAloneAndAReplayCanStop) {
