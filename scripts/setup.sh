@@ -37,6 +37,7 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-dejavu-core
+  libsleef-dev                                   # the double-precision path's vector math
 )
 # The Python package, its sweeps, notebooks and videos.
 python_packages=(
@@ -53,6 +54,7 @@ fi
 if [ "$run_only" -eq 0 ] && [ "$python_only" -eq 0 ]; then
   packages+=(
     libgtest-dev libgmock-dev libbenchmark-dev   # tests and benchmarks
+    libhwy-dev                                   # the double path's benchmark of a second vector math library
     clang libclang-rt-dev                        # fuzzers
     locales                                      # tests in other locales
     xvfb xauth xdotool imagemagick x11-utils     # the window in a real X server
