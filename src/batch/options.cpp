@@ -130,10 +130,15 @@ struct Options {
                              "given and follows how the steps go, at most 8; N uses N (1: none but the "
                              "main one). Every count gives the same bits.",
                              "N|auto", "auto"};
+  QCommandLineOption Arithmetic{"precision",
+                                "Arithmetic of the step: extended (80 bits, the program's own, the "
+                                "default) or double (faster, for exploring: the same law in double on "
+                                "AVX2 with FMA, under euler, on one thread; the CSV in 17 digits).",
+                                "extended|double", "extended"};
 
   void AddTo(QCommandLineParser& parser) const {
     for (const auto* o : {&Help, &Version, &Steps, &Law, &Dt, &Kind, &Tolerance, &Until, &ReverseAfter, &Output, &Csv, &Every, &Digits, &Listing, &Png,
-                          &Size, &Numbers, &Frames, &Video, &Fps, &Quiet, &Threads})
+                          &Size, &Numbers, &Frames, &Video, &Fps, &Quiet, &Threads, &Arithmetic})
       parser.addOption(*o);
     parser.addPositionalArgument("INPUT.zel", "The configuration to run.");
   }
@@ -197,6 +202,13 @@ Complaint ReadRun(const QCommandLineParser& parser, const Options& opt, RunOptio
   if (d != QLatin1String("15") && d != QLatin1String("21"))
     return "Bad value for --digits: '" + d + "' (15 or 21)";
   o.Precision = d == QLatin1String("21") ? CsvPrecision::Exact : CsvPrecision::FifteenDigits;
+  const QString arithmetic = parser.value(opt.Arithmetic);
+  if (arithmetic != QLatin1String("extended") && arithmetic != QLatin1String("double"))
+    return "Bad value for --precision: '" + arithmetic + "' (extended or double)";
+  o.Double = arithmetic == QLatin1String("double");
+  if (o.Double && parser.isSet(opt.Digits))
+    return "--digits does not go with --precision double: a double run's CSV has 17 significant digits";
+  if (o.Double) o.Precision = CsvPrecision::DoubleDigits;
   if (parser.value(opt.Threads) != QLatin1String("auto")) {
     std::int64_t threads = 0;
     if (!ParseCount(parser.value(opt.Threads), 1, threads) || threads > MaxThreads)

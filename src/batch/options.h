@@ -39,6 +39,7 @@ struct RunOptions {
   int FramesPerSecond = 25;          // of the video
   bool Quiet = false;                // no progress bar
   int Threads = 0;                   // threads of a step; 0: auto, adapting up to the free CPUs, at most 8
+  bool Double = false;               // --precision double: the double-precision step (euler, one thread)
 };
 
 // What the command line asks for.

@@ -22,6 +22,9 @@
 #include "core/commentary_formula.h"
 #include "core/commentary_integrator.h"
 #include "core/config_file.h"
+#include "core/double_path/double_law.h"
+#include "core/double_path/double_step.h"
+#include "core/double_path/double_world.h"
 #include "core/errors.h"
 #include "core/integrators/stepper.h"
 #include "core/number_text.h"
@@ -82,6 +85,10 @@ class BatchRun {
   // there but cannot be read. A commentary line that names no integrator
   // is said and ignored.
   bool ChooseFormulaAndIntegrator();
+  // --precision double: refused under another integrator than euler, on a
+  // machine without the double path's target, or for a world double cannot
+  // hold (said, false); else the run says that it is a double run.
+  bool StartDouble();
   // Whether the run goes on to step `step`: within -n, and short of --until.
   bool GoesOnTo(std::int64_t step) const;
   // The steps the progress bar counts on: -n, or those --until takes at dt.
@@ -167,9 +174,32 @@ bool BatchRun::ChooseFormulaAndIntegrator() {
 }
 
 void BatchRun::StepOnce(WorldState& w, Stepper& stepper, std::int64_t step) {
-  const Real longest = o_.Until ? *o_.Until - w.SimulatedTime : std::numeric_limits<Real>::infinity();
-  CountStep(w, stepper.Step(w, law_, &threads_, {}, longest));
+  if (o_.Double) {
+    const Real dt = w.TimeStep;
+    AdvanceStepDouble(w, law_);
+    CountStep(w, dt);
+  } else {
+    const Real longest = o_.Until ? *o_.Until - w.SimulatedTime : std::numeric_limits<Real>::infinity();
+    CountStep(w, stepper.Step(w, law_, &threads_, {}, longest));
+  }
   if (o_.ReverseAfter && *o_.ReverseAfter == step) ReverseVelocities(w);
+}
+
+bool BatchRun::StartDouble() {
+  if (kind_ != Integrator::Euler) {
+    Say(err_, std::string("--precision double runs under euler only; the integrator ") + IntegratorName(kind_) +
+                  " runs in 80 bits");
+    return false;
+  }
+  try {
+    RequireDoubleTarget();
+    ToDoubleWorld(w_);
+  } catch (const CorvantaError& e) {
+    Say(err_, e.what());
+    return false;
+  }
+  Say(err_, std::string("double precision (") + DoubleTargetName() + "), not the program's 80-bit step");
+  return true;
 }
 
 bool BatchRun::GoesOnTo(std::int64_t step) const {
@@ -311,6 +341,7 @@ int BatchRun::Run() {
     return ExitBadUsageOrInput;
   }
   if (!ReadInput() || !CheckFramesFolder()) return ExitBadUsageOrInput;
+  if (o_.Double && !StartDouble()) return ExitBadUsageOrInput;
   if (!OpenGrowingOutputs()) return ExitWriteFailed;
   const int code = Advance();
   if (code == ExitWriteFailed) return code;

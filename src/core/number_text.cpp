@@ -163,10 +163,13 @@ Real TextToReal(std::string_view text, char separator) {
   return value;
 }
 
-std::string RealToExactText(Real v) {
+namespace {
+
+// d.ddd...Ex with `digits` significant digits.
+std::string ScientificText(Real v, int digits) {
   ExceptionFlagKeeper keeper;
   if (const char* special = NonFiniteText(v)) return special;
-  const Decimal d = ToDecimal(v, 21);
+  const Decimal d = ToDecimal(v, digits);
   std::string out;
   if (d.negative) out.push_back('-');
   out += d.digits[0];
@@ -176,5 +179,11 @@ std::string RealToExactText(Real v) {
   out += std::to_string(d.exponent);
   return out;
 }
+
+}  // namespace
+
+std::string RealToExactText(Real v) { return ScientificText(v, 21); }
+
+std::string RealToDoubleText(Real v) { return ScientificText(v, 17); }
 
 }  // namespace corvanta

@@ -24,4 +24,8 @@ Real TextToReal(std::string_view text, char separator = '.');
 // TextToReal(..., '.').
 std::string RealToExactText(Real v);
 
+// The same form with 17 significant digits: enough to read a double (a
+// double run's numbers) back exactly.
+std::string RealToDoubleText(Real v);
+
 }  // namespace corvanta

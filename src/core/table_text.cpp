@@ -10,7 +10,9 @@ namespace {
 void AppendCsvCells(std::string& out, std::initializer_list<Real> values, CsvPrecision precision) {
   for (const Real v : values) {
     out += ',';
-    out += precision == CsvPrecision::Exact ? RealToExactText(v) : RealToText(v, '.');
+    out += precision == CsvPrecision::Exact          ? RealToExactText(v)
+           : precision == CsvPrecision::DoubleDigits ? RealToDoubleText(v)
+                                                     : RealToText(v, '.');
   }
 }
 

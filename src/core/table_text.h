@@ -15,6 +15,7 @@ namespace corvanta {
 enum class CsvPrecision {
   FifteenDigits,  // the program's 15-digit format (RealToText)
   Exact,          // 21 significant digits, read back bit for bit (RealToExactText)
+  DoubleDigits,   // 17 significant digits, a double run's numbers read back exactly (RealToDoubleText)
 };
 
 inline constexpr const char* CsvHeader = "step,slot,x,y,z,v,u,w\n";

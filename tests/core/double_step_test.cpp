@@ -232,8 +232,9 @@ TEST(DoubleWorld, RefusesValuesDoubleCannotHold) {
     EXPECT_EQ(w.StepCount, 0);
     EXPECT_TRUE(SameBits((double)w.PosX[7], (double)before.PosX[7]));
   }
-  // Values that fit pass, the smallest normal double and the largest among them.
-  WorldState w = MakeWorld({{7, DBL_MIN, 0, 0}, {9, 0, DBL_MAX, 0}});
+  // Values that fit pass: the smallest normal double, the largest, and a
+  // smaller one that is a double exactly.
+  WorldState w = MakeWorld({{7, DBL_MIN, 0, 0}, {9, 0, DBL_MAX, 0}, {11, 0, 0, 0, 0, 0, 0, 1, DBL_TRUE_MIN}});
   EXPECT_NO_THROW(ToDoubleWorld(w));
   // Disabled annihilation's distance is not read.
   w.AnnDistance = 1e4000L;

@@ -117,6 +117,13 @@ void AnnihilateDouble(DoubleWorld& d) {
   d.Present = present;
 }
 
+void AdvanceStepDouble(WorldState& w, Formula f) {
+  RequireDoubleTarget();
+  DoubleWorld d = ToDoubleWorld(w);
+  DoubleStep(d, f);
+  FromDoubleWorld(d, w);
+}
+
 std::int64_t AdvanceStepsDouble(WorldState& w, Formula f, std::int64_t steps) {
   RequireDoubleTarget();
   DoubleWorld d = ToDoubleWorld(w);

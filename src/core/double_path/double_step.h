@@ -26,6 +26,13 @@ void DoubleStepReference(DoubleWorld& d, Formula f);
 // with the scan and the errors of Annihilate (time_step.h), in double.
 void AnnihilateDouble(DoubleWorld& d);
 
+// One double step of w, the world converted to double and back (exactly,
+// for a world a double step left), as one step of a run: the window's, the
+// runner's or the Python package's, stepping the 80-bit world they hold.
+// Throws DoubleTargetError, DoubleRangeError (before anything changes), or
+// the step's ArithmeticError with w as it was. StepCount is the caller's.
+void AdvanceStepDouble(WorldState& w, Formula f);
+
 // `steps` double steps of w: w converted to double (ToDoubleWorld, which
 // refuses a world double cannot hold; RequireDoubleTarget first), stepped,
 // and converted back. An ArithmeticError ends the call with w as after the

@@ -13,12 +13,12 @@ namespace {
 
 const char* const RangeText =
     " does not fit a double (a double run takes numbers of magnitude 0 or from "
-    "2.2250738585072014E-308 to 1.7976931348623157E+308)";
+    "2.2250738585072014E-308 to 1.7976931348623157E+308, and smaller ones that are doubles exactly)";
 
 // v rounded to double, or DoubleRangeError naming `what` and v.
 double Fit(Real v, const std::string& what) {
   const double d = static_cast<double>(v);
-  const bool fits = std::isfinite(v) && std::isfinite(d) && (v == 0 || std::fabs(d) >= DBL_MIN);
+  const bool fits = std::isfinite(v) && std::isfinite(d) && (std::fabs(d) >= DBL_MIN || static_cast<Real>(d) == v);
   if (!fits) throw DoubleRangeError(what + " = " + RealToText(v) + RangeText);
   return d;
 }

@@ -32,13 +32,15 @@ class DoubleRangeError : public CorvantaError {
 };
 
 // The world in double. Every value a double step reads must be a finite
-// number whose magnitude is 0 or from the smallest normal double
-// (2.2250738585072014E-308) to the largest (1.7976931348623157E+308) after
-// rounding to nearest: the live slots' positions, velocities, A and B, the
-// time step, and the annihilation distance while annihilation is on.
-// Anything else throws DoubleRangeError, the first offending value named
-// (slots in ascending order). A non-finite value is refused too: the double
-// step starts only from a world whose every value is a number.
+// number that rounds to a finite double whose magnitude is 0 or from the
+// smallest normal double (2.2250738585072014E-308) to the largest
+// (1.7976931348623157E+308), or is a smaller double exactly (what a double
+// step may leave): the live slots' positions, velocities, A and B, the time
+// step, and the annihilation distance while annihilation is on. Anything
+// else throws DoubleRangeError, the first offending value named (slots in
+// ascending order). A non-finite value is refused too: the double step
+// starts only from a world whose every value is a number. A world a double
+// step left converts exactly.
 DoubleWorld ToDoubleWorld(const WorldState& w);
 
 // The double world back into w, exactly (every double is an extended real):
