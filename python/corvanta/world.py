@@ -95,6 +95,19 @@ def _steps_or_until(n, until, name: str = "n") -> int:
     return _count(n, name)
 
 
+#: The arithmetic a step or a run takes: "extended" (80 bits, the program's
+#: own, the default) or "double" (the double-precision path, for exploring).
+PRECISIONS = ("extended", "double")
+
+
+def _precision(value, integrator) -> str:
+    if not isinstance(value, str) or value not in PRECISIONS:
+        raise ValueError(f"precision must be one of {', '.join(map(repr, PRECISIONS))}, not {value!r}")
+    if value == "double" and _integrator(integrator).lower() != "euler":
+        raise ValueError(f"precision='double' runs under euler only, not {integrator!r}")
+    return value
+
+
 @dataclass
 class RunResult:
     """What :meth:`World.run` sampled, one entry per sample.
@@ -104,6 +117,7 @@ class RunResult:
     spread, smallest_distance, velocity_squares: the Plot page's quantities
     (root mean square distance from the live pondons' centroid, the smallest
     distance of two live pondons, the sum of v² + u² + w² over live slots).
+    precision, vector_target: the arithmetic of the run (see World.run).
     """
 
     positions: np.ndarray
@@ -114,6 +128,10 @@ class RunResult:
     spread: np.ndarray
     smallest_distance: np.ndarray
     velocity_squares: np.ndarray
+    #: "extended", or "double" for a double-precision run, whose vector
+    #: target and library vector_target names.
+    precision: str = "extended"
+    vector_target: str = ""
 
 
 class World:
@@ -216,7 +234,7 @@ class World:
 
     def step(self, n: Optional[int] = 1, formula: str = "E", threads: Optional[int] = None,
              integrator: str = "euler", tolerance: Optional[float] = None,
-             until: Optional[float] = None) -> "World":
+             until: Optional[float] = None, precision: str = "extended") -> "World":
         """Advances n steps (0 to 2**63 - 1) under the formula ("E", "P",
         "SE", "SP" or "zero", in any case), in C++ with the GIL released; returns the
         world. A count out of range is a ValueError, one that is no integer
@@ -236,7 +254,21 @@ class World:
         "yoshida4" or "adaptive", in any case; tolerance: adaptive's relative
         tolerance (default 1e-15). until: stop once t reaches it (adaptive
         ends its last step on it); n may then be None for no step limit.
+
+        precision="double" takes the double-precision step instead (for
+        exploring, never the default): the same law in double on the vector
+        target x86-64 AVX2 with FMA (a machine without it raises
+        RuntimeError), under euler only, on one thread (threads is checked,
+        then not used); the world is converted to double and back, and one
+        whose values double cannot hold raises ValueError naming the slot and
+        the value before any step.
         """
+        if _precision(precision, integrator) == "double":
+            _threads(threads)
+            failure = self._w.step_double(_steps_or_until(n, until), _formula(formula), _until(until))
+            if failure is not None:
+                raise step_error(failure)
+            return self
         failure = self._w.step(_steps_or_until(n, until), _formula(formula), _threads(threads),
                                _integrator(integrator), _tolerance(tolerance), _until(until))
         if failure is not None:
@@ -245,16 +277,25 @@ class World:
 
     def run(self, n: Optional[int] = None, formula: str = "E", every: int = 1,
             threads: Optional[int] = None, integrator: str = "euler",
-            tolerance: Optional[float] = None, until: Optional[float] = None) -> RunResult:
+            tolerance: Optional[float] = None, until: Optional[float] = None,
+            precision: str = "extended") -> RunResult:
         """Advances n steps as :meth:`step` does, sampling after step 0 and
         after every ``every``-th step (1 or more): the positions of all 48 slots and the
         Plot page's quantities (see RunResult). An arithmetic error raises
         StepError as :meth:`step` does, with the samples taken so far as its
-        ``result``."""
-        positions, steps, t, spread, smallest, squares, failure = self._w.run(
-            _steps_or_until(n, until), _formula(formula), _count(every, "every", 1), _threads(threads),
-            _integrator(integrator), _tolerance(tolerance), _until(until))
-        result = RunResult(positions, steps, t, spread, smallest, squares)
+        ``result``. precision="double" as for :meth:`step`; the result then
+        names it (``precision``, ``vector_target``)."""
+        if _precision(precision, integrator) == "double":
+            _threads(threads)
+            positions, steps, t, spread, smallest, squares, failure = self._w.run_double(
+                _steps_or_until(n, until), _formula(formula), _count(every, "every", 1), _until(until))
+            result = RunResult(positions, steps, t, spread, smallest, squares, "double",
+                               _core.World.double_target())
+        else:
+            positions, steps, t, spread, smallest, squares, failure = self._w.run(
+                _steps_or_until(n, until), _formula(formula), _count(every, "every", 1), _threads(threads),
+                _integrator(integrator), _tolerance(tolerance), _until(until))
+            result = RunResult(positions, steps, t, spread, smallest, squares)
         if failure is not None:
             error = step_error(failure)
             error.result = result

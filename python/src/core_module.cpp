@@ -19,6 +19,9 @@
 #include "core/choice_names.h"
 #include "core/commentary.h"
 #include "core/config_file.h"
+#include "core/double_path/double_law.h"
+#include "core/double_path/double_step.h"
+#include "core/double_path/double_world.h"
 #include "core/errors.h"
 #include "core/figures.h"
 #include "core/integrators/integrator.h"
@@ -297,16 +300,47 @@ class World {
       StepThreadsLease lease(threads);
       failure = Advance(n, f, lease.Threads(), &samples, until);
     }
-    const auto count = static_cast<py::ssize_t>(samples.Steps.size());
-    RealArray positions({count, py::ssize_t{MaxPondons}, py::ssize_t{3}});
-    std::memcpy(positions.mutable_data(), samples.Positions.data(),
-                samples.Positions.size() * sizeof(Real));
-    return py::make_tuple(positions, py::array_t<std::int64_t>(count, samples.Steps.data()),
-                          RealArray(count, samples.Times.data()),
-                          RealArray(count, samples.Spread.data()),
-                          RealArray(count, samples.Smallest.data()),
-                          RealArray(count, samples.VelocitySquares.data()), FailureTuple(failure));
+    return RunTuple(samples, failure);
   }
+
+  // --- the double-precision path (precision="double") ---------------------
+  // Step and Run on the double-precision step: euler, one thread, the world
+  // converted to double and back at every step (exactly, once it is a
+  // double step's); a machine without the path's vector target raises
+  // RuntimeError, a world double cannot hold ValueError, before any step.
+
+  py::object StepDouble(std::int64_t n, const std::string& formula, std::optional<Real> until) {
+    const Formula f = ParseFormula(formula);
+    RequireCount(n, "n");
+    Guard guard(*this);
+    RequireDoubleRun();
+    std::optional<StepFailure> failure;
+    {
+      py::gil_scoped_release release;
+      failure = AdvanceDouble(n, f, nullptr, until);
+    }
+    return FailureTuple(failure);
+  }
+
+  py::tuple RunDouble(std::int64_t n, const std::string& formula, std::int64_t every, std::optional<Real> until) {
+    const Formula f = ParseFormula(formula);
+    RequireCount(n, "n");
+    if (every < 1) throw py::value_error("every must be 1 or more, not " + std::to_string(every));
+    Guard guard(*this);
+    RequireDoubleRun();
+    Samples samples;
+    samples.Every = every;
+    std::optional<StepFailure> failure;
+    {
+      py::gil_scoped_release release;
+      samples.Reserve(std::min<std::int64_t>(n / every, 1 << 20) + 1);
+      samples.Add(0, w_);
+      failure = AdvanceDouble(n, f, &samples, until);
+    }
+    return RunTuple(samples, failure);
+  }
+
+  static std::string DoubleTarget() { return DoubleTargetName(); }
 
   std::string CurrentFile() {
     Guard guard(*this);
@@ -364,6 +398,49 @@ class World {
   static void CheckSignals() {
     py::gil_scoped_acquire acquire;
     if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+  }
+
+  static py::tuple RunTuple(const Samples& samples, const std::optional<StepFailure>& failure) {
+    const auto count = static_cast<py::ssize_t>(samples.Steps.size());
+    RealArray positions({count, py::ssize_t{MaxPondons}, py::ssize_t{3}});
+    std::memcpy(positions.mutable_data(), samples.Positions.data(),
+                samples.Positions.size() * sizeof(Real));
+    return py::make_tuple(positions, py::array_t<std::int64_t>(count, samples.Steps.data()),
+                          RealArray(count, samples.Times.data()),
+                          RealArray(count, samples.Spread.data()),
+                          RealArray(count, samples.Smallest.data()),
+                          RealArray(count, samples.VelocitySquares.data()), FailureTuple(failure));
+  }
+
+  void RequireDoubleRun() const {
+    try {
+      RequireDoubleTarget();
+    } catch (const DoubleTargetError& e) {
+      throw std::runtime_error(e.what());
+    }
+    try {
+      ToDoubleWorld(w_);
+    } catch (const DoubleRangeError& e) {
+      throw py::value_error(e.what());
+    }
+  }
+
+  // Advance's loop on the double-precision step.
+  std::optional<StepFailure> AdvanceDouble(std::int64_t n, Formula f, Samples* samples, std::optional<Real> until) {
+    for (std::int64_t step = 1; step <= n; ++step) {
+      if (until && !(w_.SimulatedTime < *until)) break;
+      try {
+        const Real dt = w_.TimeStep;
+        AdvanceStepDouble(w_, f);
+        CountStep(w_, dt);
+      } catch (const ArithmeticError& e) {
+        return StepFailure{step, "step " + std::to_string(step) + ": " + e.Text(),
+                           e.FirstPondon(), e.SecondPondon()};
+      }
+      if (samples && step % samples->Every == 0) samples->Add(step, w_);
+      if (step % SignalCheckSteps == 0) CheckSignals();
+    }
+    return std::nullopt;
   }
 
   // The runner's loop: on an arithmetic error the world stays as the core
@@ -520,6 +597,9 @@ PYBIND11_MODULE(_core, m) {
       .def_property("annihilation", &World::AnnihilationOn, &World::SetAnnihilation)
       .def("step", &World::Step)
       .def("run", &World::Run)
+      .def("step_double", &World::StepDouble)
+      .def("run_double", &World::RunDouble)
+      .def_static("double_target", &World::DoubleTarget)
       .def("reverse", &World::Reverse)
       .def_property_readonly("t", &World::Time)
       .def("current_file", &World::CurrentFile);

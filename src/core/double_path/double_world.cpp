@@ -15,11 +15,15 @@ const char* const RangeText =
     " does not fit a double (a double run takes numbers of magnitude 0 or from "
     "2.2250738585072014E-308 to 1.7976931348623157E+308, and smaller ones that are doubles exactly)";
 
-// v rounded to double, or DoubleRangeError naming `what` and v.
-double Fit(Real v, const std::string& what) {
+// v rounded to double, or DoubleRangeError naming `what` (of `slot`, when
+// not 0) and v. The message is made only for a value that does not fit.
+double Fit(Real v, const char* what, int slot = 0) {
   const double d = static_cast<double>(v);
   const bool fits = std::isfinite(v) && std::isfinite(d) && (std::fabs(d) >= DBL_MIN || static_cast<Real>(d) == v);
-  if (!fits) throw DoubleRangeError(what + " = " + RealToText(v) + RangeText);
+  if (!fits) {
+    const std::string named = slot == 0 ? what : "slot " + std::to_string(slot) + ": " + what;
+    throw DoubleRangeError(named + " = " + RealToText(v) + RangeText);
+  }
   return d;
 }
 
@@ -33,16 +37,15 @@ DoubleWorld ToDoubleWorld(const WorldState& w) {
   d.TimeStep = Fit(w.TimeStep, "the time step dt");
   if (w.AnnOn != 0) d.AnnDistance = Fit(w.AnnDistance, "the annihilation distance");
   for (const int i : LivePondons(w)) {
-    const std::string slot = "slot " + std::to_string(i) + ": ";
     d.Present[i] = w.Present[i];
-    d.X[i] = Fit(w.PosX[i], slot + "PosX");
-    d.Y[i] = Fit(w.PosY[i], slot + "PosY");
-    d.Z[i] = Fit(w.PosZ[i], slot + "PosZ");
-    d.V[i] = Fit(w.VelV[i], slot + "VelV");
-    d.U[i] = Fit(w.VelU[i], slot + "VelU");
-    d.W[i] = Fit(w.VelW[i], slot + "VelW");
-    d.A[i] = Fit(w.ParamA[i], slot + "A");
-    d.B[i] = Fit(w.ParamB[i], slot + "B");
+    d.X[i] = Fit(w.PosX[i], "PosX", i);
+    d.Y[i] = Fit(w.PosY[i], "PosY", i);
+    d.Z[i] = Fit(w.PosZ[i], "PosZ", i);
+    d.V[i] = Fit(w.VelV[i], "VelV", i);
+    d.U[i] = Fit(w.VelU[i], "VelU", i);
+    d.W[i] = Fit(w.VelW[i], "VelW", i);
+    d.A[i] = Fit(w.ParamA[i], "A", i);
+    d.B[i] = Fit(w.ParamB[i], "B", i);
   }
   return d;
 }
