@@ -5,18 +5,24 @@
 //     per-step times of both steps under each formula, and the double law
 //     alone (without the advance);
 //   double_step_bench --steps N --precision double|extended --formula F
-//     makes N steps of that path and exits: one side of a whole-process
-//     comparison in alternated pairs (farm-bench --vs), where start-up is
-//     the same small part of both sides.
+//                     [--equal-b]
+//     makes N steps of that path, prints the time a step took (the loop
+//     alone, timed inside) and exits: one side of a comparison in
+//     alternated pairs (farm-bench --vs), its own figure kept by the caller;
+//     --equal-b gives every slot B = 1, as the shipped examples have;
+//   double_step_bench --write-world FILE [--equal-b]
+//     writes the world the benchmarks step, for another program to step.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "bench_world.h"
+#include "core/config_file.h"
 #include "core/double_path/double_law.h"
 #include "core/double_path/double_step.h"
 #include "core/double_path/double_world.h"
@@ -27,10 +33,12 @@ namespace {
 
 using corvanta::Formula;
 
-corvanta::WorldState BenchWorld() {
+corvanta::WorldState BenchWorld(bool equalB = false) {
   corvanta::WorldState w;
   w.TimeStep = 1e-5L;  // small, so the world hardly moves over a benchmark's steps
   PutBenchPondons(w);
+  if (equalB)
+    for (int i = 1; i <= corvanta::MaxPondons; ++i) w.ParamB[i] = 1;
   return w;
 }
 
@@ -74,31 +82,46 @@ BENCHMARK(ExtendedStep)->DenseRange(0, 3);
 BENCHMARK(DoubleStep)->DenseRange(0, 3);
 BENCHMARK(DoubleLawAlone)->DenseRange(0, 3);
 
-// --steps N --precision double|extended --formula F: N steps, then the
-// final x of slot 1 (so the work cannot be left out).
+// --steps N --precision double|extended --formula F [--equal-b]: N steps,
+// then the time of one and the final x of slot 1 (so the work cannot be
+// left out).
 int RunSteps(int argc, char** argv) {
   long long steps = 0;
-  std::string precision, formula;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--steps") == 0) steps = std::atoll(argv[i + 1]);
-    if (std::strcmp(argv[i], "--precision") == 0) precision = argv[i + 1];
-    if (std::strcmp(argv[i], "--formula") == 0) formula = argv[i + 1];
+  std::string precision, formula, world;
+  bool equalB = false;
+  for (int i = 1; i < argc; ++i) {
+    const bool more = i + 1 < argc;
+    if (std::strcmp(argv[i], "--equal-b") == 0) equalB = true;
+    if (more && std::strcmp(argv[i], "--steps") == 0) steps = std::atoll(argv[++i]);
+    if (more && std::strcmp(argv[i], "--precision") == 0) precision = argv[++i];
+    if (more && std::strcmp(argv[i], "--formula") == 0) formula = argv[++i];
+    if (more && std::strcmp(argv[i], "--write-world") == 0) world = argv[++i];
+  }
+  if (!world.empty()) {
+    corvanta::WorldState w = BenchWorld(equalB);
+    corvanta::WriteConfigFile(w, world);
+    return 0;
   }
   Formula f = Formula::E;
   bool known = false;
   for (const Formula g : corvanta::AllFormulas)
     if (formula == corvanta::FormulaName(g)) f = g, known = true;
   if (steps <= 0 || !known || (precision != "double" && precision != "extended")) {
-    std::fprintf(stderr, "usage: double_step_bench --steps N --precision double|extended --formula E|P|SE|SP|Zero\n");
+    std::fprintf(stderr,
+                 "usage: double_step_bench --steps N --precision double|extended --formula E|P|SE|SP|Zero "
+                 "[--equal-b]\n       double_step_bench --write-world FILE [--equal-b]\n");
     return 2;
   }
-  corvanta::WorldState w = BenchWorld();
+  corvanta::WorldState w = BenchWorld(equalB);
+  const auto start = std::chrono::steady_clock::now();
   if (precision == "double") {
     corvanta::AdvanceStepsDouble(w, f, steps);
   } else {
     for (long long s = 0; s < steps; ++s) corvanta::AdvanceStep(w, f);
   }
-  std::printf("%.21Lg\n", w.PosX[1]);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%s %s%s %.3f us/step (x1 %.21Lg)\n", precision.c_str(), formula.c_str(), equalB ? " equal-B" : "",
+              1e6 * seconds / static_cast<double>(steps), w.PosX[1]);
   return 0;
 }
 
@@ -106,7 +129,8 @@ int RunSteps(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--steps") == 0) return RunSteps(argc, argv);
+    if (std::strcmp(argv[i], "--steps") == 0 || std::strcmp(argv[i], "--write-world") == 0)
+      return RunSteps(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
