@@ -1,7 +1,6 @@
 #include "core/run_record.h"
 
 #include <cstring>
-#include <utility>
 
 #include "core/run_step.h"
 #include "core/world_history.h"
@@ -30,23 +29,7 @@ void RunRecord::Take(Slice& s, const WorldState& w) {
   s.SimulatedTime = w.SimulatedTime;
   s.AnnOn = w.AnnOn;
   s.Present = w.Present;
-  s.ParamA = w.ParamA;
-  s.ParamB = w.ParamB;
-  s.PosX = w.PosX;
-  s.PosY = w.PosY;
-  s.PosZ = w.PosZ;
-  s.NewX = w.NewX;
-  s.NewY = w.NewY;
-  s.NewZ = w.NewZ;
-  s.VelV = w.VelV;
-  s.VelU = w.VelU;
-  s.VelW = w.VelW;
-  s.NewV = w.NewV;
-  s.NewU = w.NewU;
-  s.NewW = w.NewW;
-  s.FigX = w.FigX;
-  s.FigY = w.FigY;
-  s.FigZ = w.FigZ;
+  for (std::size_t k = 0; k < s.Reals.size(); ++k) s.Reals[k] = w.*kSliceReals[k];
 }
 
 bool RunRecord::SameSlice(const Slice& a, const WorldState& w) {
@@ -54,21 +37,8 @@ bool RunRecord::SameSlice(const Slice& a, const WorldState& w) {
       !SameReal(a.AnnDistance, w.AnnDistance) || !SameReal(a.TimeStep, w.TimeStep) ||
       !SameReal(a.SimulatedTime, w.SimulatedTime) || !(a.Present == w.Present))
     return false;
-  using SliceArray = SlotArray<Real> Slice::*;
-  using WorldArray = SlotArray<Real> WorldState::*;
-  static constexpr std::pair<SliceArray, WorldArray> kArrays[] = {
-      {&Slice::ParamA, &WorldState::ParamA}, {&Slice::ParamB, &WorldState::ParamB},
-      {&Slice::PosX, &WorldState::PosX},     {&Slice::PosY, &WorldState::PosY},
-      {&Slice::PosZ, &WorldState::PosZ},     {&Slice::NewX, &WorldState::NewX},
-      {&Slice::NewY, &WorldState::NewY},     {&Slice::NewZ, &WorldState::NewZ},
-      {&Slice::VelV, &WorldState::VelV},     {&Slice::VelU, &WorldState::VelU},
-      {&Slice::VelW, &WorldState::VelW},     {&Slice::NewV, &WorldState::NewV},
-      {&Slice::NewU, &WorldState::NewU},     {&Slice::NewW, &WorldState::NewW},
-      {&Slice::FigX, &WorldState::FigX},     {&Slice::FigY, &WorldState::FigY},
-      {&Slice::FigZ, &WorldState::FigZ},
-  };
-  for (const auto& [mine, theirs] : kArrays)
-    if (!SameReals(a.*mine, w.*theirs)) return false;
+  for (std::size_t k = 0; k < a.Reals.size(); ++k)
+    if (!SameReals(a.Reals[k], w.*kSliceReals[k])) return false;
   return true;
 }
 

@@ -12,8 +12,10 @@
 // it then was. The comparison and the copy after each step cost about as
 // much as copying the slots once more.
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 #include "core/formula.h"
@@ -45,14 +47,22 @@ class RunRecord {
   const std::vector<Change>& Changes() const { return changes_; }
 
  private:
-  // What a step reads or writes, or a command between steps may change.
+  // The world's slot arrays of reals that a step reads or writes, or a
+  // command between steps may change: the one list of them.
+  static constexpr SlotArray<Real> WorldState::* kSliceReals[] = {
+      &WorldState::ParamA, &WorldState::ParamB, &WorldState::PosX, &WorldState::PosY, &WorldState::PosZ,
+      &WorldState::NewX,   &WorldState::NewY,   &WorldState::NewZ, &WorldState::VelV, &WorldState::VelU,
+      &WorldState::VelW,   &WorldState::NewV,   &WorldState::NewU, &WorldState::NewW, &WorldState::FigX,
+      &WorldState::FigY,   &WorldState::FigZ,
+  };
+  // What a step reads or writes, or a command between steps may change:
+  // Reals[k] is the world's array kSliceReals[k].
   struct Slice {
     std::int32_t PondonCount = 0, StepCount = 0;
     Real AnnDistance = 0, TimeStep = 0, SimulatedTime = 0;
     FlagByte AnnOn = 0;
     SlotArray<FlagByte> Present;
-    SlotArray<Real> ParamA, ParamB, PosX, PosY, PosZ, NewX, NewY, NewZ;
-    SlotArray<Real> VelV, VelU, VelW, NewV, NewU, NewW, FigX, FigY, FigZ;
+    std::array<SlotArray<Real>, std::size(kSliceReals)> Reals;
   };
   static void Take(Slice& into, const WorldState& w);
   static bool SameSlice(const Slice& a, const WorldState& w);
