@@ -122,6 +122,7 @@ TEST(RunnerIntegrators, RunUntilATime) {
       {{"--until", "0.505"}, 2 * 52},                     // t = 0.505 is first reached by step 51
       {{"--until", "0.055"}, 2 * 7},                      // the first step past 0.055 is the 6th
       {{"--until", "0.505", "-n", "20"}, 2 * 21},        // -n first
+      {{"--until", "1", "--dt", "0.25"}, 2 * 5},          // t = 1 exactly after step 4: no step 5
       {{"--until", "0.055", "--integrator", "adaptive"}, 2 * 7},  // 5 steps of 0.01, then one of 0.005
   };
   for (const Case& c : cases) {

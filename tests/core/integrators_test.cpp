@@ -13,6 +13,7 @@
 
 #include "core/accelerations.h"
 #include "core/errors.h"
+#include "core/integrators/dormand_prince_853.h"
 #include "core/integrators/integrator.h"
 #include "core/integrators/stepper.h"
 #include "core/run_quantities.h"
@@ -110,6 +111,27 @@ TEST(Accelerations, AreTheStraightforwardLawsBitForBit) {
       }
     }
   }
+}
+
+// The tableau as transcribed: each stage's weights add up to its time, the
+// eighth-order weights meet the quadrature conditions of order 8, and the
+// two error estimates vanish on a constant rate (their weights add up to 0).
+TEST(DormandPrince853, TableauIsConsistent) {
+  using namespace dop853;
+  for (int i = 1; i < Stages; ++i) {
+    Real row = 0;
+    for (int j = 0; j < i; ++j) row += A[i][j];
+    EXPECT_NEAR(static_cast<double>(row - C[i]), 0, 1e-17) << "stage " << i;
+  }
+  for (int k = 0; k < 8; ++k) {
+    Real sum = 0;  // Σ B_j C_j^k = 1/(k + 1)
+    for (int j = 0; j < Stages; ++j) sum += B[j] * powl(C[j], k);
+    EXPECT_NEAR(static_cast<double>(sum - 1.0L / (k + 1)), 0, 1e-17) << "C^" << k;
+  }
+  Real e5 = 0, b = 0;
+  for (int j = 0; j < Stages; ++j) e5 += E5[j], b += B[j];
+  EXPECT_NEAR(static_cast<double>(e5), 0, 1e-18);
+  EXPECT_NEAR(static_cast<double>(b - (BHH0 + BHH8 + BHH11)), 0, 1e-18);
 }
 
 TEST(Integrators, EulerIsTheProgramsOwnStepBitForBit) {
