@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
+#include "core/run_quantities.h"
 #include "core/run_samples.h"
 #include "support/test_world.h"
 
@@ -39,6 +42,41 @@ TEST(RunSamples, ALongRunKeepsAtMostTheCapacityEvenlySpacedWithItsPeaks) {
     // spread at every step.
     EXPECT_EQ(s[k].High.Spread, 50);
     EXPECT_EQ(s[k].Low.Spread, 0.5L);
+  }
+}
+
+// Each bucket, however often merged, keeps the lowest and the highest value
+// of its steps, wherever in the bucket they fall: a falling value has its
+// lowest in the later half of every merge, a rising one its highest.
+TEST(RunSamples, MergedBucketsKeepTheirStepsExtremesWhereverTheyLie) {
+  const struct {
+    const char* What;
+    Real (*Distance)(std::int64_t step);
+  } cases[] = {
+      {"rising", [](std::int64_t step) { return 1 + static_cast<Real>(step); }},
+      {"falling", [](std::int64_t step) { return 100 - static_cast<Real>(step); }},
+      {"a dip late in each bucket of 16", [](std::int64_t step) { return step % 16 == 13 ? Real(0.25L) : Real(3); }},
+      {"a peak late in each bucket of 16", [](std::int64_t step) { return step % 16 == 11 ? Real(40) : Real(3); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    WorldState w = test::MakeWorld({{1, 0, 0, 0}, {2, 1, 0, 0}});
+    RunSamples samples(4);
+    std::vector<Real> spread;  // of each step, measured as the samples do
+    for (std::int64_t step = 0; step < 64; ++step) {
+      w.PosX[2] = c.Distance(step);
+      spread.push_back(MeasureRun(w, Formula::Zero).Spread);
+      samples.Add(step, w, Formula::Zero);
+    }
+    ASSERT_EQ(samples.StepsPerSample(), 16);  // three merges of every bucket
+    const auto& s = samples.Samples();
+    ASSERT_EQ(s.size(), 4u);
+    for (std::size_t k = 0; k < s.size(); ++k) {
+      SCOPED_TRACE(k);
+      const auto from = spread.begin() + static_cast<std::ptrdiff_t>(16 * k);
+      EXPECT_EQ(s[k].Low.Spread, *std::min_element(from, from + 16));
+      EXPECT_EQ(s[k].High.Spread, *std::max_element(from, from + 16));
+    }
   }
 }
 
