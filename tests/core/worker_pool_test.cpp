@@ -332,5 +332,37 @@ TEST(ThreadCountTuner, SettlesOnTheFastestCountAndFollowsTheMachine) {
   EXPECT_EQ(single.Count(), 1);
 }
 
+// Settled, with its trials far apart and the next one due upwards, a tuner
+// whose caller waits for more than half of a spell tries one thread fewer
+// at the very next spell; a caller waiting less than half does not.
+TEST(ThreadCountTuner, AStarvedSpellAfterSettlingTriesOneThreadFewerAtOnce) {
+  auto cost = [](int c) { return static_cast<std::int64_t>(1'000'000.0 * (1 + 0.3 * std::abs(c - 6))); };
+  const struct {
+    const char* What;
+    std::int64_t WaitedPerMille;  // of each step of the spell
+    int Next;                     // the count of the spell after it
+  } cases[] = {
+      {"waited 90%", 900, 5},
+      {"waited 51%", 510, 5},
+      {"waited 50%", 500, 6},
+      {"waited 10%", 100, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    ThreadCountTuner t(8, 6);
+    for (int s = 0; s < 4000; ++s) t.StepTook(cost(t.Count()), 0);  // settled on 6, trials one in 16 spells
+    // Up to the end of a (losing) trial of 5: the next trial would be 7, 16 spells on.
+    int steps = 0;
+    while (t.Count() != 5 && ++steps < 10000) t.StepTook(cost(t.Count()), 0);
+    while (t.Count() != 6 && ++steps < 10000) t.StepTook(cost(t.Count()), 0);
+    ASSERT_LT(steps, 10000) << "no trial of 5";
+    for (int s = 0; s < ThreadCountTuner::SpellSteps; ++s) {
+      ASSERT_EQ(t.Count(), 6);
+      t.StepTook(cost(6), cost(6) * c.WaitedPerMille / 1000);
+    }
+    EXPECT_EQ(t.Count(), c.Next);
+  }
+}
+
 }  // namespace
 }  // namespace corvanta
