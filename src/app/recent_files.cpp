@@ -11,17 +11,29 @@ RecentFiles::RecentFiles(const QString& startFilePath, std::function<void(const 
     : settingsPath_(QFileInfo(startFilePath).absolutePath() + QStringLiteral("/corvanta.conf")),
       tell_(std::move(tell)) {}
 
+void RecentFiles::TellKeptInMemory(const std::string& why) {
+  tell_(QStringLiteral("%1 could not be read (%2) and is left as it is: the recent files and the "
+                       "speed are kept until the program ends")
+            .arg(settingsPath_, QString::fromUtf8(why)));
+}
+
 QStringList RecentFiles::Files() const {
-  QStringList files;
-  for (const std::string& f : corvanta::ReadRecentFiles(LocalFileName(settingsPath_)))
-    files << ShownFileName(f);
-  return files;
+  const corvanta::SettingsRead read = corvanta::ReadSettings(LocalFileName(settingsPath_));
+  const std::vector<std::string> files =
+      read.Unreadable.empty() ? corvanta::RecentFilesOf(read.Values) : keptFiles_;
+  QStringList shown;
+  for (const std::string& f : files) shown << ShownFileName(f);
+  return shown;
 }
 
 void RecentFiles::Add(const QString& file) {
   if (file.isEmpty()) return;
+  const std::string name = LocalFileName(QFileInfo(file).absoluteFilePath());
   try {
-    corvanta::AddRecentFile(LocalFileName(settingsPath_), LocalFileName(QFileInfo(file).absoluteFilePath()));
+    corvanta::AddRecentFile(LocalFileName(settingsPath_), name);
+  } catch (const corvanta::UnreadableSettingsError& e) {
+    keptFiles_ = corvanta::WithRecent(keptFiles_, name);
+    TellKeptInMemory(e.Failure());
   } catch (const std::exception& e) {
     tell_(QStringLiteral("The recent files were not kept: ") + QString::fromUtf8(e.what()));
   }
@@ -35,7 +47,9 @@ const std::string kSpeedKey = "speed";
 }  // namespace
 
 int RecentFiles::RunSpeed() const {
-  const auto values = corvanta::ReadSettingsFile(LocalFileName(settingsPath_)).Values(kSpeedKey);
+  const corvanta::SettingsRead read = corvanta::ReadSettings(LocalFileName(settingsPath_));
+  if (!read.Unreadable.empty()) return keptSpeed_.value_or(0);
+  const auto values = read.Values.Values(kSpeedKey);
   if (values.empty()) return 0;
   bool ok = false;
   const int speed = QString::fromStdString(values.back()).toInt(&ok);
@@ -45,6 +59,9 @@ int RecentFiles::RunSpeed() const {
 void RecentFiles::SetRunSpeed(int stepsPerSecond) {
   try {
     corvanta::WriteSetting(LocalFileName(settingsPath_), kSpeedKey, std::to_string(stepsPerSecond));
+  } catch (const corvanta::UnreadableSettingsError& e) {
+    keptSpeed_ = stepsPerSecond;
+    TellKeptInMemory(e.Failure());
   } catch (const std::exception& e) {
     tell_(QStringLiteral("The speed was not kept: ") + QString::fromUtf8(e.what()));
   }

@@ -117,15 +117,22 @@ std::vector<std::string> WithRecent(std::vector<std::string> list, const std::st
   return list;
 }
 
-Settings ReadSettingsFile(const std::string& path) {
+SettingsRead ReadSettings(const std::string& path) {
   try {
     const auto head = ReadFileHead(path, SettingsSizeLimit);
-    if (!head || head->More) return {};
-    return ParseSettings(head->Bytes);
-  } catch (const IoError&) {
-    return {};  // not a regular file, or unreadable: no settings
+    if (head && head->More) return {{}, IoFailureText(EFBIG)};
+    if (head) return {ParseSettings(head->Bytes), {}};
+  } catch (const IoError& e) {
+    return {{}, e.Failure()};  // not a regular file, or a failed read
   }
+  // Not opened: no file is no settings; one that is there was refused.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0) ::close(fd);
+  if (fd >= 0 || errno == ENOENT) return {};
+  return {{}, IoFailureText(errno)};
 }
+
+Settings ReadSettingsFile(const std::string& path) { return ReadSettings(path).Values; }
 
 std::vector<std::string> RecentFilesOf(const Settings& settings) {
   std::vector<std::string> files;
@@ -146,12 +153,10 @@ namespace {
 template <typename Change>
 void UpdateSettingsFile(const std::string& settingsPath, Change change) {
   const SettingsLock lock(settingsPath);
-  struct stat st {};
-  if (::stat(settingsPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-    throw IoError(settingsPath, NotRegularFileText);
-  Settings settings = ReadSettingsFile(settingsPath);
-  change(settings);
-  WriteFileSafely(settingsPath, FormatSettings(settings));
+  SettingsRead read = ReadSettings(settingsPath);
+  if (!read.Unreadable.empty()) throw UnreadableSettingsError(settingsPath, read.Unreadable);
+  change(read.Values);
+  WriteFileSafely(settingsPath, FormatSettings(read.Values));
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 // are kept as they stand, in their order, whenever the list is rewritten:
 // another setting takes a key of its own (say "speed=...") and reads its
 // lines through ParseSettings like the list does. A line without '=' or with
-// an empty key is dropped, as is a file too large to be a settings file: a
-// damaged file starts afresh quietly.
+// an empty key is dropped: a damaged file starts afresh quietly. A file that
+// is there but cannot be read (larger than SettingsSizeLimit, not a regular
+// file, refused) is never written over, so that none of what it holds is
+// lost: a change to it throws UnreadableSettingsError instead.
 //
 // Reads are bounded and never wait (a pipe or device there is refused
 // unopened); a change is written by the safe write under an exclusive lock on
@@ -20,6 +22,8 @@
 
 #include <cstddef>
 #include <string>
+
+#include "core/errors.h"
 #include <utility>
 #include <vector>
 
@@ -39,6 +43,20 @@ struct Settings {
   void SetValues(const std::string& key, const std::vector<std::string>& values);
 };
 
+// A settings file that is there but could not be read; Failure() says why
+// ("I/O error 27 (File too large)", "Not a regular file", "Access denied").
+class UnreadableSettingsError : public IoError {
+ public:
+  using IoError::IoError;
+};
+
+// What reading the settings file found: its settings, or why it could not
+// be read (empty when it was read, or when there is no file).
+struct SettingsRead {
+  Settings Values;
+  std::string Unreadable;
+};
+
 Settings ParseSettings(const std::string& bytes);
 std::string FormatSettings(const Settings& settings);
 
@@ -47,8 +65,9 @@ std::string FormatSettings(const Settings& settings);
 std::vector<std::string> WithRecent(std::vector<std::string> list, const std::string& file,
                                     std::size_t capacity = RecentCapacity);
 
-// The settings on disk: empty when the file is missing, not a regular file,
-// larger than SettingsSizeLimit or unreadable.
+// The settings on disk, or why the file that is there cannot be read.
+SettingsRead ReadSettings(const std::string& path);
+// The settings on disk: empty when the file is missing or cannot be read.
 Settings ReadSettingsFile(const std::string& path);
 
 // The recent files of the settings, at most RecentCapacity, newest first,
@@ -60,8 +79,8 @@ std::vector<std::string> ReadRecentFiles(const std::string& settingsPath);
 
 // Puts file first in the list on disk, as WithRecent, under the lock.
 // Throws IoError when the lock is not had in time (BeingWrittenText, see
-// core/exclusive_lock.h), when
-// the settings file is not a regular file, or when the write fails.
+// core/exclusive_lock.h) or when the write fails, and UnreadableSettingsError,
+// the file untouched, when the file there cannot be read.
 void AddRecentFile(const std::string& settingsPath, const std::string& file);
 
 // Sets the one line of key to value in the file on disk, under the lock, the

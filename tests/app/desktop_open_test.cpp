@@ -289,11 +289,11 @@ TEST_F(DesktopOpenTest, ARecentListOfAnyShapeIsReadWithoutHangingAndStartsAfresh
   WriteConfig(a, kPair, 0.5L, 0.25L, 0);
   const RecentFiles recent(StartPath());
   const std::string conf = LocalFileName(recent.SettingsPath());
-  const auto opensA = [&](const char* what) {
+  const auto opensA = [&](const char* what, const std::string& listed = "(greyed) No recent files") {
     SCOPED_TRACE(what);
     dialogs_.Errors.clear();
     corvanta::test::WithinSeconds(10, [&] {
-      EXPECT_EQ(Items("Recent1"), "(greyed) No recent files");
+      EXPECT_EQ(Items("Recent1"), listed);
       form_->OpenNamedFile(a);
     }, what);
     EXPECT_EQ(FName(), a.toStdString());
@@ -310,6 +310,8 @@ TEST_F(DesktopOpenTest, ARecentListOfAnyShapeIsReadWithoutHangingAndStartsAfresh
   ASSERT_EQ(::mkfifo(conf.c_str(), 0600), 0);
   opensA("a pipe");  // neither read nor written: the status bar says so
   EXPECT_FALSE(form_->statusBar()->currentMessage().isEmpty());
+  const std::string kept = Items("Recent1");  // a.zel, in memory
+  EXPECT_EQ(kept.substr(0, 3), "&1 ");
 
   ASSERT_EQ(::unlink(conf.c_str()), 0);
   {
@@ -318,10 +320,45 @@ TEST_F(DesktopOpenTest, ARecentListOfAnyShapeIsReadWithoutHangingAndStartsAfresh
     ASSERT_EQ(::ftruncate(fd, 300 << 20), 0);  // 300 MB, sparse
     ::close(fd);
   }
-  opensA("300 MB");
+  opensA("300 MB", kept);
   struct stat st {};
   ASSERT_EQ(::stat(conf.c_str(), &st), 0);
-  EXPECT_LT(st.st_size, 4096);  // rewritten as a list of its own
+  EXPECT_EQ(st.st_size, 300 << 20);  // too large to read, so never written over
+}
+
+// A settings file that cannot be read may hold settings of this program's
+// others: it is left as it is, the list and the speed live in memory until
+// the program ends, and the status bar says why.
+TEST_F(DesktopOpenTest, AnUnreadableSettingsFileIsLeftAndTheListKeptInMemory) {
+  const QString a = Path("a.zel"), b = Path("b.zel");
+  WriteConfig(a, kPair, 0.5L, 0.25L, 0);
+  WriteConfig(b, kPair, 0.5L, 0.25L, 0);
+  QString told;
+  RecentFiles recent(StartPath(), [&](const QString& text) { told = text; });
+  const QByteArray held = "speed=5\nrecent=/old.zel\n" + QByteArray(64 * 1024, '#') + "\n";
+  WriteBytes(recent.SettingsPath(), held);
+
+  form_->OpenNamedFile(a);
+  form_->OpenNamedFile(b);
+  EXPECT_EQ(form_->statusBar()->currentMessage().toStdString(),
+            (recent.SettingsPath() + " could not be read (I/O error 27 (File too large)) and is left as it "
+                                     "is: the recent files and the speed are kept until the program ends")
+                .toStdString());
+  EXPECT_EQ(Items("Recent1").substr(0, 3), "&1 ");
+  EXPECT_NE(Items("Recent1").find("b.zel\n&2 "), std::string::npos) << Items("Recent1");
+  EXPECT_NE(Items("Recent1").find("a.zel"), std::string::npos) << Items("Recent1");
+
+  recent.SetRunSpeed(10);
+  EXPECT_EQ(recent.RunSpeed(), 10);
+  EXPECT_TRUE(told.contains(QStringLiteral("could not be read"))) << told.toStdString();
+  EXPECT_EQ(ReadBytes(recent.SettingsPath()), held);
+  EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join(u'|').toStdString();
+
+  // Once it can be read again, the file is used again.
+  WriteBytes(recent.SettingsPath(), "speed=7\n");
+  EXPECT_EQ(recent.RunSpeed(), 7);
+  recent.Add(a);
+  EXPECT_EQ(ReadBytes(recent.SettingsPath()), QByteArray::fromStdString("speed=7\nrecent=" + LocalFileName(a) + "\n"));
 }
 
 TEST_F(DesktopOpenTest, ExamplesListsTheExamplesFolderAndOpensWhatIsChosen) {

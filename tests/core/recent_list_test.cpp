@@ -6,8 +6,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -16,6 +19,7 @@
 #include "core/errors.h"
 #include "core/file_error.h"
 #include "support/test_folder.h"
+#include "support/unprivileged_files.h"
 #include "support/within_seconds.h"
 
 namespace corvanta {
@@ -63,6 +67,72 @@ TEST(RecentList, WhatCannotBeASettingsFileIsReadAsNoList) {
   ::unlink(conf.c_str());
   WriteBytes(conf, "recent=/a.zel\nrecent=/a.zel\nrecent=\nrecent=/b.zel\n");
   EXPECT_EQ(ReadRecentFiles(conf), (std::vector<std::string>{"/a.zel", "/b.zel"}));
+}
+
+// A settings file that is there but cannot be read holds settings we could
+// not see: no change writes over it.
+struct UnreadableSettingsCase {
+  const char* Name;
+  const char* Failure;
+  void (*Make)(const std::string& conf);
+};
+
+const UnreadableSettingsCase UnreadableSettingsCases[] = {
+    {"too large", "I/O error 27 (File too large)",
+     [](const std::string& conf) {
+       WriteBytes(conf, "speed=3\nzoom=2\n" + std::string(SettingsSizeLimit, '#') + "\nrecent=/a.zel\n");
+     }},
+    {"refused", "Access denied",
+     [](const std::string& conf) {
+       WriteBytes(conf, "speed=3\nrecent=/a.zel\n");
+       ASSERT_EQ(::chmod(conf.c_str(), 0200), 0);  // writable, not readable
+     }},
+    {"a pipe", NotRegularFileText, [](const std::string& conf) { ASSERT_EQ(::mkfifo(conf.c_str(), 0600), 0); }},
+};
+
+class UnreadableSettings : public testing::TestWithParam<UnreadableSettingsCase> {};
+
+TEST_P(UnreadableSettings, AreNeverWrittenOver) {
+  const TestFolder dir;
+  const std::string conf = dir / "corvanta.conf";
+  GetParam().Make(conf);
+  struct stat before {};
+  ASSERT_EQ(::stat(conf.c_str(), &before), 0);
+  const test::UnprivilegedFileAccess unprivileged;  // root too meets the mode
+  EXPECT_EQ(ReadSettings(conf).Unreadable, GetParam().Failure);
+  EXPECT_TRUE(ReadRecentFiles(conf).empty());
+  const std::function<void()> changes[] = {[&] { AddRecentFile(conf, "/b.zel"); },
+                                           [&] { WriteSetting(conf, "speed", "9"); }};
+  for (const auto& change : changes) {
+    try {
+      test::WithinSeconds(10, change, "a change");
+      ADD_FAILURE() << "written over";
+    } catch (const UnreadableSettingsError& e) {
+      EXPECT_EQ(e.Failure(), GetParam().Failure);
+      EXPECT_EQ(e.FileName(), conf);
+    }
+  }
+  struct stat after {};
+  ASSERT_EQ(::stat(conf.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);  // not replaced
+  EXPECT_EQ(after.st_size, before.st_size);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableSettings, testing::ValuesIn(UnreadableSettingsCases),
+                         [](const auto& info) {
+                           std::string name = info.param.Name;
+                           for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
+
+TEST(RecentList, AMissingSettingsFileIsNoProblem) {
+  const TestFolder dir;
+  const std::string conf = dir / "corvanta.conf";
+  EXPECT_EQ(ReadSettings(conf).Unreadable, "");
+  AddRecentFile(conf, "/a.zel");
+  EXPECT_EQ(ReadBytes(conf), "recent=/a.zel\n");
 }
 
 TEST(RecentList, ProgramsAddingAtOnceMergeUnderTheLock) {
