@@ -83,6 +83,26 @@ int OpenRetrying(const char* name, int flags, mode_t mode = 0) {
   return fd;
 }
 
+// The name under which the process reaches its open descriptor fd.
+std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// An unnamed file in the folder (O_TMPFILE), open for writing, that can be
+// given a name later through DescriptorPath; -1 where the file system (or a
+// missing /proc) does not allow it.
+int OpenUnnamed(const std::string& folder) {
+  int fd;
+  do {
+    fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::stat(DescriptorPath(fd).c_str(), &st) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 // Writes all bytes; returns 0 or an errno value. A descriptor that is not
 // ready waits for it only when `wait` is set.
 int WriteAll(int fd, std::string_view bytes, bool wait) {
@@ -172,7 +192,9 @@ WritePlan GrowingFile::Open() {
 }
 
 WritePlan GrowingFile::OpenTemporary(const WritePlan& rename) {
-  for (int attempt = 0;; ++attempt) {
+  fd_ = OpenUnnamed(FolderOf(rename.Target));
+  unnamed_ = fd_ >= 0;
+  for (int attempt = 0; !unnamed_; ++attempt) {
     temp_ = TemporaryName(rename.Target);
     tempSlot_ = RegisterTemporary(temp_);
     fd_ = OpenRetrying(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
@@ -220,9 +242,26 @@ int GrowingFile::RestoreModeBits() {
 
 GrowingFile::~GrowingFile() { Discard(); }
 
+int GrowingFile::NameTheUnnamed() {
+  const std::string whole = DescriptorPath(fd_);
+  for (int attempt = 0;; ++attempt) {
+    temp_ = TemporaryName(plan_.Target);
+    tempSlot_ = RegisterTemporary(temp_);  // before it has the name: no instant unregistered
+    if (::linkat(AT_FDCWD, whole.c_str(), AT_FDCWD, temp_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      unnamed_ = false;
+      return 0;
+    }
+    const int err = errno;
+    UnregisterTemporary(tempSlot_);
+    temp_.clear();
+    if (err != EEXIST || attempt >= 100) return err;
+  }
+}
+
 void GrowingFile::DropTemporary() noexcept {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) ::close(fd_);  // an unnamed temporary goes with it
   fd_ = -1;
+  unnamed_ = false;
   if (!temp_.empty()) ::unlink(temp_.c_str());
   UnregisterTemporary(tempSlot_);
   temp_.clear();
@@ -276,6 +315,7 @@ void GrowingFile::Commit() {
   if (way == WriteWay::InPlace && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0) err = errno;
   if (err == 0 && plan_.Replaces) err = RestoreModeBits();
   if (err == 0 && way != WriteWay::Direct && ::fsync(fd_) != 0) err = errno;
+  if (err == 0 && unnamed_) err = NameTheUnnamed();
   const int closed = CloseReporting(fd_);  // the lock of a write in place goes with it
   if (err == 0) err = closed;
   if (err == 0 && way == WriteWay::Rename && ::rename(temp_.c_str(), plan_.Target.c_str()) != 0) err = errno;

@@ -2,10 +2,15 @@
 // The safe write every output of both programs goes through. Which way a
 // write goes is the plan's (write_plan.h); here each way is carried out.
 //
-// - Rename: the bytes go to a temporary file beside the target (a short
-//   hidden name) that takes the old file's owner, group and permission bits
-//   (setuid, setgid and sticky too), is synced and then renamed over it, so a
-//   failure leaves the old file as it was.
+// - Rename: the bytes go to a temporary file beside the target that takes
+//   the old file's owner, group and permission bits (setuid, setgid and
+//   sticky too), is synced and then renamed over it, so a failure leaves the
+//   old file as it was. Where the file system allows it, the temporary is an
+//   unnamed file (O_TMPFILE) while it is written, so that a writer killed
+//   even by SIGKILL leaves nothing; only once it is whole and synced is it
+//   linked to a short hidden name (".cv" and six letters or digits) and that
+//   name renamed over the target. Elsewhere it has that hidden name from the
+//   start.
 // - InPlace: the file is opened without truncating and locked (flock, no
 //   other writer in place at the same time; one that cannot have the lock
 //   within two seconds fails with "Being written by another program"), its
@@ -65,6 +70,9 @@ class GrowingFile {
   void Flush();
   // The descriptor closed and the temporary removed.
   void DropTemporary() noexcept;
+  // The whole unnamed temporary linked to a hidden name (temp_); 0 or an
+  // errno value.
+  int NameTheUnnamed();
   // The old file's setuid and setgid bits, cleared by the write, set again;
   // 0 or an errno value.
   int RestoreModeBits();
@@ -81,7 +89,8 @@ class GrowingFile {
   std::string path_;  // as given: every message names it
   DeviceWait wait_;
   int fd_ = -1;
-  std::string temp_;  // Rename: the temporary file beside the target
+  std::string temp_;  // Rename: the temporary file's hidden name beside the target, once it has one
+  bool unnamed_ = false;  // Rename: fd_ is an unnamed temporary, not yet linked
   int tempSlot_ = -1; // where the signal handlers find temp_
   WritePlan plan_;    // the way chosen, set once the target is open
   bool finished_ = false;  // committed or discarded

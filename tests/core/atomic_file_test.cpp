@@ -567,10 +567,50 @@ TEST(GrowingFile, ReachesTheTargetOnlyAtCommit) {
   EXPECT_EQ(dir.Entries(), std::set<std::string>{"table.csv"});
 }
 
+// While it is written, the temporary has no name where the file system
+// allows one (here a tmpfs); where it cannot be linked later (no /proc to
+// reach it by), it has its hidden name from the start. Either way the
+// target gets the bytes at Commit and nothing else is left.
+TEST(GrowingFile, TheTemporaryHasANameOnlyOnceWhole) {
+  const struct {
+    const char* What;
+    bool HideProc;
+    bool NamedWhileWritten;
+  } cases[] = {
+      {"unnamed while written", false, false},
+      {"no /proc: a hidden name from the start", true, true},
+  };
+  TestFolder dir;
+  const std::string mount = dir / "mnt";
+  ASSERT_EQ(::mkdir(mount.c_str(), 0755), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const auto outcome = test::RunWithPrivateTmpfs(mount, 16 << 20, [&]() -> std::string {
+      if (c.HideProc && ::mount("corvanta-test", "/proc", "tmpfs", 0, "size=1m") != 0) return "/proc not hidden";
+      const std::string file = mount + "/table.csv";
+      WriteBytes(file, "old table");
+      GrowingFile out(file, DeviceWait::Never);
+      out.Append(std::string(200000, 'r'));  // past a flush
+      const std::set<std::string> entries = EntriesOf(mount);
+      if (entries.size() != (c.NamedWhileWritten ? 2u : 1u) || !entries.contains("table.csv"))
+        return std::to_string(entries.size()) + " entries while written";
+      if (c.NamedWhileWritten && entries.begin()->substr(0, 3) != ".cv") return "no hidden name";
+      if (ReadBytes(file) != "old table") return "the target changed before Commit";
+      out.Commit();
+      if (ReadBytes(file) != std::string(200000, 'r')) return "not the bytes written";
+      if (EntriesOf(mount) != std::set<std::string>{"table.csv"}) return "a temporary was left";
+      return "";
+    });
+    if (outcome.Skipped) GTEST_SKIP() << "a private tmpfs mount is not allowed here";
+    EXPECT_EQ(outcome.Failure, "");
+  }
+}
+
 // Every signal whose default action ends the program, during a save: no
 // temporary file is left, the program ends by that same signal, and a write
-// in place is finished first. The child saves; the parent sends the signal
-// as soon as the save has begun.
+// in place is finished first. SIGKILL too, which no handler sees: the
+// temporary has no name while it is written. The child saves; the parent
+// sends the signal as soon as the save has begun.
 TEST(SafeWrite, SignalDuringASaveLeavesNoTemporary) {
   struct Case {
     std::string What;
@@ -587,7 +627,7 @@ TEST(SafeWrite, SignalDuringASaveLeavesNoTemporary) {
       {"SIGXCPU", SIGXCPU},     {"SIGXFSZ", SIGXFSZ}, {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF},
       {"SIGPOLL", SIGPOLL},     {"SIGPWR", SIGPWR},   {"SIGSYS", SIGSYS},   {"SIGTRAP", SIGTRAP},
       {"SIGABRT", SIGABRT},     {"SIGBUS", SIGBUS},   {"SIGSEGV", SIGSEGV}, {"SIGFPE", SIGFPE},
-      {"SIGILL", SIGILL},       {"SIGSTKFLT", SIGSTKFLT},
+      {"SIGILL", SIGILL},       {"SIGSTKFLT", SIGSTKFLT}, {"SIGKILL", SIGKILL},
   };
   for (const auto& e : ending) cases.push_back({e.Name, e.Signal, false});
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
@@ -606,8 +646,12 @@ TEST(SafeWrite, SignalDuringASaveLeavesNoTemporary) {
       WriteBytes(file, old);
       if (c.InPlace && ::link(file.c_str(), (mount + "/other").c_str()) != 0) return "no link";
       const std::set<std::string> before = EntriesOf(mount);
+      // Begun: the target opened in place, or the temporary's first bytes
+      // written (told through a pipe: an unnamed file makes no entry to watch).
       const int watch = ::inotify_init1(IN_CLOEXEC);
-      ::inotify_add_watch(watch, mount.c_str(), c.InPlace ? IN_OPEN : IN_CREATE);
+      ::inotify_add_watch(watch, mount.c_str(), IN_OPEN);
+      int begun[2];
+      if (::pipe2(begun, O_CLOEXEC) != 0) return "no pipe";
       const pid_t saver = ::fork();
       if (saver == 0) {
         ::signal(c.Signal, SIG_DFL);  // as it is in a program started plainly
@@ -618,13 +662,16 @@ TEST(SafeWrite, SignalDuringASaveLeavesNoTemporary) {
         } else {
           GrowingFile out(file, DeviceWait::Never);
           out.Append(fresh.substr(0, 1 << 17));  // written to the temporary
+          if (::write(begun[1], "b", 1) != 1) ::_exit(3);
           ::pause();
         }
         ::_exit(0);
       }
       ::alarm(20);
       alignas(inotify_event) char events[4096];
-      if (::read(watch, events, sizeof events) <= 0) return "no event";
+      char told;
+      if (c.InPlace ? ::read(watch, events, sizeof events) <= 0 : ::read(begun[0], &told, 1) != 1)
+        return "the save did not begin";
       ::kill(saver, c.Signal);
       int status = 0;
       ::waitpid(saver, &status, 0);
