@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <vector>
 
 namespace corvanta {
@@ -47,8 +48,9 @@ void RemoveTemporaries() {
     if (const char* name = slot.load()) ::unlink(name);
 }
 
-// Removes the temporaries, then ends the program as the signal would have.
-// Inside the handler, the signal is delivered as soon as the handler returns.
+// Removes the temporaries, then ends the program as the signal would have:
+// the one place they are removed on the way out. Inside the handler, the
+// signal is delivered as soon as the handler returns.
 void EndAsTheSignalAsks(int sig) {
   RemoveTemporaries();
   struct sigaction fallback {};
@@ -58,9 +60,9 @@ void EndAsTheSignalAsks(int sig) {
   ::raise(sig);
 }
 
+// Held: the program ends, and its temporaries go, when the hold is released.
 extern "C" void OnEndingSignal(int sig) {
   const int savedErrno = errno;
-  RemoveTemporaries();
   if (signalHolds.load() == 0 || IsFault(sig)) {
     EndAsTheSignalAsks(sig);
   } else {
@@ -69,7 +71,7 @@ extern "C" void OnEndingSignal(int sig) {
   errno = savedErrno;
 }
 
-void InstallSignalCleanup() {
+void InstallHandlers() {
   const std::vector<int>& ending = EndingSignals();
   struct sigaction act {};
   act.sa_handler = OnEndingSignal;
@@ -82,6 +84,18 @@ void InstallSignalCleanup() {
     if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) continue;
     ::sigaction(sig, &act, nullptr);
   }
+}
+
+// Once in each process, at its first temporary or hold: a child made by
+// fork installs them again for the signals it has set back to the default.
+void InstallSignalCleanup() {
+  static std::mutex installing;
+  static pid_t installedIn = 0;
+  const pid_t self = ::getpid();
+  const std::lock_guard<std::mutex> lock(installing);
+  if (installedIn == self) return;
+  InstallHandlers();
+  installedIn = self;
 }
 
 }  // namespace

@@ -3,10 +3,11 @@
 // program while one exists.
 //
 // Every signal whose default action ends the program (from SIGHUP to the
-// real-time signals) removes the temporaries that exist, then ends the
-// program by that same signal. One that is ignored or handled otherwise
-// stays so; the handlers are looked at again before every save, so a
-// disposition set back to the default is caught again. While a SignalHold
+// real-time signals) removes the temporaries that exist, once, then ends the
+// program by that same signal. The handlers are installed once in each
+// process, at its first temporary or hold, for the signals whose action is
+// the default then; one that is ignored or handled otherwise stays so, and a
+// disposition the program sets after that is left to it. While a SignalHold
 // lives (a write in place of a whole file), a signal from outside ends the
 // program once the hold is released; the faults (SIGSEGV, SIGBUS, SIGFPE,
 // SIGILL, SIGTRAP, SIGSYS, SIGABRT) are never held.

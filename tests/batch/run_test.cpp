@@ -924,10 +924,18 @@ TEST_F(BatchRun, ASignalDuringTheRunLeavesNoTemporary) {
               table.c_str(), Path("in.zel").c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    // Wait for the temporary beside the table (10 s at most).
+    // Wait for the runner to hold its temporary beside the table (10 s at
+    // most): an unnamed file in that folder, or a hidden name in it.
+    const auto writing = [&] {
+      if (EntriesOf(Path("out")).size() > 1) return true;
+      std::error_code ec;
+      for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(runner) + "/fd", ec))
+        if (fs::read_symlink(fd.path(), ec).string().starts_with(Path("out") + "/")) return true;
+      return false;
+    };
     bool seen = false;
     for (int i = 0; i < 1000 && !seen; ++i) {
-      seen = EntriesOf(Path("out")).size() > 1;
+      seen = writing();
       if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ::kill(runner, sig);
