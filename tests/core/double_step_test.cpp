@@ -275,6 +275,8 @@ TEST(DoubleStep, ErrorsAreThe80BitStepsWithTheWorldBeforeTheStep) {
       {"overflows only in double", Formula::P,
        {{6, 0, 0, 0, 0, 0, 0, 1, 3000}, {7, 7.38905609893065L, 0, 0, 0, 0, 0, 1, 3000}}, 0,
        "Floating point overflow (pondons 6 and 7)", false},
+      {"a power that overflows only in double, its reciprocal 0", Formula::E, {{6, 0, 0, 0}, {7, 1e125L, 0, 0}}, 0,
+       "Floating point overflow (pondons 6 and 7)", false},
       {"a position beyond double after two steps", Formula::E, {{20, 1.7965e308L, 0, 0, 5e306L}}, 2,
        "Floating point overflow", false},
   };
