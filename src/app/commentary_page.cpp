@@ -35,6 +35,7 @@ std::optional<std::string> CommentaryPage::FileName() const {
 
 bool CommentaryPage::Load() {
   loadedFormula_.reset();
+  loadedIntegrator_ = {};
   const auto name = FileName();
   if (!name) return false;
   std::optional<corvanta::CommentaryFile> file;
@@ -48,6 +49,7 @@ bool CommentaryPage::Load() {
   refused_.reset();
   read_ = std::move(*file);
   loadedFormula_ = corvanta::CommentaryFormula(read_.Text);
+  loadedIntegrator_ = corvanta::CommentaryIntegrator(read_.Text);
   ShowText(read_.Text);
   changed_ = 0;  // the memo shows the file as it is
   return true;

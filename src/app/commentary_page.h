@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/commentary.h"
+#include "core/commentary_integrator.h"
 #include "core/errors.h"
 #include "core/formula.h"
 #include "core/world_state.h"
@@ -36,6 +37,10 @@ class CommentaryPage {
   // "Formula: X" (core/commentary_formula.h); nullopt when it names none or
   // that Load read no commentary.
   std::optional<corvanta::Formula> LoadedFormula() const { return loadedFormula_; }
+  // The commentary's line "Integrator: X" (core/commentary_integrator.h) as
+  // the last Load read it: the integrator it names, or a bad line's name;
+  // neither when that Load read no commentary.
+  const corvanta::CommentaryIntegratorLine& LoadedIntegrator() const { return loadedIntegrator_; }
   // The page of CurrentFile as it is on disk: its commentary, or an empty
   // page where it has none (or names no file). No change. A refused one
   // throws IoError as Load does, the page then empty.
@@ -72,4 +77,5 @@ class CommentaryPage {
   corvanta::CommentaryFile read_;     // how the text in the memo was read
   std::optional<corvanta::IoError> refused_;  // the last commentary that could not be loaded
   std::optional<corvanta::Formula> loadedFormula_;  // named by the commentary the last Load read
+  corvanta::CommentaryIntegratorLine loadedIntegrator_;  // the same Load's "Integrator:" line
 };

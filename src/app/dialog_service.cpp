@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <algorithm>
 #include <limits>
@@ -83,4 +84,11 @@ std::optional<std::int64_t> QtDialogService::AskCount(QWidget* parent, const QSt
                                      static_cast<int>(std::clamp<std::int64_t>(initial, 1, top)), 1, top, 1, &ok);
   if (!ok) return std::nullopt;
   return n;
+}
+
+std::optional<QString> QtDialogService::AskText(QWidget* parent, const QString& text, const QString& initial) {
+  bool ok = false;
+  const QString answer = QInputDialog::getText(parent, kTitle, text, QLineEdit::Normal, initial, &ok);
+  if (!ok) return std::nullopt;
+  return answer;
 }

@@ -38,6 +38,8 @@ class DialogService {
   // A whole number from 1 to maximum, offered as `initial`; nullopt: cancelled.
   virtual std::optional<std::int64_t> AskCount(QWidget* parent, const QString& text, std::int64_t initial,
                                                std::int64_t maximum) = 0;
+  // A line of text, offered as `initial`; nullopt: cancelled.
+  virtual std::optional<QString> AskText(QWidget* parent, const QString& text, const QString& initial) = 0;
 };
 
 // The text a message box shows: every run of characters without a blank that
@@ -55,4 +57,5 @@ class QtDialogService : public DialogService {
   bool AskYesNo(QWidget* parent, const QString& text) override;
   std::optional<std::int64_t> AskCount(QWidget* parent, const QString& text, std::int64_t initial,
                                        std::int64_t maximum) override;
+  std::optional<QString> AskText(QWidget* parent, const QString& text, const QString& initial) override;
 };

@@ -185,6 +185,8 @@ void FileCommands::OpenFile(const QString& name) {
 void FileCommands::LoadCommentaryAndFormula() {
   commentary_.Load();
   if (const auto formula = commentary_.LoadedFormula()) hooks_.FormulaNamed(*formula);
+  const corvanta::CommentaryIntegratorLine& line = commentary_.LoadedIntegrator();
+  if (line.Kind || line.BadLine) hooks_.IntegratorLine(line);
 }
 
 void FileCommands::Save() {

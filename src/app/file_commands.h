@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/dialog_service.h"
+#include "core/commentary_integrator.h"
 #include "core/formula.h"
 #include "core/world_state.h"
 
@@ -47,11 +48,14 @@ class FileCommands {
   // Who hears of the commands' changes: BeforeChange before a command that
   // can be undone changes the world (Open, New, the velocity reset);
   // FreshWorld after a loaded, made or built set of pondons is shown;
-  // FormulaNamed when an opened configuration's commentary names a formula.
+  // FormulaNamed when an opened configuration's commentary names a formula;
+  // IntegratorLine when it has an "Integrator:" line (good or bad).
   struct Hooks {
     std::function<void()> BeforeChange = [] {};
     std::function<void()> FreshWorld = [] {};
     std::function<void(corvanta::Formula)> FormulaNamed = [](corvanta::Formula) {};
+    std::function<void(const corvanta::CommentaryIntegratorLine&)> IntegratorLine =
+        [](const corvanta::CommentaryIntegratorLine&) {};
   };
   void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
@@ -116,7 +120,8 @@ class FileCommands {
   bool OpenStartConfiguration();
   // A loaded or made configuration from its first step on.
   void ShowFromStep0();
-  // The commentary of the configuration just opened, and the formula it names.
+  // The commentary of the configuration just opened, and the formula and
+  // integrator it names.
   void LoadCommentaryAndFormula();
   // The save dialog, then the configuration under the chosen name, which
   // the start file then names. Nothing when the dialog is cancelled.

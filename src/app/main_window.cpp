@@ -174,6 +174,17 @@ void TMainForm::CreateActions() {
     item->setChecked(fastest);
     connect(item, &QAction::triggered, this, [this, speed] { Guarded([&] { ChooseSpeed(speed, true); }); });
   }
+  a.Integrators = new QActionGroup(this);
+  for (const corvanta::Integrator kind : corvanta::AllIntegrators) {
+    auto* item = new QAction(QLatin1String(corvanta::IntegratorName(kind)), a.Integrators);
+    item->setObjectName(QStringLiteral("Integrator_%1").arg(QLatin1String(corvanta::IntegratorName(kind))));
+    item->setCheckable(true);
+    item->setData(static_cast<int>(kind));
+    item->setChecked(kind == corvanta::Integrator::Euler);
+    connect(item, &QAction::triggered, this, [this, kind] { Guarded([&] { SelectIntegrator(kind); }); });
+  }
+  a.Tolerance1 = Action("Tolerance1", "", Keys(), &TMainForm::ToleranceClick);
+  a.ReverseVelocities1 = Action("ReverseVelocities1", "Reverse Velocities", Keys(), &TMainForm::ReverseVelocitiesClick);
   // Manager
   a.Left1 = Action("Left1", "Left", Keys(Qt::CTRL | Qt::Key_Left), &TMainForm::Left1Click);
   a.Right1 = Action("Right1", "Right", Keys(Qt::CTRL | Qt::Key_Right), &TMainForm::Right1Click);
@@ -221,6 +232,13 @@ void TMainForm::CreateMenus() {
   run->addActions({a.Step1, a.RunSteps1});
   menus_.Speed1 = menu(run->addMenu(QStringLiteral("Speed")), "Speed1");
   menus_.Speed1->addActions(a.Speeds->actions());
+  run->addSeparator();
+  QMenu* integrator = menu(run->addMenu(QStringLiteral("Integrator")), "Integrator1");
+  integrator->addActions(a.Integrators->actions());
+  integrator->addSeparator();
+  integrator->addAction(a.Tolerance1);
+  ShowTolerance();
+  run->addAction(a.ReverseVelocities1);
 
   // Never shown: its items act through their shortcuts, held by the window.
   QMenu* manager = menu(new QMenu(QStringLiteral("Manager"), this), "Manager1");
@@ -273,17 +291,25 @@ void TMainForm::ConnectCommands() {
                       lab_->StartAfresh();
                       run_->ShowStepStatus();
                     },
-                    [this](corvanta::Formula f) { SelectFormula(f); }});
+                    [this](corvanta::Formula f) { SelectFormula(f); },
+                    [this](const corvanta::CommentaryIntegratorLine& line) { TakeIntegratorLine(line); }});
   RunController::Hooks runHooks;
+  // A record replays from its start with nothing kept: so does the run.
   runHooks.Started = [this] {
     watch_->NoteBeforeChange();
-    watch_->NoteRunStart(CurrentFormula());
+    const corvanta::Stepper& s = run_->CurrentStepper();
+    watch_->NoteRunStart(CurrentFormula(), s.Kind(), s.Tolerance());
+    run_->ForgetKept();
   };
   runHooks.SingleStep = [this] {
     watch_->NoteBeforeChange();
-    watch_->NoteSingleStep(CurrentFormula());
+    const corvanta::Stepper& s = run_->CurrentStepper();
+    if (watch_->NoteSingleStep(CurrentFormula(), s.Kind(), s.Tolerance())) run_->ForgetKept();
   };
-  runHooks.BeforeStep = [this](corvanta::Formula f) { watch_->NoteBeforeStep(f); };
+  runHooks.BeforeStep = [this](corvanta::Formula f) {
+    const corvanta::Stepper& s = run_->CurrentStepper();
+    watch_->NoteBeforeStep(f, s.Kind(), s.Tolerance());
+  };
   runHooks.Stepped = [this](corvanta::Formula f) { watch_->NoteStep(f); };
   runHooks.Presented = [this] { plot_->Refresh(); };
   run_->SetHooks(std::move(runHooks));
@@ -716,6 +742,53 @@ void TMainForm::UndoClick() {
 }
 
 void TMainForm::StepClick() { run_->StepOnce(); }
+
+corvanta::Integrator TMainForm::CurrentIntegrator() const { return run_->CurrentStepper().Kind(); }
+
+void TMainForm::SelectIntegrator(corvanta::Integrator kind) {
+  for (QAction* item : actions_.Integrators->actions())
+    if (item->data().toInt() == static_cast<int>(kind)) item->setChecked(true);
+  run_->ChooseIntegrator(kind, tolerance_);
+}
+
+void TMainForm::TakeIntegratorLine(const corvanta::CommentaryIntegratorLine& line) {
+  if (line.Kind) {
+    SelectIntegrator(*line.Kind);
+    return;
+  }
+  statusBar()->showMessage(QStringLiteral("The commentary's line \"Integrator: %1\" names no integrator "
+                                          "(euler, leapfrog, yoshida4, adaptive): ignored")
+                               .arg(QString::fromStdString(line.BadName)),
+                           kStatusMessageMs);
+}
+
+void TMainForm::ShowTolerance() {
+  actions_.Tolerance1->setText(QStringLiteral("Tolerance (%1) ...").arg(RealText(tolerance_)));
+}
+
+void TMainForm::ToleranceClick() {
+  const auto answer = dialogs_.AskText(this, QStringLiteral("Relative tolerance of adaptive (above 0, below 1):"),
+                                       RealText(tolerance_));
+  if (!answer) return;
+  Real tolerance = 0;
+  try {
+    tolerance = FieldValue(answer->trimmed());
+  } catch (const corvanta::ConversionError& e) {
+    throw corvanta::ConversionError(std::string("Tolerance: ") + e.what());
+  }
+  if (!(tolerance > 0 && tolerance < 1))
+    throw corvanta::ConversionError("Tolerance: " + answer->trimmed().toStdString() +
+                                    " is not a number above 0 and below 1");
+  tolerance_ = tolerance;
+  ShowTolerance();
+  if (CurrentIntegrator() == corvanta::Integrator::Adaptive)
+    run_->ChooseIntegrator(corvanta::Integrator::Adaptive, tolerance_);
+}
+
+void TMainForm::ReverseVelocitiesClick() {
+  const auto& start = watch_->RunStart();
+  run_->ReverseVelocities(start ? &*start : nullptr);
+}
 
 void TMainForm::RunStepsClick() {
   const auto count = dialogs_.AskCount(this, QStringLiteral("Run how many steps?"), lastRunCount_,

@@ -22,7 +22,9 @@
 
 #include "app/error_guard.h"
 #include "app/main_form_controls.h"
+#include "core/commentary_integrator.h"
 #include "core/formula.h"
+#include "core/integrators/integrator.h"
 #include "core/view.h"
 #include "core/view_commands.h"
 #include "core/world_state.h"
@@ -181,6 +183,19 @@ class TMainForm : public QMainWindow {
   void ExportPictureClick();
   void ExportRunClick();
   void ExportPlotClick();
+  // Run > Integrator: the integrator of the steps from the next one on, its
+  // item checked; Tolerance asks for adaptive's (ConversionError for a text
+  // that is no number above 0 and below 1).
+  void SelectIntegrator(corvanta::Integrator kind);
+  corvanta::Integrator CurrentIntegrator() const;
+  corvanta::Real Tolerance() const { return tolerance_; }
+  void ToleranceClick();
+  // An opened configuration's commentary line "Integrator: X": selects it; a
+  // bad one is named on the status bar and changes nothing.
+  void TakeIntegratorLine(const corvanta::CommentaryIntegratorLine& line);
+  // Run > Reverse Velocities: every live velocity negated; the return to the
+  // run's start is measured (RunController::ReverseVelocities).
+  void ReverseVelocitiesClick();
   // Run > Step (F10), Run > Run Steps (Ctrl+G), Run > Speed.
   void StepClick();
   void RunStepsClick();
@@ -228,6 +243,9 @@ class TMainForm : public QMainWindow {
     // Run; Speed's items each hold their steps per second (0: Fastest)
     QAction *BackToStart1, *RevertToFile1, *Undo1, *Step1, *RunSteps1;
     QActionGroup* Speeds;
+    // Run > Integrator's items each hold their Integrator; its Tolerance item
+    QActionGroup* Integrators;
+    QAction *Tolerance1, *ReverseVelocities1;
     // The hidden menu Manager1: its items act through their shortcuts.
     QAction *Left1, *Right1, *Up1, *Down1;
     // Help
@@ -272,6 +290,8 @@ class TMainForm : public QMainWindow {
   void AlignPanels();  // Pan to the bottom, Panel1 to Pan's right, the picture above
   HelpViewer& Help();
   void ShowHelpFile(const char* fileName);
+  // The Tolerance item's caption names the tolerance in force.
+  void ShowTolerance();
   // A pad button's turn of one angle by `change`, drawn.
   void TurnByPad(corvanta::Real corvanta::Angles::*angle, corvanta::Real change);
 
@@ -290,6 +310,7 @@ class TMainForm : public QMainWindow {
   FieldLeaveWatch* leaving_ = nullptr;     // leaving EditDT or Comment
   FileDropWatch* drops_ = nullptr;         // a .zel file dropped on any control
   std::int64_t lastRunCount_ = 1000;  // Run Steps offers the last count
+  corvanta::Real tolerance_ = corvanta::DefaultTolerance;  // adaptive's, whichever integrator is chosen
 
   ListingModel* listing_ = nullptr;  // made before the controls, which show it
   MainFormControls ui_{};

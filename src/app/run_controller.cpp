@@ -5,12 +5,14 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
+#include <QLocale>
 #include <QThread>
 #include <QTimer>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
 #include <QWidget>
+#include <cmath>
 #include <utility>
 
 #include "app/error_guard.h"
@@ -38,6 +40,9 @@ constexpr qint64 kPresentIntervalMs = 16;
 // A limited speed that fell this far behind (a modal dialog held the run)
 // takes up its pace from now instead of catching up at once.
 constexpr qint64 kBehindNs = 250'000'000;
+
+// A figure of the status bar: three significant digits.
+QString ShortRealText(corvanta::Real v) { return QLocale().toString(static_cast<double>(v), 'g', 3); }
 
 }  // namespace
 
@@ -137,17 +142,57 @@ void RunController::EnsureThreads() {
 void RunController::Step() {
   const corvanta::Formula f = formula_();
   const auto before = [&] { hooks_.BeforeStep(f); };
-  corvanta::RunOneStep(world_, f, threads_.get(), corvanta::SideWork(before));
+  corvanta::RunOneStep(world_, f, threads_.get(), stepper_, corvanta::SideWork(before));
+  if (const auto back = return_.AfterStep(world_)) {
+    returned_ = back;
+    returnedAt_ = world_.StepCount;
+  }
   hooks_.Stepped(f);
   renderer_.DrawScene();
   if (ui_.ShowList->isChecked()) listing_.FillListing(world_);
 }
 
+void RunController::ChooseIntegrator(corvanta::Integrator kind, corvanta::Real tolerance) {
+  if (kind == stepper_.Kind() && tolerance == stepper_.Tolerance()) return;
+  stepper_.Choose(kind, tolerance);
+  ShowStepStatus();
+}
+
+void RunController::ReverseVelocities(const corvanta::WorldState* runStart) {
+  if (runStart != nullptr)
+    return_.Reversed(*runStart, world_);
+  else
+    return_.Cancel();
+  returned_.reset();
+  corvanta::ReverseVelocities(world_);
+  renderer_.DrawScene();
+  listing_.FillListing(world_);
+  ShowStepStatus();
+}
+
+QString RunController::StepStatusText() const {
+  QString text = QStringLiteral("Step %1    t = %2").arg(QString::number(world_.StepCount), RealText(world_.SimulatedTime));
+  using corvanta::Integrator;
+  if (stepper_.Kind() != Integrator::Euler) {
+    text += QStringLiteral("    %1").arg(QLatin1String(corvanta::IntegratorName(stepper_.Kind())));
+    if (stepper_.Kind() == Integrator::Adaptive)
+      text += QStringLiteral(": step %1, %2 rejected")
+                  .arg(ShortRealText(stepper_.NextStepSize(world_, formula_())),
+                       QString::number(stepper_.RejectedSteps()));
+  }
+  // The return is shown until the world is counted back before it.
+  if (returned_ && world_.StepCount >= returnedAt_) {
+    text += QStringLiteral("    back after %1 steps: |\u0394x| %2").arg(QString::number(returned_->Steps),
+                                                                       ShortRealText(returned_->Largest));
+    if (!std::isnan(static_cast<double>(returned_->Relative)))
+      text += QStringLiteral(" (%1 of |x\u2080|)").arg(ShortRealText(returned_->Relative));
+  }
+  return text;
+}
+
 void RunController::ShowStepStatus() {
   if (showTime_ != 0) SetFittedText(*ui_.LTime, QString::number(world_.StepCount));
-  if (ui_.StepStatus != nullptr)
-    ui_.StepStatus->setText(QStringLiteral("Step %1    t = %2")
-                                .arg(QString::number(world_.StepCount), RealText(world_.SimulatedTime)));
+  if (ui_.StepStatus != nullptr) ui_.StepStatus->setText(StepStatusText());
 }
 
 void RunController::Present() {

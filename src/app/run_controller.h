@@ -14,14 +14,21 @@
 // The world's StepCount is the one count of the steps: the loop reads it
 // before every step (RunOneStep), so a command between two steps that sets
 // it (New, Open, Back to Start) numbers the next step.
+//
+// Go's run, Step and Run Steps all step through one Stepper, under the
+// integrator Run > Integrator chooses; what it keeps between steps holds
+// only while the world is the one its last step left.
 
 #include <QElapsedTimer>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "core/formula.h"
+#include "core/integrators/stepper.h"
+#include "core/return_check.h"
 #include "core/step_threads.h"
 #include "core/world_state.h"
 
@@ -31,6 +38,7 @@ class ListingView;
 class PictureArea;
 class StatusText;
 class QCheckBox;
+class QString;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -102,8 +110,27 @@ class RunController {
   int Speed() const { return speed_; }
   void SetSpeed(int stepsPerSecond) { speed_ = stepsPerSecond; }
 
-  // The step count and t on the status bar, and LTime while ShowTime.
+  // Run > Integrator: the integrator (and adaptive's tolerance) of the
+  // steps from the next one on. Choosing the one in force keeps what the
+  // stepper keeps; another starts it afresh (the rejected steps from 0).
+  void ChooseIntegrator(corvanta::Integrator kind, corvanta::Real tolerance);
+  const corvanta::Stepper& CurrentStepper() const { return stepper_; }
+  // A run's record starts here: the next step computes afresh, as a replay
+  // of the record does from its start.
+  void ForgetKept() { stepper_.Forget(); }
+
+  // Run > Reverse Velocities: every live velocity negated. runStart is the
+  // world the run began from (nullptr: none); once the run is as many steps
+  // past the reversal as the reversal was past runStart, the status bar
+  // shows how far the positions are from runStart's.
+  void ReverseVelocities(const corvanta::WorldState* runStart);
+
+  // The step count and t on the status bar, the integrator where it is not
+  // euler (adaptive: its step size and rejected steps), the last return's
+  // distance, and LTime while ShowTime.
   void ShowStepStatus();
+  // The status bar's text, as ShowStepStatus sets it.
+  QString StepStatusText() const;
   bool Running() const { return depth_ > 0; }
   int Depth() const { return depth_; }
 
@@ -151,4 +178,9 @@ class RunController {
   Hooks hooks_;
   // The threads the steps share, made at the first run.
   std::unique_ptr<corvanta::StepThreads> threads_;
+  corvanta::Stepper stepper_;  // the chosen integrator, and what it keeps between steps
+  corvanta::ReturnCheck return_;  // a reversal waiting for its return
+  // The last return's distance, shown while the world is not rewound before it.
+  std::optional<corvanta::ReturnDistance> returned_;
+  std::int32_t returnedAt_ = 0;  // the step it was measured after
 };

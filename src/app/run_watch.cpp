@@ -8,9 +8,9 @@ void RunWatch::StartAfresh(bool running) {
   if (!running) record_.Clear();
 }
 
-void RunWatch::NoteRunStart(corvanta::Formula f) {
+void RunWatch::NoteRunStart(corvanta::Formula f, corvanta::Integrator kind, corvanta::Real tolerance) {
   runStart_ = world_;
-  record_.Begin(world_, f);
+  record_.Begin(world_, f, kind, tolerance);
   lastFormula_ = f;
   if (steps_ == 0) {
     // Step 0 measured again under the formula the run starts with (the
@@ -20,8 +20,10 @@ void RunWatch::NoteRunStart(corvanta::Formula f) {
   }
 }
 
-void RunWatch::NoteSingleStep(corvanta::Formula f) {
-  if (!record_.Active()) NoteRunStart(f);
+bool RunWatch::NoteSingleStep(corvanta::Formula f, corvanta::Integrator kind, corvanta::Real tolerance) {
+  if (record_.Active()) return false;
+  NoteRunStart(f, kind, tolerance);
+  return true;
 }
 
 void RunWatch::NoteStep(corvanta::Formula f) {

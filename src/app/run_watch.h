@@ -24,9 +24,12 @@ class RunWatch {
   void StartAfresh(bool running);
   // Go was pressed, or Step with no record: the world as it is is what Back
   // to Start brings back and what the record starts from.
-  void NoteRunStart(corvanta::Formula f);
-  // Step (F10) while stopped: it starts a record only where none is kept.
-  void NoteSingleStep(corvanta::Formula f);
+  void NoteRunStart(corvanta::Formula f, corvanta::Integrator kind = corvanta::Integrator::Euler,
+                    corvanta::Real tolerance = corvanta::DefaultTolerance);
+  // Step (F10) while stopped: it starts a record only where none is kept;
+  // true when it did.
+  bool NoteSingleStep(corvanta::Formula f, corvanta::Integrator kind = corvanta::Integrator::Euler,
+                      corvanta::Real tolerance = corvanta::DefaultTolerance);
   // The state before a command that can be undone (a run, the editor, the
   // velocity reset, Open).
   void NoteBeforeChange() {
@@ -37,8 +40,9 @@ class RunWatch {
   // step's sample is measured when it is next needed: before the next step
   // (while that step's threads work), before a change, or when the samples
   // are read.
-  void NoteBeforeStep(corvanta::Formula f) {
-    record_.BeforeStep(world_, f);
+  void NoteBeforeStep(corvanta::Formula f, corvanta::Integrator kind = corvanta::Integrator::Euler,
+                      corvanta::Real tolerance = corvanta::DefaultTolerance) {
+    record_.BeforeStep(world_, f, kind, tolerance);
     MeasurePendingSample();
   }
   void NoteStep(corvanta::Formula f);

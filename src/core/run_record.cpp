@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/integrators/stepper.h"
 #include "core/run_step.h"
 #include "core/world_history.h"
 
@@ -42,10 +43,12 @@ bool RunRecord::SameSlice(const Slice& a, const WorldState& w) {
   return true;
 }
 
-void RunRecord::Begin(const WorldState& w, Formula f) {
+void RunRecord::Begin(const WorldState& w, Formula f, Integrator kind, Real tolerance) {
   active_ = true;
   start_ = w;
   startLaw_ = law_ = f;
+  startKind_ = kind_ = kind;
+  startTolerance_ = tolerance_ = tolerance;
   Take(last_, w);
   steps_ = 0;
   changes_.clear();
@@ -58,18 +61,22 @@ void RunRecord::Clear() {
   changes_.shrink_to_fit();
 }
 
-void RunRecord::BeforeStep(const WorldState& w, Formula f) {
+void RunRecord::BeforeStep(const WorldState& w, Formula f, Integrator kind, Real tolerance) {
   if (!active_) return;
-  if (f == law_ && SameSlice(last_, w)) return;
+  if (f == law_ && kind == kind_ && SameReal(tolerance, tolerance_) && SameSlice(last_, w)) return;
   law_ = f;
+  kind_ = kind;
+  tolerance_ = tolerance;
   Take(last_, w);
   if (!changes_.empty() && changes_.back().Step == steps_) {
     // Two changes before the same step: the later one holds.
     changes_.back().Law = f;
+    changes_.back().Kind = kind;
+    changes_.back().Tolerance = tolerance;
     changes_.back().World = w;
     return;
   }
-  changes_.push_back({steps_, f, w});
+  changes_.push_back({steps_, f, kind, tolerance, w});
 }
 
 void RunRecord::AfterStep(const WorldState& w) {
@@ -82,14 +89,17 @@ std::int64_t ReplayRun(const RunRecord& r, WorldState& w,
                        const std::function<bool(std::int64_t, const WorldState&)>& visit) {
   RestoreSimulation(w, r.Start());
   Formula law = r.StartLaw();
+  Stepper stepper(r.StartKind(), r.StartTolerance());
   if (!visit(0, w)) return 0;
   auto change = r.Changes().begin();
   for (std::int64_t k = 0; k < r.Steps(); ++k) {
     for (; change != r.Changes().end() && change->Step == k; ++change) {
       RestoreSimulation(w, change->World);
       law = change->Law;
+      if (change->Kind != stepper.Kind() || !SameReal(change->Tolerance, stepper.Tolerance()))
+        stepper.Choose(change->Kind, change->Tolerance);
     }
-    RunOneStep(w, law, nullptr);
+    RunOneStep(w, law, nullptr, stepper);
     if (!visit(k + 1, w)) return k + 1;
   }
   return r.Steps();

@@ -1,14 +1,15 @@
 #pragma once
-// The record of a run: the world and the formula when it began, and every
-// change made between two of its steps (a new formula or dt, annihilation
-// switched, an editor's OK, a velocity reset, a restore) with the step at
-// which it took effect. Replaying the record gives the run again, bit for
+// The record of a run: the world, the formula and the integrator (with
+// adaptive's tolerance) when it began, and every change made between two of
+// its steps (a new formula, integrator or dt, annihilation switched, an
+// editor's OK, a velocity reset, a restore) with the step at which it took
+// effect. Replaying the record gives the run again, bit for
 // bit: the same worlds after the same steps.
 //
 // Changes are found, not announced: before each step the record compares
 // the world with what the record's last step left (the slots, their
 // parameters, the next-step arrays, dt, annihilation, the step count) and
-// the formula with the last one; a difference is kept as the whole world as
+// the formula and the integrator with the last ones; a difference is kept as the whole world as
 // it then was. The comparison and the copy after each step cost about as
 // much as copying the slots once more.
 
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "core/formula.h"
+#include "core/integrators/integrator.h"
 #include "core/world_state.h"
 
 namespace corvanta {
@@ -28,22 +30,29 @@ class RunRecord {
   struct Change {
     std::int64_t Step = 0;  // steps of the record done before it: it takes effect at step Step + 1
     Formula Law = Formula::E;
+    Integrator Kind = Integrator::Euler;
+    Real Tolerance = DefaultTolerance;
     WorldState World;       // the world from then on
   };
 
-  // A record from the world as it is and the formula in force.
-  void Begin(const WorldState& w, Formula f);
+  // A record from the world as it is and the formula and integrator in force.
+  void Begin(const WorldState& w, Formula f, Integrator kind = Integrator::Euler,
+             Real tolerance = DefaultTolerance);
   void Clear();
   bool Active() const { return active_; }
 
-  // Before a step under f: what changed since the last step is kept.
-  void BeforeStep(const WorldState& w, Formula f);
+  // Before a step under f and the integrator: what changed since the last
+  // step is kept.
+  void BeforeStep(const WorldState& w, Formula f, Integrator kind = Integrator::Euler,
+                  Real tolerance = DefaultTolerance);
   // After a step that completed (a failed step is not one).
   void AfterStep(const WorldState& w);
 
   std::int64_t Steps() const { return steps_; }
   const WorldState& Start() const { return start_; }
   Formula StartLaw() const { return startLaw_; }
+  Integrator StartKind() const { return startKind_; }
+  Real StartTolerance() const { return startTolerance_; }
   const std::vector<Change>& Changes() const { return changes_; }
 
  private:
@@ -71,6 +80,8 @@ class RunRecord {
   WorldState start_;
   Formula startLaw_ = Formula::E;
   Formula law_ = Formula::E;  // in force at the last step
+  Integrator startKind_ = Integrator::Euler, kind_ = Integrator::Euler;
+  Real startTolerance_ = DefaultTolerance, tolerance_ = DefaultTolerance;
   Slice last_;                // what the last step left
   std::int64_t steps_ = 0;
   std::vector<Change> changes_;
@@ -78,7 +89,9 @@ class RunRecord {
 
 // Replays r into w: w becomes the record's start (RestoreSimulation: the
 // view stays w's), then for each of the record's steps the changes made
-// before it, the step on this thread and the count. visit(k, w) is called
+// before it, the step of the integrator in force on this thread (one
+// Stepper for the whole replay, chosen afresh where the record's integrator
+// changes, as the run's was) and the count. visit(k, w) is called
 // with k = 0 for the start and after each step k; when it returns false the
 // replay stops. Returns the steps done. Throws what a step throws.
 std::int64_t ReplayRun(const RunRecord& r, WorldState& w,

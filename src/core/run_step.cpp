@@ -1,6 +1,7 @@
 #include "core/run_step.h"
 
 #include "core/arithmetic_check.h"
+#include "core/integrators/stepper.h"
 #include "core/time_step.h"
 
 namespace corvanta {
@@ -12,6 +13,10 @@ void RunOneStep(WorldState& w, Formula f, StepThreads* threads, SideWork side) {
   else
     AdvanceStep(w, f, side);
   CountStep(w, dt);
+}
+
+void RunOneStep(WorldState& w, Formula f, StepThreads* threads, Stepper& stepper, SideWork side) {
+  CountStep(w, stepper.Step(w, f, threads, side));
 }
 
 void CountStep(WorldState& w, Real stepDt) {

@@ -14,6 +14,7 @@
 namespace corvanta {
 
 class StepThreads;
+class Stepper;
 
 // AdvanceStep (on the threads, or on this thread without them), then
 // CountStep. A step that fails counts nothing and throws its error. side is
@@ -21,8 +22,13 @@ class StepThreads;
 // would wait for the others); what it throws fails the step.
 void RunOneStep(WorldState& w, Formula f, StepThreads* threads, SideWork side = {});
 
+// The step of the integrator the stepper holds (under euler the step above,
+// the same bits), then CountStep with the size it took: dt, or adaptive's
+// accepted step size.
+void RunOneStep(WorldState& w, Formula f, StepThreads* threads, Stepper& stepper, SideWork side = {});
+
 // StepCount one more (a 32-bit count that wraps as the machine's does) and
-// the step's dt added to SimulatedTime.
+// the step's size (dt, or the one the integrator took) added to SimulatedTime.
 void CountStep(WorldState& w, Real stepDt);
 
 // StepCount and SimulatedTime back to 0 (New, Open).

@@ -19,6 +19,9 @@ class ScriptedDialogs : public DialogService {
   std::deque<bool> YesNoAnswers;  // empty queue answers No
   std::deque<std::optional<std::int64_t>> CountAnswers;  // empty queue answers "cancelled"
   QStringList CountQuestions;
+  std::deque<std::optional<QString>> TextAnswers;  // empty queue answers "cancelled"
+  QStringList TextQuestions;
+  QString LastTextOffered;
   std::int64_t LastCountOffered = 0;
 
   QStringList Informations;
@@ -55,6 +58,11 @@ class ScriptedDialogs : public DialogService {
     const auto answer = CountAnswers.front();
     CountAnswers.pop_front();
     return answer;
+  }
+  std::optional<QString> AskText(QWidget*, const QString& text, const QString& initial) override {
+    TextQuestions << text;
+    LastTextOffered = initial;
+    return Pop(TextAnswers);
   }
 
  private:
