@@ -46,6 +46,7 @@ class OpeningDialogs : public DialogService {
   std::optional<std::int64_t> AskCount(QWidget*, const QString&, std::int64_t, std::int64_t) override {
     return std::nullopt;
   }
+  std::optional<QString> AskText(QWidget*, const QString&, const QString&) override { return std::nullopt; }
   int errors = 0;
 
  private:
