@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/integrators/stepper.h"
 #include "core/run_csv.h"
 #include "core/run_record.h"
 #include "core/run_step.h"
@@ -149,6 +150,49 @@ TEST(RunRecord, WithoutChangesTheRecordIsTheStartAloneAndAReplayCanStop) {
   ExpectSameWorld(replayed, run[4]);
   record.Clear();
   EXPECT_FALSE(record.Active());
+}
+
+// The integrator (and adaptive's tolerance) in force is part of the record:
+// a run on four threads whose integrator changes between steps, with and
+// without a change of the world, replays on this thread to the same bits.
+TEST(RunRecord, ReplayStepsUnderTheRecordedIntegrators) {
+  struct Change {
+    std::int64_t AfterStep;
+    Integrator Kind;
+    Real Tolerance;
+    bool MoveToo;  // the world changes before the same step
+  };
+  const Change changes[] = {
+      {3, Integrator::Yoshida4, DefaultTolerance, false},
+      {6, Integrator::Adaptive, 1e-9L, true},
+      {9, Integrator::Adaptive, 1e-12L, false},  // only the tolerance
+      {12, Integrator::Euler, DefaultTolerance, false},
+  };
+  StepThreads threads(4);
+  threads.UseThreads(4);
+  WorldState w = Swirl();
+  RunRecord record;
+  Stepper stepper(Integrator::Leapfrog);
+  record.Begin(w, Formula::E, stepper.Kind(), stepper.Tolerance());
+  for (std::int64_t k = 0; k < 16; ++k) {
+    for (const Change& c : changes) {
+      if (c.AfterStep != k) continue;
+      stepper.Choose(c.Kind, c.Tolerance);
+      if (c.MoveToo) w.VelU[8] += 0.125L;
+    }
+    record.BeforeStep(w, Formula::E, stepper.Kind(), stepper.Tolerance());
+    RunOneStep(w, Formula::E, &threads, stepper);
+    record.AfterStep(w);
+  }
+  EXPECT_EQ(record.StartKind(), Integrator::Leapfrog);
+  ASSERT_EQ(record.Changes().size(), 4u);
+  EXPECT_EQ(record.Changes()[2].Kind, Integrator::Adaptive);
+  EXPECT_TRUE(test::SameBits(record.Changes()[2].Tolerance, 1e-12L));
+  WorldState replayed;
+  EXPECT_EQ(ReplayRun(record, replayed, [](std::int64_t, const WorldState&) { return true; }), 16);
+  ExpectSameWorld(replayed, w);
+  // adaptive's steps are not dt: the sum shows they were adaptive's.
+  EXPECT_FALSE(test::SameBits(w.SimulatedTime, Swirl().SimulatedTime + 16 * Swirl().TimeStep));
 }
 
 TEST(RunRecord, AFailedStepIsNoStepOfTheRecord) {

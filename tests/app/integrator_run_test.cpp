@@ -1,0 +1,263 @@
+// The integrators in the window: Run > Integrator steps Go, Step and Run
+// Steps with the core's Stepper (the same bits), the status bar names it,
+// an opened commentary's "Integrator:" line selects it (a bad one is named
+// and ignored), adaptive's tolerance is asked for, the run's record replays
+// under the run's integrators, and Reverse Velocities measures the return.
+
+#include <QAction>
+#include <QActionGroup>
+#include <QFile>
+#include <QMenu>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTest>
+
+#include <cmath>
+#include <string>
+
+#include "app/run_controller.h"
+#include "app/run_watch.h"
+#include "app/status_text.h"
+#include "app/window_numbers.h"
+#include "core/integrators/stepper.h"
+#include "core/return_check.h"
+#include "core/run_record.h"
+#include "core/run_step.h"
+#include "run_fixture.h"
+#include "support/same_bits.h"
+
+namespace {
+
+using corvanta::Formula;
+using corvanta::Integrator;
+using corvanta::WorldState;
+
+class IntegratorRunTest : public RunTest {
+ protected:
+  // Opens a file of kPair with dt 0.005 (under E, as no commentary names one).
+  void OpenPair() {
+    const QString file = Path("pair.zel");
+    WriteConfig(file, kPair, 0.005L, 0.01L, 0);
+    form_->OpenNamedFile(file);
+  }
+
+  // Opens the shipped bound pair (its commentary chooses P).
+  void OpenBoundPair() {
+    form_->OpenNamedFile(QStringLiteral(CORVANTA_EXAMPLES_DIR "/bound-pair.zel"));
+    ASSERT_EQ(form_->CurrentFormula(), Formula::P);
+  }
+
+  QAction* IntegratorItem(Integrator k) const {
+    return Control<QAction>(("Integrator_" + std::string(corvanta::IntegratorName(k))).c_str());
+  }
+
+  // The menu's item, as a user picks it.
+  void Pick(Integrator k) { IntegratorItem(k)->trigger(); }
+
+  QString Status() const { return Control<StatusText>("StepStatus")->text(); }
+
+  // w after n counted steps of a fresh Stepper of the kind, as the core steps.
+  static WorldState CoreSteps(WorldState w, Formula f, Integrator k, corvanta::Real tolerance, int n) {
+    corvanta::Stepper s(k, tolerance);
+    for (int i = 0; i < n; ++i) corvanta::RunOneStep(w, f, nullptr, s);
+    return w;
+  }
+};
+
+// Go's run and Step (F10) under each integrator are the core's steps, bit for
+// bit, with the simulated time the sum of the sizes the steps took; the
+// status bar names every integrator but euler.
+TEST_F(IntegratorRunTest, TheChosenIntegratorStepsGoAndStepAsTheCoreDoes) {
+  struct Case {
+    Integrator Kind;
+    const char* Shown;  // what the status bar adds after t
+  };
+  for (const Case c : {Case{Integrator::Euler, ""}, Case{Integrator::Leapfrog, "    leapfrog"},
+                       Case{Integrator::Yoshida4, "    yoshida4"}, Case{Integrator::Adaptive, "    adaptive: step "}}) {
+    SCOPED_TRACE(corvanta::IntegratorName(c.Kind));
+    OpenPair();
+    Pick(c.Kind);
+    EXPECT_TRUE(IntegratorItem(c.Kind)->isChecked());
+    EXPECT_EQ(form_->CurrentIntegrator(), c.Kind);
+    const WorldState atGo = *world_;
+    Run(StopAt(12));
+    ASSERT_EQ(world_->StepCount, 12);
+    // Then three steps of Step, going on from Go's.
+    for (int i = 0; i < 3; ++i) Control<QAction>("Step1")->trigger();
+    const WorldState want = CoreSteps(atGo, Formula::E, c.Kind, corvanta::DefaultTolerance, 15);
+    EXPECT_EQ(corvanta::test::FirstDifference(*world_, want), "");
+    EXPECT_TRUE(corvanta::test::SameBits(world_->SimulatedTime, want.SimulatedTime));
+    EXPECT_EQ(world_->StepCount, 15);
+    const QString head = QStringLiteral("Step 15    t = %1").arg(RealText(world_->SimulatedTime));
+    if (c.Kind == Integrator::Adaptive) {
+      EXPECT_TRUE(Status().startsWith(head + QString::fromLatin1(c.Shown))) << Status().toStdString();
+      EXPECT_TRUE(Status().endsWith(QStringLiteral(", 0 rejected"))) << Status().toStdString();
+    } else {
+      EXPECT_EQ(Status(), head + QString::fromLatin1(c.Shown));
+    }
+  }
+}
+
+// A change of integrator during a run takes effect at the next step, and the
+// record's replay gives the run again bit for bit (also under adaptive with
+// a tolerance asked for).
+TEST_F(IntegratorRunTest, TheRecordReplaysUnderTheRunsIntegrators) {
+  OpenPair();
+  Pick(Integrator::Leapfrog);
+  dialogs_.TextAnswers.push_back(RealText(1e-9L));
+  Control<QAction>("Tolerance1")->trigger();
+  Run([&] {
+    if (world_->StepCount == 4) Pick(Integrator::Yoshida4);
+    if (world_->StepCount == 8) Pick(Integrator::Adaptive);
+    StopAt(14)();
+  });
+  ASSERT_EQ(world_->StepCount, 14);
+  const corvanta::RunRecord& record = form_->runWatch().Record();
+  EXPECT_EQ(record.StartKind(), Integrator::Leapfrog);
+  ASSERT_EQ(record.Changes().size(), 2u);
+  EXPECT_EQ(record.Changes()[1].Kind, Integrator::Adaptive);
+  EXPECT_TRUE(corvanta::test::SameBits(record.Changes()[1].Tolerance, 1e-9L));
+  WorldState replayed;
+  corvanta::ReplayRun(record, replayed, [](std::int64_t, const WorldState&) { return true; });
+  EXPECT_EQ(corvanta::test::FirstDifference(replayed, *world_), "");
+  EXPECT_TRUE(corvanta::test::SameBits(replayed.SimulatedTime, world_->SimulatedTime));
+
+}
+
+// A Go that continues a run after a stop begins a new record: adaptive starts
+// afresh with it (its first step size dt again), so the replay's steps are
+// the run's, where a step size below dt was kept from before the stop.
+TEST_F(IntegratorRunTest, AGoAfterAStopReplaysAdaptivesStepsFromTheStop) {
+  OpenBoundPair();
+  world_->TimeStep = 2;  // more than adaptive takes at its tolerance
+  Pick(Integrator::Adaptive);
+  Run(StopAt(5));
+  const corvanta::Real kept = form_->runController().CurrentStepper().NextStepSize(*world_, Formula::P);
+  ASSERT_LT(kept, 2);
+  Run(StopAt(9));
+  WorldState again;
+  corvanta::ReplayRun(form_->runWatch().Record(), again, [](std::int64_t, const WorldState&) { return true; });
+  EXPECT_EQ(corvanta::test::FirstDifference(again, *world_), "");
+  EXPECT_TRUE(corvanta::test::SameBits(again.SimulatedTime, world_->SimulatedTime));
+  EXPECT_TRUE(Status().contains(QStringLiteral("adaptive: step %1, ").arg(QLocale().toString(
+      static_cast<double>(form_->runController().CurrentStepper().NextStepSize(*world_, Formula::P)), 'g', 3))))
+      << Status().toStdString();
+}
+
+// The tolerance item takes a number above 0 and below 1, names it in its
+// caption and gives it to adaptive; anything else is an error box and
+// changes nothing.
+TEST_F(IntegratorRunTest, TheToleranceIsAskedForAndChecked) {
+  OpenPair();
+  auto* item = Control<QAction>("Tolerance1");
+  EXPECT_EQ(item->text(), QStringLiteral("Tolerance (%1) ...").arg(RealText(1e-15L)));
+  Pick(Integrator::Adaptive);
+  struct Case {
+    const char* Typed;
+    bool Taken;
+  };
+  for (const Case c : {Case{"0", false}, Case{"-1e-9", false}, Case{"1", false}, Case{"tight", false},
+                       Case{"", false}, Case{" 1e-10 ", true}}) {
+    SCOPED_TRACE(c.Typed);
+    dialogs_.Errors.clear();
+    dialogs_.TextAnswers.push_back(QString::fromLatin1(c.Typed));
+    item->trigger();
+    EXPECT_EQ(dialogs_.Errors.isEmpty(), c.Taken) << dialogs_.Errors.join('|').toStdString();
+    EXPECT_TRUE(corvanta::test::SameBits(form_->runController().CurrentStepper().Tolerance(),
+                                         c.Taken ? 1e-10L : 1e-15L));
+  }
+  EXPECT_EQ(item->text(), QStringLiteral("Tolerance (%1) ...").arg(RealText(1e-10L)));
+  dialogs_.TextAnswers.push_back(std::nullopt);  // cancelled: nothing changes
+  item->trigger();
+  EXPECT_TRUE(corvanta::test::SameBits(form_->Tolerance(), 1e-10L));
+  // Kept while another integrator runs, and adaptive's again when chosen.
+  Pick(Integrator::Euler);
+  Pick(Integrator::Adaptive);
+  EXPECT_TRUE(corvanta::test::SameBits(form_->runController().CurrentStepper().Tolerance(), 1e-10L));
+}
+
+// An opened configuration's commentary line selects the integrator; a line
+// that names none, or no line, leaves the one chosen; a bad line is named on
+// the status bar.
+TEST_F(IntegratorRunTest, AnOpenedCommentarysIntegratorLineSelectsIt) {
+  struct Case {
+    const char* Commentary;  // nullptr: no commentary file
+    Integrator Expected;
+    const char* Note;        // on the status bar, "" for none
+  };
+  const Case cases[] = {
+      {"A pair\nIntegrator: leapfrog\n", Integrator::Leapfrog, ""},
+      {"Integrator: YOSHIDA4  \r\nIntegrator: euler\r\n", Integrator::Yoshida4, ""},
+      {"Formula: P\nIntegrator: rk4\n", Integrator::Adaptive,
+       "The commentary's line \"Integrator: rk4\" names no integrator (euler, leapfrog, yoshida4, adaptive): "
+       "ignored"},
+      {"Integrator:leapfrog\n", Integrator::Adaptive, ""},  // not the line: no note either
+      {"A note\n", Integrator::Adaptive, ""},
+      {nullptr, Integrator::Adaptive, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Commentary ? c.Commentary : "no commentary");
+    Pick(Integrator::Adaptive);
+    form_->statusBar()->clearMessage();
+    const QString file = Path("named.zel");
+    WriteConfig(file, kPair, 0.005L, 0.01L, 0);
+    QFile::remove(Path("named.txt"));
+    if (c.Commentary) WriteBytes(Path("named.txt"), c.Commentary);
+    form_->OpenNamedFile(file);
+    EXPECT_EQ(form_->CurrentIntegrator(), c.Expected);
+    EXPECT_TRUE(IntegratorItem(c.Expected)->isChecked());
+    EXPECT_EQ(form_->statusBar()->currentMessage(), QString::fromLatin1(c.Note));
+  }
+  EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('|').toStdString();
+  // The next run steps under the integrator the commentary named.
+  WriteBytes(Path("named.txt"), "Integrator: leapfrog\n");
+  form_->OpenNamedFile(Path("named.zel"));
+  const WorldState atGo = *world_;
+  Run(StopAt(6));
+  EXPECT_EQ(corvanta::test::FirstDifference(*world_, CoreSteps(atGo, form_->CurrentFormula(), Integrator::Leapfrog,
+                                                                corvanta::DefaultTolerance, 6)),
+            "");
+}
+
+// Forward N steps, Reverse Velocities, N steps again: the status bar shows
+// how far the pondons are from where the run started. Leapfrog comes back to
+// the rounding, euler does not.
+TEST_F(IntegratorRunTest, ReverseVelocitiesAndTheReturnsDistanceOnTheStatusBar) {
+  struct Case {
+    Integrator Kind;
+    bool Returns;
+  };
+  for (const Case c : {Case{Integrator::Leapfrog, true}, Case{Integrator::Euler, false}}) {
+    SCOPED_TRACE(corvanta::IntegratorName(c.Kind));
+    OpenBoundPair();
+    Pick(c.Kind);
+    const WorldState start = *world_;
+    Run(StopAt(300));
+    ASSERT_EQ(world_->StepCount, 300);
+    const WorldState before = *world_;
+    Control<QAction>("ReverseVelocities1")->trigger();
+    for (int i = 1; i <= corvanta::MaxPondons; ++i) {
+      if (world_->Present[i] == 0) continue;
+      EXPECT_TRUE(corvanta::test::SameBits(world_->VelV[i], -before.VelV[i]));
+      EXPECT_TRUE(corvanta::test::SameBits(world_->NewW[i], -before.VelW[i]));
+    }
+    EXPECT_FALSE(Status().contains(QStringLiteral("back after")));
+    Run(StopAt(599));
+    EXPECT_FALSE(Status().contains(QStringLiteral("back after"))) << "one step early";
+    Control<QAction>("Step1")->trigger();
+    const corvanta::ReturnDistance d = corvanta::DistanceFrom(start, *world_);
+    EXPECT_TRUE(Status().endsWith(QStringLiteral("    back after 300 steps: |\u0394x| %1 (%2 of |x\u2080|)")
+                                      .arg(QLocale().toString(static_cast<double>(d.Largest), 'g', 3),
+                                           QLocale().toString(static_cast<double>(d.Relative), 'g', 3))))
+        << Status().toStdString();
+    if (c.Returns)
+      EXPECT_LT(d.Relative, 1e-15L) << static_cast<double>(d.Relative);
+    else
+      EXPECT_GT(d.Relative, 1e-6L) << static_cast<double>(d.Relative);
+    // Back to Start counts the world back before the return: the note goes.
+    form_->BackToStartClick();
+    EXPECT_FALSE(Status().contains(QStringLiteral("back after"))) << Status().toStdString();
+  }
+}
+
+}  // namespace
