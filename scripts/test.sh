@@ -23,7 +23,7 @@ echo "== thread sanitizer build (the threaded step, the pool and its waits)"
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 cmake -S "$here" -B "$here/build-tsan" -DCMAKE_BUILD_TYPE=Tsan -DCORVANTA_BUILD_BENCH=OFF >/dev/null
 cmake --build "$here/build-tsan" -j"$jobs" --target core_tests
-threaded='FastStepThreads|WorkerPool|WaitWord|StepThreads|ThreadCountTuner|ProgramOnThreads|SinCos'
+threaded='FastStepThreads|WorkerPool|WaitWord|StepThreads|ThreadCountTuner|ProgramOnThreads|SinCos|Integrators\.|Accelerations\.'
 ctest --test-dir "$here/build-tsan" --output-on-failure --no-tests=error -j"$jobs" --timeout 600 -R "$threaded"
 
 echo "== the Python package (pytest, Debian's interpreter, the normal build)"

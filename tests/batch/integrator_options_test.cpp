@@ -45,7 +45,7 @@ int Rows(const std::string& csv) {
   return lines - 1;
 }
 
-TEST(RunnerIntegrators, AreChosenByOptionOrCommentaryInAnyCase) {
+TEST(IntegratorOptions, AreChosenByOptionOrCommentaryInAnyCase) {
   test::TestFolder f;
   const std::string plain = PairFile(f);
   struct Case {
@@ -84,7 +84,7 @@ TEST(RunnerIntegrators, AreChosenByOptionOrCommentaryInAnyCase) {
   EXPECT_EQ(ends.size(), 4u);
 }
 
-TEST(RunnerIntegrators, RefuseBadValuesNamingThem) {
+TEST(IntegratorOptions, RefuseBadValuesNamingThem) {
   test::TestFolder f;
   const std::string input = PairFile(f);
   struct Case {
@@ -111,7 +111,7 @@ TEST(RunnerIntegrators, RefuseBadValuesNamingThem) {
 
 // --until T: the fixed-step integrators stop at the first step with t ≥ T;
 // adaptive ends its last step on T. With -n, whichever comes first.
-TEST(RunnerIntegrators, RunUntilATime) {
+TEST(IntegratorOptions, RunUntilATime) {
   test::TestFolder f;
   const std::string input = PairFile(f);
   struct Case {
@@ -148,7 +148,7 @@ std::vector<double> Values(const std::string& line) {
 
 // Forward 500 steps, reversed, 500 again: leapfrog is back where it began
 // (to 1e-15 of the largest coordinate); euler is not.
-TEST(RunnerIntegrators, ReverseAfterAStepRetracesTheRun) {
+TEST(IntegratorOptions, ReverseAfterAStepRetracesTheRun) {
   test::TestFolder f;
   const std::string input = PairFile(f);
   for (const char* kind : {"leapfrog", "euler"}) {
@@ -174,7 +174,7 @@ TEST(RunnerIntegrators, ReverseAfterAStepRetracesTheRun) {
   }
 }
 
-TEST(RunnerIntegrators, WriteTheSameBytesOnAnyThreadCountAndFailAsTheStepDoes) {
+TEST(IntegratorOptions, WriteTheSameBytesOnAnyThreadCountAndFailAsTheStepDoes) {
   test::TestFolder f;
   // Twelve pondons, two of them on one spot from the start: every
   // integrator's first evaluation divides by zero.
