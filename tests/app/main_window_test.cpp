@@ -179,6 +179,7 @@ const MenuItemCase kMenuItems[] = {
     {"ExportPlot1", "Export Plot (PNG) ...", Qt::Key_unknown, false},
     {"Step1", "Step", Qt::Key_F10, false},
     {"RunSteps1", "Run Steps ...", Qt::CTRL | Qt::Key_G, false},
+    {"ReverseVelocities1", "Reverse Velocities", Qt::Key_unknown, false},
 };
 
 TEST_F(MainWindowTest, MenuItemsHaveTheirCaptionsShortcutsAndPlaces) {

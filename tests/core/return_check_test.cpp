@@ -20,7 +20,7 @@ TEST(DistanceFrom, IsTheLargestCoordinateGapOverTheLargestStartCoordinate) {
     Real Dx, Dy, Dz;
     Real Largest;
   };
-  for (const Case c : {Case{"unmoved", 6, 0, 0, 0, 0}, Case{"x of slot 9", 9, -0.5L, 0, 0, 0.5L},
+  for (const Case& c : {Case{"unmoved", 6, 0, 0, 0, 0}, Case{"x of slot 9", 9, -0.5L, 0, 0, 0.5L},
                        Case{"z wins", 6, 0.25L, 0.125L, -2, 2}}) {
     SCOPED_TRACE(c.What);
     WorldState now = start;
