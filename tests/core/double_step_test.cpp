@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <algorithm>
 #include <optional>
 #include <random>
@@ -194,6 +195,51 @@ TEST(DoubleStep, ExamplePairsAgreeWithThe80BitRunOver1000Steps) {
       }
     }
     EXPECT_EQ(live, 2);
+  }
+}
+
+// The bytes of a double run do not depend on the machine that has the
+// target: every run's bytes are pinned here (an FNV-1a hash of the live
+// slots' positions and velocities as doubles), as this program gave them
+// with SLEEF 3.5 on AVX2 with FMA. A change of the library, of the target or
+// of the order of any operation shows here; the run's metadata
+// (DoubleTargetName) must then change with the pins.
+std::uint64_t StateHash(const WorldState& w) {
+  std::uint64_t h = 1469598103934665603ULL;
+  for (const int i : LivePondons(w)) {
+    const double v[6] = {(double)w.PosX[i], (double)w.PosY[i], (double)w.PosZ[i],
+                         (double)w.VelV[i], (double)w.VelU[i], (double)w.VelW[i]};
+    unsigned char bytes[sizeof v];
+    std::memcpy(bytes, v, sizeof v);
+    for (const unsigned char c : bytes) {
+      h ^= c;
+      h *= 1099511628211ULL;
+    }
+  }
+  return h;
+}
+
+TEST(DoubleStep, RunsGiveTheirPinnedBytes) {
+  if (!MachineHasDoubleTarget()) GTEST_SKIP() << "this machine has no AVX2 with FMA";
+  const struct {
+    const char* Name;
+    std::function<WorldState()> World;
+    Formula F;
+    int Steps;
+    std::uint64_t Hash;
+  } cases[] = {
+      {"se-pair", [] { return Example("se-pair.zel"); }, Formula::SE, 1000, 0x10b9538f9ce59bbfULL},
+      {"bound-pair", [] { return Example("bound-pair.zel"); }, Formula::P, 1000, 0x1b4abfd246c891e3ULL},
+      {"ring", [] { return Example("ring.zel"); }, Formula::E, 1000, 0x8b5c11014120de16ULL},
+      {"48 live, E", [] { return RandomWorld(77, 48, Bs::AllDifferent); }, Formula::E, 200, 0x5ce4478c8e45e0d5ULL},
+      {"48 live, P", [] { return RandomWorld(78, 48, Bs::Mixed); }, Formula::P, 200, 0xc97ff88af601d757ULL},
+      {"48 live, SE", [] { return RandomWorld(79, 48, Bs::AllEqual); }, Formula::SE, 200, 0x8348f12ae405ea70ULL},
+      {"45 live, SP", [] { return RandomWorld(80, 45, Bs::AllDifferent); }, Formula::SP, 200, 0xd0eb93f651051de5ULL},
+  };
+  for (const auto& c : cases) {
+    WorldState w = c.World();
+    AdvanceStepsDouble(w, c.F, c.Steps);
+    EXPECT_EQ(StateHash(w), c.Hash) << c.Name << ": 0x" << std::hex << StateHash(w);
   }
 }
 
