@@ -47,12 +47,40 @@ void MeasureMotion(const WorldState& w, RunQuantities& q) {
   q.MomentumZ = pz;
   q.Momentum = std::sqrt(px * px + py * py + pz * pz);
   q.AngularMomentum = std::sqrt(lx * lx + ly * ly + lz * lz);
+  q.AngularMomentumX = lx;
+  q.AngularMomentumY = ly;
+  q.AngularMomentumZ = lz;
   q.Spread = 0;
   if (live == 0) return;
   cx /= live;
   cy /= live;
   cz /= live;
   q.Spread = std::sqrt(std::max<Real>(0, r2 / live - (cx * cx + cy * cy + cz * cz)));
+}
+
+Conservation ConservedBy(const WorldState& w) {
+  Conservation c;
+  int first = 0;  // slots count from 1
+  for (const int i : LivePondons(w)) {
+    if (first == 0)
+      first = i;
+    else if (!(w.ParamA[i] == w.ParamA[first]) || !(w.ParamB[i] == w.ParamB[first]))
+      c.Energy = false;
+    if (!MovesAlongYZ(i)) c.Momentum = false;
+  }
+  c.Momentum = c.Momentum && c.Energy;
+  return c;
+}
+
+void MeasureDrift(const RunQuantities& start, RunQuantities& q) {
+  ExceptionFlagKeeper keep;
+  const auto length = [](Real x, Real y, Real z) { return std::sqrt(x * x + y * y + z * z); };
+  q.MomentumChange = length(q.MomentumX - start.MomentumX, q.MomentumY - start.MomentumY, q.MomentumZ - start.MomentumZ);
+  q.AngularMomentumChange = length(q.AngularMomentumX - start.AngularMomentumX,
+                                   q.AngularMomentumY - start.AngularMomentumY,
+                                   q.AngularMomentumZ - start.AngularMomentumZ);
+  q.EnergyError = start.Energy != 0 ? std::fabs(q.Energy - start.Energy) / std::fabs(start.Energy)
+                                    : std::numeric_limits<Real>::quiet_NaN();
 }
 
 namespace {

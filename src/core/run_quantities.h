@@ -9,9 +9,11 @@
 // (i, j) of Vp_j(r_ij); under E it is +grad Ve, so the pairs count with
 // -Ve_j. It is conserved, up to the integrator's error, only where every
 // pair's forces are equal and opposite (every live pondon with the same A
-// and B, none of them in slots 1 to 5, which move along x only). Under SE
+// and B; see ConservedBy). Under SE
 // and SP the law divides d by r^2, so no potential of the editor is its
 // own: no energy there, nor under zero acceleration.
+
+#include <limits>
 
 #include "core/formula.h"
 #include "core/real.h"
@@ -26,10 +28,27 @@ struct RunQuantities {
   Real MomentumX = 0, MomentumY = 0, MomentumZ = 0;  // sum of the velocities
   Real Momentum = 0;         // |sum v|
   Real AngularMomentum = 0;  // |sum r × v| about the origin
+  Real AngularMomentumX = 0, AngularMomentumY = 0, AngularMomentumZ = 0;  // sum r × v
   // Measured over every pair.
   Real SmallestDistance = 0;  // the smallest distance of two live pondons (0 with fewer than 2)
   Real Energy = 0;            // NaN where the formula has no energy (HasEnergy)
+  // How far the run has drifted from its start (MeasureDrift); NaN until
+  // measured against one.
+  Real EnergyError = std::numeric_limits<Real>::quiet_NaN();            // |E - E0| / |E0|
+  Real MomentumChange = std::numeric_limits<Real>::quiet_NaN();         // |sum v - (sum v)0|
+  Real AngularMomentumChange = std::numeric_limits<Real>::quiet_NaN();  // |sum r×v - (sum r×v)0|
 };
+
+// What the law keeps constant in w, up to the integrator's error: the energy
+// where every live pondon has the same A and B (the pair term uses the other
+// pondon's parameters, so only then are a pair's forces equal and opposite);
+// the momentum and the angular momentum where, besides, no slot 1 to 5 is
+// live (those move along x only). An empty world keeps both.
+struct Conservation {
+  bool Energy = true;
+  bool Momentum = true;  // sum v and sum r × v
+};
+Conservation ConservedBy(const WorldState& w);
 
 // Whether the formula's law has an energy (E and P).
 constexpr bool HasEnergy(Formula f) { return f == Formula::E || f == Formula::P; }
@@ -38,6 +57,10 @@ constexpr bool HasEnergy(Formula f) { return f == Formula::E || f == Formula::P;
 void MeasureMotion(const WorldState& w, RunQuantities& q);
 // The pair quantities of q: SmallestDistance and Energy.
 void MeasurePairs(const WorldState& w, Formula f, RunQuantities& q);
+// The drift of q from start (both measured, the energy under the same
+// formula): EnergyError (NaN where either energy is NaN or E0 is 0),
+// MomentumChange, AngularMomentumChange.
+void MeasureDrift(const RunQuantities& start, RunQuantities& q);
 // All of them. None raises a floating-point flag that the step's check
 // could see; a quantity that overflows is an infinity or a NaN.
 RunQuantities MeasureRun(const WorldState& w, Formula f);

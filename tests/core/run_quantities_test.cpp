@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/arithmetic_check.h"
+#include "core/integrators/stepper.h"
 #include "core/run_quantities.h"
 #include "core/time_step.h"
 #include "support/test_world.h"
@@ -135,6 +136,73 @@ TEST(RunEnergy, DriftFallsAsTheTimeStepFallsUnderEAndP) {
     EXPECT_GT(coarse, 0);
     EXPECT_LT(coarse, 0.05L);
   }
+}
+
+// What ConservedBy says a world keeps is what a run of it keeps: where it
+// says kept, yoshida4's small steps hold the quantity to the rounding; where
+// it says not, the law itself moves it far more.
+TEST(ConservedBy, SaysWhatARunOfTheWorldKeeps) {
+  struct Case {
+    const char* Name;
+    std::vector<test::TestPondon> Pondons;
+    bool Energy, Momentum;
+  };
+  const Case cases[] = {
+      {"equal A and B, slots 6 and up",
+       {{6, 0, 0, 0, 0, 0.3L, 0.1L}, {9, 2.2L, 0, 0.4L, 0, -0.3L, 0}, {14, 1, 1.9L, -0.5L, 0.2L, 0, 0}},
+       true, true},
+      {"unequal B", {{6, 0, 0, 0, 0, 0.3L, 0.1L, 1, 1}, {9, 2.2L, 0, 0.4L, 0, -0.3L, 0, 1, 1.6L}}, false, false},
+      {"unequal A", {{6, 0, 0, 0, 0, 0.3L, 0.1L, 1, 1}, {9, 2.2L, 0, 0.4L, 0, -0.3L, 0, 2, 1}}, false, false},
+      {"a live slot 3", {{3, 0, 0, 0, 0.2L}, {9, 2.2L, 0.5L, 0.4L, 0, -0.3L, 0}}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const WorldState start = test::MakeWorld(c.Pondons, 0.01L);
+    const Conservation said = ConservedBy(start);
+    EXPECT_EQ(said.Energy, c.Energy);
+    EXPECT_EQ(said.Momentum, c.Momentum);
+    WorldState w = start;
+    Stepper s(Integrator::Yoshida4);
+    for (int k = 0; k < 300; ++k) s.Step(w, Formula::P, nullptr);
+    RunQuantities q0 = MeasureRun(start, Formula::P), q = MeasureRun(w, Formula::P);
+    MeasureDrift(q0, q);
+    if (c.Energy)
+      EXPECT_LT(q.EnergyError, 1e-9L) << static_cast<double>(q.EnergyError);
+    else
+      EXPECT_GT(q.EnergyError, 1e-5L) << static_cast<double>(q.EnergyError);
+    if (c.Momentum) {
+      EXPECT_LT(q.MomentumChange, 1e-15L) << static_cast<double>(q.MomentumChange);
+      EXPECT_LT(q.AngularMomentumChange, 1e-14L) << static_cast<double>(q.AngularMomentumChange);
+    } else {
+      EXPECT_GT(q.MomentumChange, 1e-5L) << static_cast<double>(q.MomentumChange);
+    }
+  }
+  EXPECT_TRUE(ConservedBy(WorldState{}).Momentum);  // nothing live: nothing to lose
+}
+
+// The drift against the start: the change of each vector as a length, and
+// the energy's relative to |E0| (none where E0 is 0 or an energy is NaN).
+TEST(MeasureDrift, MeasuresEachChangeFromTheStart) {
+  RunQuantities start, now;
+  start.MomentumX = 1;
+  start.MomentumY = 0.5L;
+  now.MomentumX = 1.75L;
+  now.MomentumY = -0.5L;  // (0.75, -1, 0): 1.25
+  start.AngularMomentumZ = 2;
+  now.AngularMomentumY = 0.5L;  // (0, 0.5, -2)
+  start.Energy = -4;
+  now.Energy = -3;
+  MeasureDrift(start, now);
+  EXPECT_EQ(now.MomentumChange, 1.25L);
+  EXPECT_EQ(now.AngularMomentumChange, std::sqrt(4.25L));
+  EXPECT_EQ(now.EnergyError, 0.25L);
+  start.Energy = 0;
+  MeasureDrift(start, now);
+  EXPECT_TRUE(std::isnan(now.EnergyError));
+  start.Energy = 1;
+  now.Energy = NAN;
+  MeasureDrift(start, now);
+  EXPECT_TRUE(std::isnan(now.EnergyError));
 }
 
 }  // namespace
