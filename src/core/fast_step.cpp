@@ -5,6 +5,7 @@
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -37,6 +38,12 @@ struct LiveSlots {
   Real X[MaxPondons], Y[MaxPondons], Z[MaxPondons];
   Real A[MaxPondons], B[MaxPondons];
   Real NegB[MaxPondons];  // -B: (-B)/r is -(B/r) bit for bit
+  // The lowest packed index whose B has the same bits as a's. Where two
+  // ends share it, every factor that takes the other end's B has the same
+  // argument at both ends, bit for bit, and is computed once for both: the
+  // same call on the same argument gives the same bits and raises the same
+  // flags.
+  int SameB[MaxPondons];
   // Pair (a, b) with a < b is number RowStart[a] + b; the pairs are numbered
   // row by row: (0, 1), (0, 2), ..., (1, 2), ...
   int RowStart[MaxPondons];
@@ -101,6 +108,35 @@ inline void Add(Real& sum, Real term) {
   }
 }
 
+// The bits of an 80-bit real, its ten bytes and nothing of the padding.
+struct RealKey {
+  std::uint64_t Significand;
+  std::uint16_t SignAndExponent;
+  bool operator==(const RealKey&) const = default;
+};
+
+RealKey KeyOf(Real v) {
+  unsigned char bytes[sizeof(Real)];
+  std::memcpy(bytes, &v, sizeof(Real));
+  RealKey k;
+  std::memcpy(&k.Significand, bytes, 8);
+  std::memcpy(&k.SignAndExponent, bytes + 8, 2);
+  return k;
+}
+
+void FindEqualB(LiveSlots& l) {
+  RealKey keys[MaxPondons];
+  for (int a = 0; a < l.N; ++a) {
+    keys[a] = KeyOf(l.B[a]);
+    int c = 0;
+    while (!(keys[c] == keys[a])) ++c;
+    l.SameB[a] = c;
+  }
+}
+
+// Whether the pair's two ends have B of the same bits.
+inline bool EqualB(const LiveSlots& l, int a, int b) { return l.SameB[a] == l.SameB[b]; }
+
 LiveSlots PackLiveSlots(const WorldState& w, const SlotPositions& at) {
   LiveSlots l;
   for (const int i : LivePondons(w)) {
@@ -114,6 +150,7 @@ LiveSlots PackLiveSlots(const WorldState& w, const SlotPositions& at) {
     l.NegB[a] = -l.B[a];
   }
   for (int a = 0; a < l.N; ++a) l.RowStart[a] = a * l.N - a * (a + 1) / 2 - a - 1;
+  FindEqualB(l);
   return l;
 }
 
@@ -226,11 +263,11 @@ void Distances(const LiveSlots& l, PairValues& v, const PairShare& share) {
       v.K[p] = r2;
       if constexpr (F == Formula::E) {
         v.T[p].FLo = l.NegB[b] / r;
-        v.T[p].FHi = ownE / r;
+        if (!EqualB(l, a, b)) v.T[p].FHi = ownE / r;
       } else if constexpr (F == Formula::P) {
         v.R[p] = r;
         v.T[p].FLo = l.B[b] / r;
-        v.T[p].FHi = ownP / r;
+        if (!EqualB(l, a, b)) v.T[p].FHi = ownP / r;
       } else if constexpr (F == Formula::SE || F == Formula::SP) {
         v.R[p] = r;
         v.Q[p] = r * ParamD;
@@ -272,18 +309,20 @@ void QAndGForSE(const LiveSlots& l, PairValues& v, const PairShare& share) {
       v.KQ[p] = q;
       v.S[p] = (v.S[p] * CD) + 1;
       v.T[p].FLo = l.NegB[b] / q;
-      v.T[p].FHi = own / q;
+      if (!EqualB(l, a, b)) v.T[p].FHi = own / q;
     }
   });
 }
 
 // Under P: ln r, once for 1 − ln r and for both ends' Power(r, B/r).
 void LogOfRForP(const LiveSlots& l, PairValues& v, const PairShare& share) {
-  ForPairs(l, share, [&](int p) {
-    const Real lnR = logl(v.R[p]);
-    v.T[p].OneMinusLnR = 1 - lnR;
-    v.T[p].FLo = v.T[p].FLo * lnR;
-    v.T[p].FHi = v.T[p].FHi * lnR;
+  ForRows(l, share, [&](int a, int b, int p, int rowEnd) {
+    for (; p < rowEnd; ++p, ++b) {
+      const Real lnR = logl(v.R[p]);
+      v.T[p].OneMinusLnR = 1 - lnR;
+      v.T[p].FLo = v.T[p].FLo * lnR;
+      if (!EqualB(l, a, b)) v.T[p].FHi = v.T[p].FHi * lnR;
+    }
   });
 }
 
@@ -301,14 +340,16 @@ void LogOfRForSP(const LiveSlots& l, PairValues& v, const PairShare& share) {
       const Real g = (v.S[p] * CD) + 1;
       v.KQ[p] = q;
       v.T[p].FLo = (l.B[b] / q) * lnR;
-      v.T[p].FHi = (l.B[a] / q) * lnR;
+      if (!EqualB(l, a, b)) v.T[p].FHi = (l.B[a] / q) * lnR;
       v.S[p] = q - g * (lnR * r);
     }
   });
 }
 
 // Power(x, y) is e^(y·ln x): the logarithms with their y, then the
-// exponentials, 1 over the powers of the denominator, and the factors.
+// exponentials, 1 over the powers of the denominator, and the factors; Hi's
+// factor is Lo's where the two ends have B of the same bits (its exponent
+// was then never computed apart).
 template <Formula F>
 void Powers(const LiveSlots& l, PairValues& v, const PairShare& share) {
   constexpr bool Sine = F == Formula::SE || F == Formula::SP;
@@ -321,7 +362,9 @@ void Powers(const LiveSlots& l, PairValues& v, const PairShare& share) {
   ForPairs(l, share, [&](int p) { v.K[p] = 1 / expl(v.K[p]); });  // 1/(r²)^1.5 or 1/(r²)^1
   if constexpr (Sine) ForPairs(l, share, [&](int p) { v.KQ[p] = 1 / expl(v.KQ[p]); });  // 1/q²
   ForPairs(l, share, [&](int p) { v.T[p].FLo = expl(v.T[p].FLo); });
-  ForPairs(l, share, [&](int p) { v.T[p].FHi = expl(v.T[p].FHi); });
+  ForRows(l, share, [&](int a, int b, int p, int rowEnd) {
+    for (; p < rowEnd; ++p, ++b) v.T[p].FHi = EqualB(l, a, b) ? v.T[p].FLo : expl(v.T[p].FHi);
+  });
 }
 
 // The part of Lo's term before A, along each axis (see PairTerm).

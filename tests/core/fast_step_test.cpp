@@ -526,6 +526,89 @@ TEST(FastStepThreads, SideWorkSeesTheWorldBeforeTheStepAndChangesNoBits) {
 }
 
 // ---------------------------------------------------------------------------
+// equal B
+
+// Where two live pondons have B of the same bits, the step computes their
+// factors' exponential (and the exponent before it) once for both ends. The
+// B of a world, by pattern: every live pondon the same, every one different,
+// or a few values shared by many, among them values that have the same
+// significand and differ in the exponent or the sign only (0.75, 1.5, -0.75,
+// 0.375), and +0 beside -0, so that a key that sees less than all ten bytes
+// shares a factor it must not. Annihilating twins keep their shared B.
+struct EqualBCase {
+  const char* name;
+  std::vector<Real> values;  // slot i takes values[i % size]; empty: all different
+};
+
+const EqualBCase EqualBCases[] = {
+    {"all equal", {0.8125L}},
+    {"all different", {}},
+    {"mixed", {0.75L, 1.5L, 0.75L, -0.75L, 0.375L, 1.1L, 0.75L}},
+    {"mixed with signed zeros", {0.0L, 0.6L, -0.0L, 0.6L, 1.2L}},
+};
+
+void PrintTo(const EqualBCase& c, std::ostream* os) { *os << c.name; }
+
+WorldState WithB(WorldState w, const EqualBCase& c) {
+  if (c.values.empty()) return w;  // RandomWorld's B differ but for twins
+  for (int i = 1; i <= MaxPondons; ++i) {
+    const bool twin = i % 2 == 0 && w.ParamB[i] == w.ParamB[i - 1] && w.ParamA[i] == w.ParamA[i - 1];
+    w.ParamB[i] = twin ? w.ParamB[i - 1] : c.values[i % c.values.size()];
+  }
+  return w;
+}
+
+class EqualB : public testing::TestWithParam<EqualBCase> {};
+
+TEST_P(EqualB, SameBitsAsTheReferenceOnEveryThreadCount) {
+  for (Formula f : AllFormulas) {
+    SCOPED_TRACE(FormulaName(f));
+    const WorldState start = WithB(RandomWorld(31, true, 0.7), GetParam());
+    const RunOutcome out = RunInLockstep(start, f, 150);
+    EXPECT_EQ(out.Steps, 150) << "the run ended early: " << out.Error.value_or("a difference");
+  }
+}
+
+// An overflowing factor, where the two ends of the failing pair share their
+// B (and so their call) and where they do not, among many pondons that share
+// theirs: the same error, from the same pair, with the same state as the
+// reference, on every thread count.
+TEST_P(EqualB, OverflowingFactorGivesTheSameErrorAndState) {
+  StepThreads pool(8);
+  std::vector<ThreadedStep> kinds = StepsOnEveryThreadCount(pool);
+  for (const bool sharedCall : {true, false}) {
+    for (Formula f : {Formula::E, Formula::P, Formula::SE, Formula::SP}) {
+      SCOPED_TRACE(std::string(FormulaName(f)) + (sharedCall ? ", both ends' B equal" : ", one end's"));
+      WorldState start = WithB(RandomWorld(37, false, 0.8), GetParam());
+      const Real huge = f == Formula::E || f == Formula::SE ? -40000 : 40000;
+      start.Present[30] = start.Present[33] = 1;
+      start.ParamB[30] = huge;
+      start.ParamB[33] = sharedCall ? huge : start.ParamB[33];
+      start.PosX[33] = start.PosX[30] + 0.125L;
+      start.PosY[33] = start.PosY[30];
+      start.PosZ[33] = start.PosZ[30];
+      SyncAllSlotCopies(start);
+      WorldState ref = start;
+      const auto refError = StepOrError(ref, f, AdvanceStepReference);
+      ASSERT_TRUE(refError.has_value()) << "the world does not fail and tests nothing";
+      for (ThreadedStep& kind : kinds) {
+        SCOPED_TRACE(kind.Name());
+        WorldState fast = start;
+        EXPECT_EQ(StepOrError(fast, f, [&](WorldState& w, Formula g) { kind(w, g); }), refError);
+        EXPECT_EQ(FirstDifference(fast, ref), "");
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Worlds, EqualB, testing::ValuesIn(EqualBCases),
+                         [](const testing::TestParamInfo<EqualBCase>& info) {
+                           std::string name = info.param.name;
+                           std::replace(name.begin(), name.end(), ' ', '_');
+                           return name;
+                         });
+
+// ---------------------------------------------------------------------------
 // sincosl
 
 // r·D for distances up to beyond any world's (D = 2.25), densely, then
