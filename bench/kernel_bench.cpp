@@ -6,18 +6,22 @@
 //    the law's divisions, each alone on ready values in its own loop, which
 //    with the calls make the floor of a step that leaves out nothing else,
 //    and the three fused in one kernel (the divisions beside the calls);
+//    the same step and calls on a world whose B are all equal (one factor
+//    call per pair then serves both ends);
 //  - 48 live: the speed-up of 2, 4 and 8 threads over one;
 //  - the step time for 8, 16, 32 and 48 live pondons on 1, 2, 4 and 8 threads;
 //  - below 16 live: one thread against all 8, where the pool's threshold
 //    (StepThreads::Threshold) is to lie, and the pool's own choice.
 // Every figure is the median of interleaved repetitions (the order of all
 // runs is shuffled, so a busy spell of a shared machine spreads over all of
-// them); the spread of the repetitions is printed as the noise.
+// them); the spread of the repetitions is printed as the noise. The
+// one-thread benchmarks run on the first CPU the process was given.
 //
 // The time step is 0, so every iteration works on the same positions.
 // Options of Google Benchmark apply; --benchmark_filter=Step/E/ runs a part.
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cmath>
@@ -40,17 +44,51 @@ namespace corvanta {
 namespace {
 
 constexpr int Repetitions = 7;
+// The one-thread step at 48 live and its calls alone, whose ratio is the
+// yardstick: more repetitions, shuffled among the others.
+constexpr int YardstickRepetitions = 15;
 constexpr double MinSeconds = 0.05;
 const Formula Laws[] = {Formula::E, Formula::P, Formula::SE, Formula::SP};
 const int ThreadCounts[] = {1, 2, 4, 8};
 const int LiveCounts[] = {8, 16, 32, 48};
 const int SmallLiveCounts[] = {4, 6, 8, 10, 12, 14, 16};
 
+// The one-thread benchmarks run on one CPU of those the process was given,
+// the first, so that their figures do not depend on where the system moves
+// them; the threaded ones on all of them.
+class OnOneCpu {
+ public:
+  OnOneCpu() {
+    CPU_ZERO(&given_);
+    if (sched_getaffinity(0, sizeof given_, &given_) != 0) return;
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+      if (!CPU_ISSET(c, &given_)) continue;
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(c, &one);
+      pinned_ = sched_setaffinity(0, sizeof one, &one) == 0;
+      return;
+    }
+  }
+  ~OnOneCpu() {
+    if (pinned_) sched_setaffinity(0, sizeof given_, &given_);
+  }
+  OnOneCpu(const OnOneCpu&) = delete;
+  OnOneCpu& operator=(const OnOneCpu&) = delete;
+
+ private:
+  cpu_set_t given_;
+  bool pinned_ = false;
+};
+
 // The benchmarks' 48 pondons with `live` of them live, spread over the slots.
-WorldState BenchWorld(int live) {
+// With equalB every B is the first pondon's, as in the shipped examples.
+WorldState BenchWorld(int live, bool equalB = false) {
   WorldState w;
   PutBenchPondons(w);
   w.TimeStep = 0;
+  if (equalB)
+    for (int i = 1; i <= MaxPondons; ++i) w.ParamB[i] = w.ParamB[1];
   for (int i = 1; i <= MaxPondons; ++i) w.Present[i] = 0;
   for (int k = 0; k < live; ++k) w.Present[k * MaxPondons / live + 1] = 1;
   return w;
@@ -64,9 +102,10 @@ StepThreads& Pool() {
 
 // A step on exactly `threads` threads (1: the one-thread AdvanceStep), or
 // with threads = 0 on those the pool chooses.
-void Step(benchmark::State& state, Formula f, int threads, int live) {
-  WorldState w = BenchWorld(live);
+void Step(benchmark::State& state, Formula f, int threads, int live, bool equalB = false) {
+  WorldState w = BenchWorld(live, equalB);
   if (threads == 1) {
+    const OnOneCpu pin;
     for (auto _ : state) {
       AdvanceStep(w, f);
       benchmark::ClobberMemory();
@@ -82,6 +121,7 @@ void Step(benchmark::State& state, Formula f, int threads, int live) {
 }
 
 void ReferenceStep(benchmark::State& state, Formula f) {
+  const OnOneCpu pin;
   WorldState w = BenchWorld(MaxPondons);
   for (auto _ : state) {
     AdvanceStepReference(w, f);
@@ -89,14 +129,39 @@ void ReferenceStep(benchmark::State& state, Formula f) {
   }
 }
 
-// The arguments of every transcendental call of one fast step, by function.
-struct Calls {
-  std::vector<Real> Sqrt, Log, Exp, Sin, Cos, SinCos;
+// The arguments of every transcendental call of one fast step, by kind of
+// call, each in its own array and in the order the step calls them: the
+// squared distances, then per formula the logarithms' arguments and the
+// exponentials' (1.5·ln r² or ln r², 2·ln q, then the factors' exponents of
+// the lower ends, then those of the higher ones where the ends' B differ:
+// where they are equal the step calls once for both), and r·D for the sine
+// and cosine. Kept in one block of fixed layout, each array at the same
+// place at every run of the benchmark and none at a multiple of 4 KiB from
+// the results (a load and a store that far apart slow each other down).
+struct CallArgs {
+  static constexpr int Pairs = MaxPondons * (MaxPondons - 1) / 2;
+  Real Sqrt[Pairs];
+  Real Log[3 * Pairs];
+  Real Exp[4 * Pairs];
+  Real Trig[Pairs];
+  int Logs = 0, Exps = 0, Trigs = 0;
 };
 
-Calls CallsOfOneStep(const WorldState& w, Formula f) {
-  Calls c;
+struct CallResults {
+  Real Out[4 * CallArgs::Pairs + 40];  // offset from the arguments by the block's odd size
+  Real Cos[CallArgs::Pairs];
+};
+
+struct alignas(64) CallBlock {
+  CallArgs Args;
+  Real Gap[5];  // the results 80 bytes past a 64-byte line of the arguments
+  CallResults Results;
+};
+
+void PrepareCalls(const WorldState& w, Formula f, CallArgs& c) {
   const Real C = ParamC, D = ParamD;
+  std::vector<Real> logs, firstExps, lo, hi, trig;
+  int pairs = 0;
   for (int i = 1; i <= MaxPondons; ++i) {
     for (int j = i + 1; j <= MaxPondons; ++j) {
       if (w.Present[i] == 0 || w.Present[j] == 0) continue;
@@ -106,32 +171,34 @@ Calls CallsOfOneStep(const WorldState& w, Formula f) {
       const Real r2 = (dx * dx + dy * dy) + dz * dz;
       const Real r = sqrtl(r2);
       const Real Bi = w.ParamB[i], Bj = w.ParamB[j];
-      c.Sqrt.push_back(r2);
+      const bool same = std::memcmp(&Bi, &Bj, RealBytes) == 0;
+      c.Sqrt[pairs++] = r2;
       switch (f) {
         case Formula::E:
-          c.Log.push_back(r2);
-          c.Exp.insert(c.Exp.end(), {1.5L * logl(r2), -Bj / r, -Bi / r});
+          logs.push_back(r2);
+          firstExps.push_back(1.5L * logl(r2));
+          lo.push_back(-Bj / r);
+          if (!same) hi.push_back(-Bi / r);
           break;
         case Formula::P:
-          c.Log.insert(c.Log.end(), {r2, r});
-          c.Exp.insert(c.Exp.end(), {1.5L * logl(r2), (Bj / r) * logl(r), (Bi / r) * logl(r)});
+          logs.insert(logs.end(), {r2, r});
+          firstExps.push_back(1.5L * logl(r2));
+          lo.push_back((Bj / r) * logl(r));
+          if (!same) hi.push_back((Bi / r) * logl(r));
           break;
         case Formula::SE:
         case Formula::SP: {
           const Real q = (sinl(r * D) * C) + r;
-          if (StepUsesSinCos()) {
-            c.SinCos.push_back(r * D);
-          } else {
-            c.Sin.push_back(r * D);
-            c.Cos.push_back(r * D);
-          }
-          c.Log.insert(c.Log.end(), {r2, q});
-          c.Exp.insert(c.Exp.end(), {logl(r2), 2 * logl(q)});
+          trig.push_back(r * D);
+          logs.insert(logs.end(), {r2, q});
+          if (f == Formula::SP) logs.push_back(r);
+          firstExps.insert(firstExps.end(), {logl(r2), 2 * logl(q)});
           if (f == Formula::SE) {
-            c.Exp.insert(c.Exp.end(), {-Bj / q, -Bi / q});
+            lo.push_back(-Bj / q);
+            if (!same) hi.push_back(-Bi / q);
           } else {
-            c.Log.push_back(r);
-            c.Exp.insert(c.Exp.end(), {(Bj / q) * logl(r), (Bi / q) * logl(r)});
+            lo.push_back((Bj / q) * logl(r));
+            if (!same) hi.push_back((Bi / q) * logl(r));
           }
           break;
         }
@@ -140,24 +207,60 @@ Calls CallsOfOneStep(const WorldState& w, Formula f) {
       }
     }
   }
-  return c;
+  c.Logs = static_cast<int>(logs.size());
+  std::copy(logs.begin(), logs.end(), c.Log);
+  std::vector<Real> exps = firstExps;
+  exps.insert(exps.end(), lo.begin(), lo.end());
+  exps.insert(exps.end(), hi.begin(), hi.end());
+  c.Exps = static_cast<int>(exps.size());
+  std::copy(exps.begin(), exps.end(), c.Exp);
+  c.Trigs = static_cast<int>(trig.size());
+  std::copy(trig.begin(), trig.end(), c.Trig);
 }
 
 // The calls alone: each kind in its own loop over ready arguments, each
-// result stored, as a kernel that does nothing else would.
-void CallsAlone(benchmark::State& state, Formula f) {
-  const Calls c = CallsOfOneStep(BenchWorld(MaxPondons), f);
-  std::vector<Real> out(3 * c.Exp.size() + c.Sqrt.size() + 8);
-  Real* o = out.data();
+// result stored, as a kernel that does nothing else would; on one CPU.
+void CallsAlone(benchmark::State& state, Formula f, bool equalB) {
+  const OnOneCpu pin;
+  static CallBlock block;
+  CallArgs& c = block.Args;
+  CallResults& o = block.Results;
+  PrepareCalls(BenchWorld(MaxPondons, equalB), f, c);
+  const bool sinCos = StepUsesSinCos();
   for (auto _ : state) {
-    for (std::size_t k = 0; k < c.Sqrt.size(); ++k) o[k] = sqrtl(c.Sqrt[k]);
-    for (std::size_t k = 0; k < c.Log.size(); ++k) o[k] = logl(c.Log[k]);
-    for (std::size_t k = 0; k < c.Exp.size(); ++k) o[k] = expl(c.Exp[k]);
-    for (std::size_t k = 0; k < c.SinCos.size(); ++k) sincosl(c.SinCos[k], &o[2 * k], &o[2 * k + 1]);
-    for (std::size_t k = 0; k < c.Sin.size(); ++k) o[k] = sinl(c.Sin[k]);
-    for (std::size_t k = 0; k < c.Cos.size(); ++k) o[k] = cosl(c.Cos[k]);
+    for (int k = 0; k < CallArgs::Pairs; ++k) o.Out[k] = sqrtl(c.Sqrt[k]);
+    for (int k = 0; k < c.Logs; ++k) o.Out[k] = logl(c.Log[k]);
+    for (int k = 0; k < c.Exps; ++k) o.Out[k] = expl(c.Exp[k]);
+    if (sinCos) {
+      for (int k = 0; k < c.Trigs; ++k) sincosl(c.Trig[k], &o.Out[k], &o.Cos[k]);
+    } else {
+      for (int k = 0; k < c.Trigs; ++k) o.Cos[k] = cosl(c.Trig[k]);
+      for (int k = 0; k < c.Trigs; ++k) o.Out[k] = sinl(c.Trig[k]);
+    }
     benchmark::ClobberMemory();
   }
+}
+
+// The calls of one step in the old arrangement (the fused floor's): every
+// kind's arguments in a vector of its own.
+struct Calls {
+  std::vector<Real> Sqrt, Log, Exp, Sin, Cos, SinCos;
+};
+
+Calls CallsOfOneStep(const WorldState& w, Formula f) {
+  static CallArgs c;
+  PrepareCalls(w, f, c);
+  Calls out;
+  out.Sqrt.assign(c.Sqrt, c.Sqrt + CallArgs::Pairs);
+  out.Log.assign(c.Log, c.Log + c.Logs);
+  out.Exp.assign(c.Exp, c.Exp + c.Exps);
+  if (StepUsesSinCos()) {
+    out.SinCos.assign(c.Trig, c.Trig + c.Trigs);
+  } else {
+    out.Sin.assign(c.Trig, c.Trig + c.Trigs);
+    out.Cos.assign(c.Trig, c.Trig + c.Trigs);
+  }
+  return out;
 }
 
 // What a term of a slot's sum needs, ready: the pair's part before A along
@@ -205,6 +308,7 @@ void SumAll(const std::vector<ReadyTerm>& terms, Real* out) {
 // are left (each term (v·A)·B, times the factor, under P times 1 - ln r,
 // then added; slots 1 to 5 along x only).
 void SumsAlone(benchmark::State& state, Formula f) {
+  const OnOneCpu pin;
   const WorldState w = BenchWorld(MaxPondons);
   std::vector<ReadyTerm> terms;
   for (int i = 1; i <= MaxPondons; ++i)
@@ -230,6 +334,7 @@ void SumsAlone(benchmark::State& state, Formula f) {
 // SP), and 1 over each power of the denominator (one under E and P, two
 // under SE and SP).
 void DivisionsAlone(benchmark::State& state, Formula f) {
+  const OnOneCpu pin;
   const WorldState w = BenchWorld(MaxPondons);
   const int perPair = f == Formula::SE || f == Formula::SP ? 4 : 3;
   std::vector<Real> num, den;
@@ -257,6 +362,7 @@ void DivisionsAlone(benchmark::State& state, Formula f) {
 // beyond this is the distances, the parts of the terms before A and the
 // values between the passes.
 void FusedFloor(benchmark::State& state, Formula f) {
+  const OnOneCpu pin;
   const WorldState w = BenchWorld(MaxPondons);
   const Calls c = CallsOfOneStep(w, f);
   std::vector<Real> num, den;
@@ -316,10 +422,11 @@ struct Config {
 std::map<std::string, Config> configs;       // by benchmark name
 std::map<std::string, std::vector<double>> seconds;  // per step, one per repetition
 
-void Register(const std::string& name, Config c, std::function<void(benchmark::State&)> fn) {
+void Register(const std::string& name, Config c, std::function<void(benchmark::State&)> fn,
+              int repetitions = Repetitions) {
   configs[name] = c;
   benchmark::RegisterBenchmark(name.c_str(), [fn](benchmark::State& s) { fn(s); })
-      ->Repetitions(Repetitions)
+      ->Repetitions(repetitions)
       ->MinTime(MinSeconds)
       ->MinWarmUpTime(0.02)
       ->Unit(benchmark::kMicrosecond);
@@ -335,7 +442,10 @@ void RegisterAll() {
     for (int live : LiveCounts)
       for (int t : ThreadCounts)
         Register(StepName(f, t, live), {Kind::Step, f, t, live},
-                 [=](benchmark::State& s) { Step(s, f, t, live); });
+                 [=](benchmark::State& s) { Step(s, f, t, live); },
+                 t == 1 && live == MaxPondons ? YardstickRepetitions : Repetitions);
+    Register(StepName(f, 1, MaxPondons) + "/equal-B", {Kind::Step, f, 1, MaxPondons},
+             [=](benchmark::State& s) { Step(s, f, 1, MaxPondons, true); }, YardstickRepetitions);
     for (int live : SmallLiveCounts) {
       if (live != 8 && live != 16) {
         for (int t : {1, 8})
@@ -353,7 +463,10 @@ void RegisterAll() {
     Register(std::string("Reference/") + FormulaName(f), {Kind::Reference, f},
              [=](benchmark::State& s) { ReferenceStep(s, f); });
     Register(std::string("CallsAlone/") + FormulaName(f), {Kind::Calls, f},
-             [=](benchmark::State& s) { CallsAlone(s, f); });
+             [=](benchmark::State& s) { CallsAlone(s, f, false); }, YardstickRepetitions);
+    if (f != Formula::Zero)
+      Register(std::string("CallsAlone/") + FormulaName(f) + "/equal-B", {Kind::Calls, f},
+               [=](benchmark::State& s) { CallsAlone(s, f, true); }, YardstickRepetitions);
   }
   for (Formula f : Laws) {
     Register(std::string("SumsAlone/") + FormulaName(f), {Kind::Sums, f},
@@ -398,6 +511,8 @@ double Spread(const std::vector<double>& v) {
 
 double Micro(const std::string& name) { return 1e6 * Median(seconds[name]); }
 
+bool Measured(const std::string& name);
+
 void PrintOneThread() {
   std::printf("\nOne thread, 48 live: the step against the calls alone (targets: E, P <= 1.28; "
               "SE, SP <= 1.10)\n");
@@ -418,6 +533,15 @@ void PrintOneThread() {
   std::printf("  floor: (calls + sums + divisions) / calls, each alone on ready values in its own "
               "loop;\n  fused: the calls, the divisions beside the expl calls, and the sums, in one "
               "kernel, over the calls alone\n");
+  if (!Measured(StepName(Formula::E, 1, MaxPondons) + "/equal-B")) return;
+  std::printf("\nOne thread, 48 live, every B the same (one factor call serves both ends of a pair)\n");
+  std::printf("  law   step us   calls us   ratio   step with B apart us\n");
+  for (Formula f : Laws) {
+    const double step = Micro(StepName(f, 1, MaxPondons) + "/equal-B");
+    const double calls = Micro(std::string("CallsAlone/") + FormulaName(f) + "/equal-B");
+    std::printf("  %-4s %8.1f %10.1f %7.3f %12.1f\n", FormulaName(f), step, calls, step / calls,
+                Micro(StepName(f, 1, MaxPondons)));
+  }
 }
 
 void PrintSpeedUps() {
@@ -464,9 +588,9 @@ void PrintNoise() {
   }
   if (spreads.empty()) return;
   std::sort(spreads.begin(), spreads.end());
-  std::printf("\nNoise: spread (largest - smallest) / median of the %d repetitions of each "
-              "benchmark: median %.1f%%, 90th percentile %.1f%%, largest %.1f%%\n",
-              Repetitions, 100 * Median(spreads), 100 * spreads[spreads.size() * 9 / 10],
+  std::printf("\nNoise: spread (largest - smallest) / median of the repetitions of each "
+              "benchmark (%d, the yardstick's %d): median %.1f%%, 90th percentile %.1f%%, largest %.1f%%\n",
+              Repetitions, YardstickRepetitions, 100 * Median(spreads), 100 * spreads[spreads.size() * 9 / 10],
               100 * spreads.back());
 }
 
