@@ -44,6 +44,27 @@ constexpr qint64 kBehindNs = 250'000'000;
 // A figure of the status bar: three significant digits.
 QString ShortRealText(corvanta::Real v) { return QLocale().toString(static_cast<double>(v), 'g', 3); }
 
+// While it lives, `before` is called before any event of the application
+// is handled.
+class DrawBeforeEvents : public QObject {
+ public:
+  explicit DrawBeforeEvents(std::function<void()> before) : before_(std::move(before)) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~DrawBeforeEvents() override { QCoreApplication::instance()->removeEventFilter(this); }
+  DrawBeforeEvents(const DrawBeforeEvents&) = delete;
+  DrawBeforeEvents& operator=(const DrawBeforeEvents&) = delete;
+
+ protected:
+  bool eventFilter(QObject*, QEvent*) override {
+    before_();
+    return false;
+  }
+
+ private:
+  std::function<void()> before_;
+};
+
 }  // namespace
 
 RunController::RunController(QWidget* window, corvanta::WorldState& world, DialogService& dialogs,
@@ -139,6 +160,11 @@ void RunController::EnsureThreads() {
   if (!threads_) threads_ = std::make_unique<corvanta::StepThreads>(corvanta::StepThreads::DefaultCount());
 }
 
+void RunController::UseThreads(int count) {
+  threads_ = std::make_unique<corvanta::StepThreads>(count, false);
+  threads_->UseThreads(count);
+}
+
 void RunController::Step() {
   const corvanta::Formula f = formula_();
   const auto before = [&] { hooks_.BeforeStep(f); };
@@ -148,6 +174,16 @@ void RunController::Step() {
     returnedAt_ = world_.StepCount;
   }
   hooks_.Stepped(f);
+  if (drawLater_) {
+    renderer_.TrackStep();  // the trails take every step
+    drawingBehind_ = true;
+    return;
+  }
+  DrawStep();
+}
+
+void RunController::DrawStep() {
+  drawingBehind_ = false;  // first: an event the drawing sends does not draw again
   renderer_.DrawScene();
   if (ui_.ShowList->isChecked()) listing_.FillListing(world_);
 }
@@ -190,6 +226,10 @@ QString RunController::StepStatusText() const {
   return text;
 }
 
+void RunController::CatchUpDrawing() {
+  if (drawingBehind_) DrawStep();
+}
+
 void RunController::ShowStepStatus() {
   if (showTime_ != 0) SetFittedText(*ui_.LTime, QString::number(world_.StepCount));
   if (ui_.StepStatus != nullptr) ui_.StepStatus->setText(StepStatusText());
@@ -230,18 +270,25 @@ void RunController::RunSteps(std::int32_t startCount) {
     RunController* run;
     ~Leave() {
       --run->depth_;
+      run->drawLater_ = false;
+      run->CatchUpDrawing();
       // The listing shows the values the run ended with, also when it was
       // not filled after every step.
       if (!run->ui_.ShowList->isChecked()) run->listing_.FillListing(run->world_);
       run->Present();  // the last step always reaches the screen
     }
   } leave{this};
+  const DrawBeforeEvents drawBeforeEvents([this] { CatchUpDrawing(); });
   QElapsedTimer sincePresent;
   sincePresent.start();
   pace_.start();
   nextDueNs_ = 0;
   do {
-    if (speed_ == Fastest) HoldPresentation(true);
+    // At the Fastest speed a step is drawn only when it is presented or
+    // when an event is about to be handled (whatever that reads or shows is
+    // as after every step); at a limited speed every step.
+    drawLater_ = speed_ == Fastest;
+    if (drawLater_) HoldPresentation(true);
     Step();
     if (stepsLeft_ > 0 && --stepsLeft_ == 0) {
       // Run Steps is done: the Stopped look, as Stop gives it.
@@ -249,11 +296,13 @@ void RunController::RunSteps(std::int32_t startCount) {
       world_.StopRequested = true;
     }
     if (speed_ != Fastest) {
+      CatchUpDrawing();
       Present();  // every step is drawn on the screen
       nextDueNs_ += 1'000'000'000 / speed_;
       WaitForNextStep();
       sincePresent.restart();
     } else if (sincePresent.elapsed() >= kPresentIntervalMs) {
+      CatchUpDrawing();
       Present();
       QCoreApplication::processEvents();
       sincePresent.restart();

@@ -4,12 +4,14 @@
 //
 // A run steps on the window's thread and lets pending events run after every
 // step, so every other command works between two steps, a second Go click
-// included (it stops the run after its current step). Each step draws the
-// scene into the picture's image and fills the listing model; at the
-// Fastest speed what reaches the screen is presented at most at the
-// display's rate and always after the last step, so painting does not
-// throttle the run. At a limited speed every step is presented and the run
-// waits between steps with the window's events running.
+// included (it stops the run after its current step). At a limited speed
+// each step draws the scene into the picture's image, fills the listing
+// model and is presented, and the run waits between steps with the window's
+// events running. At the Fastest speed what reaches the screen is presented
+// at most at the display's rate and always after the last step, so painting
+// does not throttle the run; and a step is drawn and listed only before a
+// presentation or before an event is handled (the trails take every step),
+// so whatever is shown or read is what drawing after every step gives.
 //
 // The world's StepCount is the one count of the steps: the loop reads it
 // before every step (RunOneStep), so a command between two steps that sets
@@ -138,6 +140,13 @@ class RunController {
   // ended; false then, and the close must wait. True when not running.
   bool MayCloseNow();
 
+  // From the next step on, every step on exactly `count` threads of a pool
+  // of its own, in place of the adapting pool the first run makes (for
+  // comparing the run with the step alone on the same threads).
+  void UseThreads(int count);
+  // The steps' threads; null before the first step.
+  corvanta::StepThreads* Threads() { return threads_.get(); }
+
   // LTime follows StepCount during a run (toggled by a double click on it).
   corvanta::FlagByte ShowTime() const { return showTime_; }
   void ToggleShowTime() { showTime_ = static_cast<corvanta::FlagByte>(1 - showTime_); }
@@ -147,8 +156,14 @@ class RunController {
   void SetRunLook(bool running);
   // Picture and listing reach the screen at most at the display rate.
   void HoldPresentation(bool hold);
-  // One pass of the loop: the step and its count, the picture and the listing.
+  // One pass of the loop: the step and its count, the picture and the
+  // listing (with drawLater_, only the trails; the rest waits for
+  // CatchUpDrawing).
   void Step();
+  // The picture and the listing of the world as it is.
+  void DrawStep();
+  // DrawStep, if a step has not been drawn.
+  void CatchUpDrawing();
   // The window's events run once; at a limited speed they run on until the
   // next step is due (nextDueNs_ on pace_) or a stop is asked for. A run
   // fallen behind by more than kBehindNs starts its timing again from now
@@ -176,6 +191,8 @@ class RunController {
   QElapsedTimer pace_;           // since the run began, for a limited speed
   qint64 nextDueNs_ = 0;         // when the next step is due, on pace_
   Hooks hooks_;
+  bool drawLater_ = false;      // a run at the Fastest speed: steps drawn when shown
+  bool drawingBehind_ = false;  // the last step is not drawn yet
   // The threads the steps share, made at the first run.
   std::unique_ptr<corvanta::StepThreads> threads_;
   corvanta::Stepper stepper_;  // the chosen integrator, and what it keeps between steps

@@ -53,6 +53,14 @@ QSize SceneRenderer::NumberReach() const {
   return {at.x() + metrics.horizontalAdvance(QStringLiteral("48")), at.y() + metrics.height()};
 }
 
+namespace {
+
+// Past this many changed rectangles between two drawings, the next drawing
+// copies the whole trail image instead.
+constexpr std::size_t kMostChangesKept = 4096;
+
+}  // namespace
+
 void SceneRenderer::SetTrails(bool on) {
   trailsOn_ = on;
   RestartTrails();
@@ -60,6 +68,7 @@ void SceneRenderer::SetTrails(bool on) {
 
 void SceneRenderer::RestartTrails() {
   trails_ = QImage();
+  changed_.clear();
   trailKnown_ = {};
   paths_ = {};
 }
@@ -173,7 +182,6 @@ bool SceneRenderer::ExtendTrails(const corvanta::SlotArray<corvanta::FlagByte>& 
     DrawTrailsAfresh();
     return false;
   }
-  changed_.clear();
   const QRgb green = PaletteColour(palette::Green).rgb();
   for (int i = 1; i <= corvanta::MaxPondons; ++i) {
     if (world_.Present[i] == 0 || drawable[i] == 0) {
@@ -199,10 +207,10 @@ void SceneRenderer::DrawScene() {
     // The trail image is the picture's ground: copied whole after a new
     // view, else only where it changed or the last drawing covered it.
     picture_.TakeWidgetSize();
-    if (ExtendTrails(drawable))
-      picture_.ShowLayer(trails_, &changed_);
-    else
-      picture_.ShowLayer(trails_, nullptr);
+    const bool extended = ExtendTrails(drawable) && !trailsAfresh_;
+    picture_.ShowLayer(trails_, extended ? &changed_ : nullptr);
+    changed_.clear();
+    trailsAfresh_ = false;
   } else {
     ClearPicture();
   }
@@ -221,6 +229,18 @@ void SceneRenderer::DrawScene() {
         DrawNumber(std::int64_t{world_.ScreenX[i]} + at.x(), std::int64_t{world_.ScreenY[i]} + at.y(), i);
   }
   picture_.Present();
+}
+
+void SceneRenderer::TrackStep() {
+  if (!trailsOn_) return;
+  corvanta::SlotArray<corvanta::FlagByte> drawable{};
+  corvanta::ProjectScene(world_, drawable);
+  picture_.TakeWidgetSize();
+  if (!ExtendTrails(drawable) || changed_.size() > kMostChangesKept) {
+    // The next drawing copies the whole trail image.
+    trailsAfresh_ = true;
+    changed_.clear();
+  }
 }
 
 void SceneRenderer::DrawFigure() {

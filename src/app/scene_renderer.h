@@ -53,6 +53,11 @@ class SceneRenderer {
   void ClearPicture();
   // The scene's projection, then the live pondons that have a pixel.
   void DrawScene();
+  // A step that no one will see drawn (a run between two presentations):
+  // with the trails on, its positions extend them as DrawScene would; the
+  // next DrawScene shows all that changed since the last one, so its picture
+  // is the one a drawing after every step gives.
+  void TrackStep();
   // The figure's projection (it turns the figure's points), then its lines.
   void DrawFigure();
   // The figure in figure mode, else the scene.
@@ -93,7 +98,8 @@ class SceneRenderer {
   };
   ViewKey CurrentViewKey() const;
   // The positions of this drawing extend the trails; false when the trail
-  // image was drawn afresh, else changed_ holds where it changed.
+  // image was drawn afresh, else changed_ holds where it changed since the
+  // last DrawScene.
   bool ExtendTrails(const corvanta::SlotArray<corvanta::FlagByte>& drawable);
   // The trail image drawn anew from the 3-D paths through the current view.
   void DrawTrailsAfresh();
@@ -117,5 +123,6 @@ class SceneRenderer {
   corvanta::SlotArray<Trail> paths_{};
   corvanta::SlotArray<corvanta::FlagByte> trailKnown_{};  // the slot's last drawn point is below
   corvanta::SlotArray<std::int32_t> trailX_{}, trailY_{};
-  std::vector<QRect> changed_;  // of the trail image by the last extension, device pixels
+  std::vector<QRect> changed_;  // of the trail image since the last drawing, device pixels
+  bool trailsAfresh_ = false;   // the trail image was drawn afresh since the last drawing
 };

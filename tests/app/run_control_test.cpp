@@ -18,6 +18,7 @@
 #include <set>
 #include <utility>
 
+#include "app/run_controller.h"
 #include "app/shape_widget.h"
 #include "app/window_numbers.h"
 #include "core/time_step.h"
@@ -265,6 +266,74 @@ TEST_F(RunControlTest, TheListingFollowsEveryStepWhileShowListingIsChecked) {
   world_->PosX[7] = 0.5L;
   QTest::mouseClick(showList, Qt::LeftButton);  // unticking fills nothing
   EXPECT_EQ(Cell(3, 7), QStringLiteral("0.75"));
+}
+
+// At the Fastest speed a step is drawn and listed only before a presentation
+// or before an event is handled, and the trails take every step: at every
+// presentation of a run without events the picture (trails and points,
+// pixel for pixel) and the listing are those of a run with an event after
+// every step, which draws every step.
+TEST_F(RunControlTest, AtTheFastestSpeedThePictureAndListingAreThoseOfDrawingEveryStep) {
+  ShowActive();
+  Control<QAction>("Trails1")->setChecked(true);
+  form_->TrailsClick();
+  const corvanta::WorldState start = *world_;
+  const auto listing = [&] {
+    QString text;
+    for (int row = 0; row <= corvanta::MaxPondons; ++row)
+      for (int column = 0; column < 6; ++column) text += Cell(column, row) + QLatin1Char('\t');
+    return text;
+  };
+  struct Seen {
+    std::int32_t Step;
+    QImage Picture;
+    QString Listing;
+  };
+  std::vector<Seen> presented;
+  RunController& run = form_->runController();
+  const RunController::Hooks hooks = run.CurrentHooks();
+  RunController::Hooks seeing = hooks;
+  seeing.Presented = [&] {
+    hooks.Presented();
+    presented.push_back({world_->StepCount, form_->pictureImage().copy(), listing()});
+  };
+  run.SetHooks(seeing);
+  constexpr int kSteps = 25000;  // within what Run takes for a run that stops
+  run.RunCount(kSteps);  // no event of its own between the steps
+  run.SetHooks(hooks);
+  ASSERT_EQ(world_->StepCount, kSteps);
+  ASSERT_GE(presented.size(), 3u) << "too few presentations to compare";
+  EXPECT_LT(presented.size(), kSteps / 2u) << "most steps should go unpresented";
+
+  // Again from the start, with an event between every two steps.
+  *world_ = start;
+  Control<QAction>("Trails1")->setChecked(false);
+  form_->TrailsClick();
+  Control<QAction>("Trails1")->setChecked(true);
+  form_->TrailsClick();
+  std::size_t next = 0;
+  int compared = 0;
+  const auto compare = [&] {
+    while (next < presented.size() && presented[next].Step < world_->StepCount) ++next;
+    if (next == presented.size() || presented[next].Step != world_->StepCount) return;
+    const Seen& s = presented[next++];
+    SCOPED_TRACE("step " + std::to_string(s.Step));
+    EXPECT_EQ(listing(), s.Listing);
+    const QImage& drawn = form_->pictureImage();
+    ASSERT_EQ(drawn.size(), s.Picture.size());
+    int differing = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x) differing += drawn.pixel(x, y) != s.Picture.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+    ++compared;
+  };
+  Run([&] {
+    compare();
+    StopAt(presented.back().Step)();
+  });
+  compare();  // the last, after the run
+  EXPECT_GE(compared, static_cast<int>(presented.size()) - 1);
+  EXPECT_TRUE(dialogs_.Errors.isEmpty());
 }
 
 TEST_F(RunControlTest, AnErrorInAStepEndsTheRunInTheStoppedLook) {
