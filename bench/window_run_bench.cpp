@@ -30,6 +30,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -141,8 +143,8 @@ void BM_OneThreadAlone(benchmark::State& state) {
 }
 
 // The real main window, shown offscreen, with the benchmarks' pondons and a
-// Go button that can be pressed; RunSteps(n) presses Go and has Stop
-// pressed (checked between steps) once the run has made n steps.
+// Go button that can be pressed; RunSteps(n) runs n steps as Run > Run
+// Steps does.
 class BenchWindow {
  public:
   BenchWindow()
@@ -157,10 +159,6 @@ class BenchWindow {
     PutPondons(*world_);
     go_ = form_.findChild<QPushButton*>(QStringLiteral("Go"));
     if (go_ != nullptr) go_->setEnabled(true);
-    stopper_.setInterval(0);
-    QObject::connect(&stopper_, &QTimer::timeout, [this] {
-      if (world_->StepCount >= target_ && !world_->StopRequested) go_->click();
-    });
   }
 
   // Why the window cannot be benchmarked, or "".
@@ -170,15 +168,14 @@ class BenchWindow {
     return "";
   }
 
-  // Seconds the run took; its steps are added to *steps.
+  // Seconds the run took; its steps are added to *steps. The run is one of
+  // Run > Run Steps, which ends itself after n steps (a timer that looked at
+  // the count between steps would be an event after every step).
   double RunSteps(std::int32_t n, double* steps) {
     const std::int32_t before = world_->StepCount;
-    target_ = before + n;
-    stopper_.start();
     const auto start = std::chrono::steady_clock::now();
-    go_->click();  // returns when the run has ended
+    form_.runController().RunCount(n);  // returns when the run has ended
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    stopper_.stop();
     *steps += world_->StepCount - before;
     return s;
   }
@@ -194,8 +191,6 @@ class BenchWindow {
   std::unique_ptr<WorldState> world_;
   TMainForm form_;
   QPushButton* go_ = nullptr;
-  QTimer stopper_;
-  std::int32_t target_ = 0;
 };
 
 void BM_WindowRun(benchmark::State& state) {
@@ -287,6 +282,64 @@ void BM_WindowRunInTurn(benchmark::State& state) {
   }
 }
 
+// The window's run against the step alone on the same threads: pairs of runs
+// of kStepsPerRun steps, one in the window at the Fastest speed (48 live
+// under E, the Listing page with Show Listing checked: a presentation at
+// most every 16 ms), one of AdvanceStep alone on the window's own threads,
+// on a copy of the world; the order within a pair alternates. The ratio of
+// each pair's rates is kept; the summary prints their median by thread count.
+std::map<int, std::vector<double>> g_windowOfAlone;  // by threads
+
+void BM_WindowAgainstStepAlone(benchmark::State& state) {
+  const int threads = static_cast<int>(state.range(0));
+  BenchWindow window;
+  if (*window.Fault() != 0) {
+    state.SkipWithError(window.Fault());
+    return;
+  }
+  RunController& run = window.Form().runController();
+  run.UseThreads(threads);
+  double warm = 0;
+  window.RunSteps(kStepsPerRun, &warm);  // the pool started, the caches warm
+  corvanta::StepThreads& pool = *run.Threads();
+  auto alone = [&] {
+    WorldState w = window.World();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kStepsPerRun; ++i) corvanta::AdvanceStep(w, corvanta::Formula::E, pool);
+    benchmark::ClobberMemory();
+    return kStepsPerRun / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  auto inWindow = [&] {
+    double steps = 0;
+    const double s = window.RunSteps(kStepsPerRun, &steps);
+    return steps / s;
+  };
+  std::vector<double>& ratios = g_windowOfAlone[threads];
+  std::vector<double> windowRates, aloneRates;
+  int pair = 0;
+  for (auto _ : state) {
+    double a = 0, w = 0;
+    if (pair++ % 2 == 0) {
+      w = inWindow();
+      a = alone();
+    } else {
+      a = alone();
+      w = inWindow();
+    }
+    if (window.Errors() != 0) {
+      state.SkipWithError("the run stopped on an error");
+      return;
+    }
+    ratios.push_back(w / a);
+    windowRates.push_back(w);
+    aloneRates.push_back(a);
+    state.SetIterationTime(1);
+  }
+  state.counters["window_of_alone"] = Median(ratios);
+  state.counters["window_us"] = 1e6 / Median(windowRates);
+  state.counters["alone_us"] = 1e6 / Median(aloneRates);
+}
+
 // What the run watch adds to a step (the Plot page's and Export Run's
 // samples) over the first 10^4 steps after a fresh start, where it samples
 // most: every step until its buffer is full, then every second, fourth, ...
@@ -369,6 +422,8 @@ BENCHMARK(BM_WindowRun)->ArgNames({"show_time", "plot_page", "trails"})->Args({0
     ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.5)->Repetitions(5);
 BENCHMARK(BM_WindowRunInTurn)->ArgName("kind")->Arg(0)->Arg(1)->Arg(2)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(4)->Repetitions(5);
+BENCHMARK(BM_WindowAgainstStepAlone)->ArgName("threads")->Arg(2)->Arg(4)->Arg(8)
+    ->UseManualTime()->Iterations(14)->Repetitions(1);
 BENCHMARK(BM_RunWatchSampling)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_RunRecordAt48)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_RunAt100StepsPerSecond)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(3);
@@ -419,6 +474,8 @@ int main(int argc, char** argv) {
                 100.0 * Median(ratios), ratios.size(), 100.0 * *std::min_element(ratios.begin(), ratios.end()),
                 100.0 * *std::max_element(ratios.begin(), ratios.end()));
   };
+  for (const auto& [threads, ratios] : g_windowOfAlone)
+    inTurn(("window run of the step alone on " + std::to_string(threads) + " threads").c_str(), ratios);
   inTurn("with the run watch, of the loop without its hooks", g_watchInTurn);
   inTurn("with the trails on, of the loop with them off", g_trailsInTurn);
   inTurn("with the step display shown, of the loop with it hidden", g_timeInTurn);
