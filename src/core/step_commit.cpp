@@ -57,14 +57,7 @@ void CommitNextStep(WorldState& w) {
 }
 
 void RestoreNextStepArrays(WorldState& w) {
-  for (const int i : LivePondons(w)) {
-    w.NewX[i] = w.PosX[i];
-    w.NewY[i] = w.PosY[i];
-    w.NewZ[i] = w.PosZ[i];
-    w.NewV[i] = w.VelV[i];
-    w.NewU[i] = w.VelU[i];
-    w.NewW[i] = w.VelW[i];
-  }
+  for (const int i : LivePondons(w)) SyncNextStep(w, i);
 }
 
 }  // namespace corvanta
