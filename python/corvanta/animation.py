@@ -48,7 +48,7 @@ class _Frames:
         self.steps = [0]
         self.positions = [np.asarray(w.pos, dtype=float)]
         self.live = [np.array(w.live, dtype=bool)]
-        self.dt = float(w.dt)
+        self.t = [float(w.t)]
         done = 0
         while done < steps:
             n = min(every, steps - done)
@@ -57,6 +57,7 @@ class _Frames:
             self.steps.append(done)
             self.positions.append(np.asarray(w.pos, dtype=float))
             self.live.append(np.array(w.live, dtype=bool))
+            self.t.append(float(w.t))
 
     def limits(self) -> tuple[np.ndarray, float]:
         """The centre and half side of a cube that holds every live pondon
@@ -123,7 +124,7 @@ def animate(world: "World", steps: int, every: int = 1, formula: str = "E", inte
             labels[k].set_visible(numbers and shown)
             if numbers and shown:
                 labels[k].set_position_3d(p[k])
-        title.set_text(f"{formula}, step {frames.steps[i]}, t = {frames.steps[i] * frames.dt:.6g}")
+        title.set_text(f"{formula}, {integrator}, step {frames.steps[i]}, t = {frames.t[i]:.6g}")
         return [points, title, *paths, *labels]
 
     animation = PondonAnimation(figure, draw, frames=len(frames.steps), interval=interval, blit=False)

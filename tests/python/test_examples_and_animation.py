@@ -70,11 +70,13 @@ def test_animation_frames_are_the_sampled_steps(steps, every, frames):
     assert len(expected) == frames
 
 
-def test_animation_last_frame_holds_the_stepped_world():
+@pytest.mark.parametrize("integrator", corvanta.INTEGRATORS)
+def test_animation_last_frame_holds_the_stepped_world(integrator):
     world = corvanta.World.load(EXAMPLES / "annihilation.zel")
-    animation = corvanta.animate(world, 1000, 100, formula="E")
+    animation = corvanta.animate(world, 1000, 100, formula="E", integrator=integrator)
     animation._func(len(animation.frame_steps) - 1)  # draw the last frame
-    stepped = world.copy().step(1000, formula="E")
+    # The frames' stepping in pieces gives what one call of 1000 steps gives.
+    stepped = world.copy().step(1000, formula="E", integrator=integrator)
     points = animation._fig.axes[0].collections[0]
     xs, ys, zs = points._offsets3d
     live = stepped.live
