@@ -19,6 +19,8 @@
 #include "core/run_csv.h"
 #include "core/world_state.h"
 #include "picture/png_file.h"
+#include "picture/video_file.h"
+#include "app/movie_export.h"
 
 #include <algorithm>
 #include <atomic>
@@ -29,7 +31,9 @@
 // the worker has ended.
 struct ExportCommands::RunExport {
   corvanta::RunRecord Record;                // the run as it was when the export started
-  std::unique_ptr<corvanta::GrowingFile> Out;
+  std::unique_ptr<corvanta::GrowingFile> Out;                 // Export Run's table
+  std::unique_ptr<corvanta::picture::VideoFile> Video;        // Export Movie's video
+  corvanta::WorldState View;                                  // whose view the movie takes
   std::exception_ptr Failure;                // set by the worker, read once it has ended
   // Asked by Cancel or the window's end. (The future itself is never
   // cancelled: a cancelled future reports finished while its worker still runs.)
@@ -111,10 +115,71 @@ void ExportCommands::StartReplayWrite(const std::string& file, std::int64_t ever
   job->Record = watch_.Record();
   // Opened here: a file that cannot be written is this command's error.
   job->Out = std::make_unique<corvanta::GrowingFile>(file, corvanta::DeviceWait::Never);
-  job->Progress = std::make_unique<QProgressDialog>(QStringLiteral("Writing the run ..."), QStringLiteral("Cancel"),
-                                                    0, kProgressRange, window_);
+  StartInBackground(std::move(job), QStringLiteral("Writing the run ..."), QStringLiteral("ExportRunProgress"),
+                    [every](RunExport& work, const std::function<bool(std::int64_t)>& goOn) {
+                      const bool complete = corvanta::WriteRunCsv(
+                          work.Record, every, [&](std::string_view piece) { work.Out->Append(piece); }, goOn);
+                      if (complete && !work.Cancel) work.Out->Commit();
+                    });
+}
+
+void ExportCommands::ExportMovie(bool numbers) {
+  if (runExport_) {
+    dialogs_.ShowInformation(window_, QStringLiteral("The run is still being exported."));
+    return;
+  }
+  const corvanta::RunRecord& record = watch_.Record();
+  if (!record.Active()) {
+    dialogs_.ShowInformation(window_, QStringLiteral("No run has been recorded since the last fresh start."));
+    return;
+  }
+  if (!corvanta::picture::FindVideoEncoder()) {
+    dialogs_.ShowError(window_, QStringLiteral("Export Movie needs ffmpeg, which is not installed.\n"
+                                               "On Debian: sudo apt install ffmpeg"));
+    return;
+  }
+  const std::int64_t steps = record.Steps();
+  const std::int64_t every = std::max<std::int64_t>(1, (steps + 1 + kSaneFrames - 1) / kSaneFrames);
+  const auto chosen = dialogs_.AskCount(
+      window_,
+      QStringLiteral("A frame of the run's %1 steps every K steps, %2 frames a second. K:")
+          .arg(steps)
+          .arg(kMovieFramesPerSecond),
+      every, std::max<std::int64_t>(1, steps));
+  if (!chosen) return;
+  const auto file = AskFile(QStringLiteral("Export the run as a movie"),
+                            QStringLiteral("Videos (*.mp4 *.webm)"), QStringLiteral("mp4"));
+  if (!file) return;
+  if (!corvanta::picture::VideoKindOf(*file)) {
+    dialogs_.ShowError(window_, QStringLiteral("A movie is a .mp4 or a .webm file, not %1")
+                                    .arg(QString::fromLocal8Bit(file->c_str())));
+    return;
+  }
+  StartMovieWrite(*file, *chosen, numbers);
+}
+
+void ExportCommands::StartMovieWrite(const std::string& file, std::int64_t every, bool numbers) {
+  auto job = std::make_unique<RunExport>();
+  job->Record = watch_.Record();
+  job->View = world_;
+  const QSize size = picture_.size();
+  // Started here: ffmpeg missing or refusing the name is this command's error.
+  job->Video = std::make_unique<corvanta::picture::VideoFile>(file, size.width(), size.height(),
+                                                              kMovieFramesPerSecond);
+  StartInBackground(std::move(job), QStringLiteral("Writing the movie ..."), QStringLiteral("ExportMovieProgress"),
+                    [every, numbers, size](RunExport& work, const std::function<bool(std::int64_t)>& goOn) {
+                      const bool complete =
+                          AddRunFrames(work.Record, work.View, size, numbers, every, *work.Video, goOn);
+                      if (complete && !work.Cancel) work.Video->Finish();
+                    });
+}
+
+void ExportCommands::StartInBackground(
+    std::unique_ptr<RunExport> job, const QString& label, const QString& objectName,
+    std::function<void(RunExport&, const std::function<bool(std::int64_t)>&)> write) {
+  job->Progress = std::make_unique<QProgressDialog>(label, QStringLiteral("Cancel"), 0, kProgressRange, window_);
   QProgressDialog& progress = *job->Progress;
-  progress.setObjectName(QStringLiteral("ExportRunProgress"));
+  progress.setObjectName(objectName);
   progress.setWindowModality(Qt::WindowModal);
   progress.setMinimumDuration(300);  // shown only for an export that takes a while
   progress.setAutoClose(false);
@@ -128,18 +193,15 @@ void ExportCommands::StartReplayWrite(const std::string& file, std::int64_t ever
 
   const double steps = static_cast<double>(std::max<std::int64_t>(1, work->Record.Steps()));
   runExport_ = std::move(job);
-  watcher.setFuture(QtConcurrent::run(&writer_, [work, every, steps](QPromise<void>& promise) {
+  watcher.setFuture(QtConcurrent::run(&writer_, [work, steps, write = std::move(write)](QPromise<void>& promise) {
     promise.setProgressRange(0, kProgressRange);
     try {
       int shown = 0;
-      const bool complete = corvanta::WriteRunCsv(
-          work->Record, every, [&](std::string_view piece) { work->Out->Append(piece); },
-          [&](std::int64_t k) {
-            const int now = static_cast<int>(kProgressRange * static_cast<double>(k) / steps);
-            if (now != shown) promise.setProgressValue(shown = now);
-            return !work->Cancel.load(std::memory_order_relaxed);
-          });
-      if (complete && !work->Cancel) work->Out->Commit();
+      write(*work, [&](std::int64_t k) {
+        const int now = static_cast<int>(kProgressRange * static_cast<double>(k) / steps);
+        if (now != shown) promise.setProgressValue(shown = now);
+        return !work->Cancel.load(std::memory_order_relaxed);
+      });
     } catch (...) {
       work->Failure = std::current_exception();
     }

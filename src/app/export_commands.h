@@ -1,7 +1,8 @@
 #pragma once
-// File > Export Picture, Export Plot and Export Run as CSV: the picture as
-// PNG at its pixel size, the Plot page as it is drawn, and the run's record
-// replayed into CSV every K steps (core/run_csv.h). The run is written in
+// File > Export Picture, Export Plot, Export Run as CSV and Export Movie:
+// the picture as PNG at its pixel size, the Plot page as it is drawn, and
+// the run's record replayed into CSV every K steps (core/run_csv.h) or into
+// a video through ffmpeg (app/movie_export.h). The run is written in
 // the background (Qt Concurrent) from a copy of its record taken when the
 // export starts, so the window goes on meanwhile; a window-modal progress
 // dialog shows how far it is and can cancel it. A cancelled or failed export
@@ -12,6 +13,7 @@
 #include <QThreadPool>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,11 +40,16 @@ class ExportCommands {
   void ExportPicture();
   void ExportPlot(const RunPlotView& plot);
   void ExportRun();
-  // Whether a run export is writing.
+  // The run replayed as a video; numbers: the slot numbers beside the
+  // points, as the picture shows them.
+  void ExportMovie(bool numbers);
+  // Whether a run export (CSV or movie) is writing.
   bool ExportingRun() const { return runExport_ != nullptr; }
 
   // Export Run offers every step up to this many rows, and asks before writing more.
   static constexpr std::int64_t kSaneRows = 1'000'000;
+  // Export Movie offers a frame every step, unless that makes more frames than this (a minute).
+  static constexpr std::int64_t kSaneFrames = 1500;
   // The size Export Plot draws the plot at.
   static constexpr QSize kPlotExportSize{900, 560};
 
@@ -52,11 +59,17 @@ class ExportCommands {
   std::optional<std::string> AskFile(const QString& caption, const QString& filter, const QString& suffix);
   // The replay written to file, every K-th step, in the background.
   void StartReplayWrite(const std::string& file, std::int64_t every);
+  // The replay written as a movie, in the background.
+  void StartMovieWrite(const std::string& file, std::int64_t every, bool numbers);
+  // Starts job's write on the worker with its progress dialog (label,
+  // objectName); write(job, goOn) runs there, goOn(k) after step k says
+  // whether to go on.
+  struct RunExport;
+  void StartInBackground(std::unique_ptr<RunExport> job, const QString& label, const QString& objectName,
+                         std::function<void(RunExport&, const std::function<bool(std::int64_t)>&)> write);
   // The background write has ended: the file and the progress dialog go
   // (an uncommitted file leaves nothing), a failure is shown.
   void FinishReplayWrite();
-
-  struct RunExport;
 
   QWidget* window_;
   const corvanta::WorldState& world_;

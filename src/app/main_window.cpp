@@ -144,6 +144,7 @@ void TMainForm::CreateActions() {
   a.ExportRun1 = Action("ExportRun1", "Export Run as CSV ...", Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
                         &TMainForm::ExportRunClick);
   a.ExportPlot1 = Action("ExportPlot1", "Export Plot (PNG) ...", Keys(), &TMainForm::ExportPlotClick);
+  a.ExportMovie1 = Action("ExportMovie1", "Export Movie ...", Keys(), &TMainForm::ExportMovieClick);
   a.Exit1 = Action("Exit1", "Exit", Keys(Qt::ALT | Qt::Key_X), &TMainForm::Exit1Click);
   // View, Show Images
   a.Velons1 = Action("Velons1", "Zelons", Keys(Qt::Key_F5), &TMainForm::Velons1Click);
@@ -215,7 +216,7 @@ void TMainForm::CreateMenus() {
   file->addAction(a.NewEmpty1);
   menus_.Examples1 = fileList(menu(file->addMenu(QStringLiteral("Examples")), "Examples1"), &TMainForm::Examples1Show);
   menus_.Recent1 = fileList(menu(file->addMenu(QStringLiteral("Recent Files")), "Recent1"), &TMainForm::Recent1Show);
-  file->addActions({a.ExportPicture1, a.ExportRun1, a.ExportPlot1});
+  file->addActions({a.ExportPicture1, a.ExportRun1, a.ExportPlot1, a.ExportMovie1});
   file->addSeparator()->setObjectName(QStringLiteral("N1"));
   file->addAction(a.Exit1);
 
@@ -824,4 +825,5 @@ void TMainForm::LargePointsClick() {
 void TMainForm::FitClick() { lab_->Fit(ui_.Picture->width(), ui_.Picture->height()); }
 void TMainForm::ExportPictureClick() { exports_->ExportPicture(); }
 void TMainForm::ExportRunClick() { exports_->ExportRun(); }
+void TMainForm::ExportMovieClick() { exports_->ExportMovie(renderer_->ShowNumbers() != 0); }
 bool TMainForm::exportingRun() const { return exports_->ExportingRun(); }

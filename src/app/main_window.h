@@ -182,6 +182,7 @@ class TMainForm : public QMainWindow {
   void FitClick();
   void ExportPictureClick();
   void ExportRunClick();
+  void ExportMovieClick();
   void ExportPlotClick();
   // Run > Integrator: the integrator of the steps from the next one on, its
   // item checked; Tolerance asks for adaptive's (ConversionError for a text
@@ -236,7 +237,7 @@ class TMainForm : public QMainWindow {
   struct Actions {
     // File
     QAction *New1, *Open1, *Save1, *Saveas1, *NewEmpty1, *Exit1;
-    QAction *ExportPicture1, *ExportRun1, *ExportPlot1;
+    QAction *ExportPicture1, *ExportRun1, *ExportPlot1, *ExportMovie1;
     // View, Show Images
     QAction *Velons1, *Spiral1, *ShowSpin, *ShowNumbersOfPoints, *MoveToCenter;
     QAction *Trails1, *LargePoints1, *Fit1;

@@ -202,7 +202,8 @@ TEST_F(MainWindowTest, MenuItemsHaveTheirCaptionsShortcutsAndPlaces) {
   QStringList file;
   for (QAction* a : Control<QMenu>("File1")->actions()) file << a->text();
   EXPECT_EQ(file, (QStringList{"New", "Open", "Save", "Save As ...", "", "New Empty", "Examples",
-                               "Recent Files", "Export Picture ...", "Export Run as CSV ...", "Export Plot (PNG) ...", "", "Exit"}));
+                               "Recent Files", "Export Picture ...", "Export Run as CSV ...", "Export Plot (PNG) ...",
+                               "Export Movie ...", "", "Exit"}));
   QStringList view;
   for (QAction* a : Control<QMenu>("View1")->actions()) view << a->text();
   EXPECT_EQ(view, (QStringList{"Show Images", "ShowSpin", "Show Numbers of Points", "Move to center",

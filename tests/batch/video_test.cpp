@@ -9,13 +9,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/config_file.h"
 #include "core/world_state.h"
 #include "support/test_folder.h"
+#include "support/video_probe.h"
 
 namespace corvanta {
 namespace {
@@ -27,13 +27,11 @@ struct Outcome {
   std::string err;
 };
 
-std::string Quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using test::DecodedFrames;
+using test::HaveFfmpeg;
+using test::ProbeVideo;
 
-bool HaveFfmpeg() { return std::system("command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null") == 0; }
+std::string Quoted(const std::string& s) { return test::ShellQuoted(s); }
 
 // Slot 6 stands still 60 pixels right of the centre; slot 8 starts 60 left
 // and goes down 6 pixels a step (at the start scale, dt 0.1, formula zero).
@@ -67,52 +65,11 @@ class RunnerVideo : public testing::Test {
     return o;
   }
 
-  // ffprobe's answer for the first video stream: "frames width height rate codec".
-  static std::string Probe(const std::string& video) {
-    const std::string command =
-        "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-        "stream=nb_read_frames,width,height,r_frame_rate,codec_name -of "
-        "default=noprint_wrappers=1 " + Quoted(video);
-    std::string text;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-      char buffer[512];
-      while (std::fgets(buffer, sizeof buffer, p)) text += buffer;
-      ::pclose(p);
-    }
-    std::string frames, width, height, rate, codec;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-      const auto eq = line.find('=');
-      const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-      if (key == "nb_read_frames") frames = value;
-      if (key == "width") width = value;
-      if (key == "height") height = value;
-      if (key == "r_frame_rate") rate = value;
-      if (key == "codec_name") codec = value;
-    }
-    return frames + " " + width + " " + height + " " + rate + " " + codec;
-  }
-
-  // The decoded frames as rgb24, one string of width * height * 3 bytes each.
+  static std::string Probe(const std::string& video) { return ProbeVideo(video); }
   static std::vector<std::string> Decoded(const std::string& video, int width, int height) {
-    const std::string command = "ffmpeg -v error -i " + Quoted(video) + " -f rawvideo -pix_fmt rgb24 -";
-    std::string bytes;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-      char buffer[65536];
-      std::size_t n;
-      while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) bytes.append(buffer, n);
-      ::pclose(p);
-    }
-    const std::size_t size = static_cast<std::size_t>(width) * height * 3;
-    std::vector<std::string> frames;
-    for (std::size_t at = 0; at + size <= bytes.size(); at += size) frames.push_back(bytes.substr(at, size));
-    return frames;
+    return DecodedFrames(video, width, height);
   }
-
-  // The green of a decoded frame's pixel.
-  static int Green(const std::string& frame, int width, int x, int y) {
-    return static_cast<unsigned char>(frame[(static_cast<std::size_t>(y) * width + x) * 3 + 1]);
-  }
+  static int Green(const std::string& frame, int width, int x, int y) { return test::GreenAt(frame, width, x, y); }
 
   test::TestFolder dir_;
 };
