@@ -1,11 +1,11 @@
 // A step on a busy machine: k CPUs, each already kept busy by another
 // program (a plain busy loop in a process of its own, pinned to its CPU),
 // and the step pinned to the same k CPUs, as `taskset -c` does. Times the
-// runner's three choices, made as the runner makes them: --threads 1,
-// --threads 8 (eight threads wherever threads pay) and the default (as many
-// as the CPUs given, at most 8, adapting during the run), each in
-// repetitions interleaved with the others, for k = 2 and 4, under E and SE
-// with 48 live pondons. Beside the busy cases, the same k CPUs quiet, and k
+// runner's choices, made as the runner makes them: --threads N for N = 1,
+// 2, 3, 4, 6 and 8 (N threads wherever threads pay) and the default (twice
+// the CPUs given, at most 8, adapting during the run), each in repetitions
+// interleaved with the others, for k = 2 and 4, under E and SE with 48 live
+// pondons. Beside the busy cases, the same k CPUs quiet, and k
 // = 4 with one busy loop only: one of the step's threads then loses its CPU
 // for whole time slices.
 //
@@ -19,6 +19,7 @@
 
 
 #include <algorithm>
+#include <iterator>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -44,23 +45,24 @@ struct Settings {
   int Repetitions = 5;
 };
 
-enum class Choice { One, Eight, Default };
-// The runner's threads for a choice (src/batch/run.cpp).
-std::unique_ptr<StepThreads> ThreadsOf(Choice c) {
-  switch (c) {
-    case Choice::One: return std::make_unique<StepThreads>(1, false);
-    case Choice::Eight: return std::make_unique<StepThreads>(8, false);
-    case Choice::Default: return std::make_unique<StepThreads>(StepThreads::DefaultCount());
-  }
-  return nullptr;
+// A fixed count of threads (--threads N: a pool of N, every step on all of
+// them where threads pay) or, for Adapting, the runner's default (a pool of
+// twice the CPUs given, at most 8, its count tuned during the run).
+constexpr int Adapting = 0;
+const int Choices[] = {1, 2, 3, 4, 6, 8, Adapting};
+constexpr int ChoiceCount = static_cast<int>(std::size(Choices));
+
+std::unique_ptr<StepThreads> ThreadsOf(int choice) {
+  if (choice == Adapting) return std::make_unique<StepThreads>(StepThreads::DefaultCount());
+  return std::make_unique<StepThreads>(choice, false);
 }
 
 // Steps per second over `seconds` of steps on fresh threads.
-double StepsPerSecond(Choice c, Formula f, double seconds) {
+double StepsPerSecond(int choice, Formula f, double seconds) {
   WorldState w;
   PutBenchPondons(w);
   w.TimeStep = 0;
-  const std::unique_ptr<StepThreads> threads = ThreadsOf(c);
+  const std::unique_ptr<StepThreads> threads = ThreadsOf(choice);
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
   const Clock::time_point end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
@@ -84,19 +86,35 @@ struct Case {
   int Busy;
 };
 
+// Whether every row's adapting count came within 10 % of its best fixed one.
+bool allWithin = true;
+
 void RunCase(const Settings& s, const Case& c, Formula f, std::mt19937& rng) {
   const std::vector<int> cpus(s.Cpus.begin(), s.Cpus.begin() + c.Cpus);
   const BusyLoops loops(std::vector<int>(cpus.begin(), cpus.begin() + c.Busy));
   Pin(cpus);
-  std::vector<Choice> order = {Choice::One, Choice::Eight, Choice::Default};
-  std::vector<double> rates[3];
+  std::vector<int> order(ChoiceCount);
+  for (int k = 0; k < ChoiceCount; ++k) order[k] = k;
+  std::vector<double> rates[ChoiceCount];
   for (int r = 0; r < s.Repetitions; ++r) {
     std::shuffle(order.begin(), order.end(), rng);
-    for (Choice ch : order) rates[static_cast<int>(ch)].push_back(StepsPerSecond(ch, f, s.Seconds));
+    for (int k : order) rates[k].push_back(StepsPerSecond(Choices[k], f, s.Seconds));
   }
+  std::printf("  %-3s %4d %5d", FormulaName(f), c.Cpus, c.Busy);
+  double best = 0;
+  int bestCount = 0;
+  for (int k = 0; k < ChoiceCount; ++k) {
+    const double m = Median(rates[k]);
+    std::printf(" %8.0f", m);
+    if (Choices[k] != Adapting && m > best) {
+      best = m;
+      bestCount = Choices[k];
+    }
+  }
+  const double adapting = Median(rates[ChoiceCount - 1]);
   const double one = Median(rates[0]);
-  std::printf("  %-3s %4d %5d   %9.0f   %9.0f %6.2f   %9.0f %6.2f\n", FormulaName(f), c.Cpus, c.Busy, one,
-              Median(rates[1]), Median(rates[1]) / one, Median(rates[2]), Median(rates[2]) / one);
+  allWithin = allWithin && adapting >= 0.9 * best;
+  std::printf("   %4d   %6.2f %6.2f   %5.3f\n", bestCount, best / one, adapting / one, adapting / best);
   std::fflush(stdout);
 }
 
@@ -130,14 +148,18 @@ int main(int argc, char** argv) {
   using namespace corvanta;
   const Settings s = Parse(argc, argv);
   std::mt19937 rng(7);
-  std::printf("Steps per second, 48 live, median of %d interleaved repetitions of %.2f s; speed-up over "
-              "--threads 1 (targets when busy: >= 1.0, aim 1.5)\n",
+  std::printf("Steps per second, 48 live, median of %d interleaved repetitions of %.2f s, on fixed "
+              "counts of threads and on the adapting default; the best fixed count, its and the default's "
+              "speed-up over one thread, and the default over the best fixed (target >= 0.9)\n",
               s.Repetitions, s.Seconds);
-  std::printf("  law cpus  busy   1 thread   8 threads  ratio     default  ratio\n");
+  std::printf("  law cpus  busy");
+  for (int c : Choices) c == Adapting ? std::printf("  default") : std::printf(" %7dT", c);
+  std::printf("   best   best×1  def×1   def/best\n");
   for (Formula f : {Formula::E, Formula::SE})
     for (Case c : {Case{2, 0}, Case{2, 2}, Case{4, 0}, Case{4, 1}, Case{4, 4}}) {
       if (c.Cpus > static_cast<int>(s.Cpus.size())) continue;
       RunCase(s, c, f, rng);
     }
+  std::printf("default within 10%% of the best fixed count in every row: %s\n", allWithin ? "yes" : "no");
   return 0;
 }
