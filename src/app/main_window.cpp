@@ -286,7 +286,6 @@ void TMainForm::CreateCommands(QString startFilePath) {
 }
 
 void TMainForm::ConnectCommands() {
-  plot_->SetEnergyShownHook([this](bool on) { watch_->MeasureEnergy(on); });
   files_->SetHooks({[this] { watch_->NoteBeforeChange(); },
                     [this] {
                       lab_->StartAfresh();

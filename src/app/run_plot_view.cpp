@@ -60,7 +60,6 @@ QString RunPlotView::CurveName(int k) {
 void RunPlotView::ShowCurve(int k, bool on) {
   if (k < 0 || k >= corvanta::PlotCurveCount) return;
   choice_.Shown[static_cast<std::size_t>(k)] = on;
-  if (k == corvanta::PlotEnergy) energyShown_(on);
   const auto items = menu_->actions();
   if (items[k]->isChecked() != on) items[k]->setChecked(on);
   update();

@@ -32,8 +32,6 @@ class RunPlotView : public QWidget {
   void Refresh(bool now = false);
 
   bool CurveShown(int k) const { return choice_.Shown[static_cast<std::size_t>(k)]; }
-  // Told whether the energy curve is shown (it is measured only then).
-  void SetEnergyShownHook(std::function<void(bool)> hook) { energyShown_ = std::move(hook); }
   void ShowCurve(int k, bool on);
   // The curve's name with its units, as the legend and the menu say it.
   static QString CurveName(int k);
@@ -59,7 +57,6 @@ class RunPlotView : public QWidget {
   QElapsedTimer sinceRefresh_;
   bool refreshPending_ = false;
   corvanta::PlotChoice choice_ = corvanta::PlotChoice::AtStart();
-  std::function<void(bool)> energyShown_ = [](bool) {};
   QMenu* menu_;
   QToolButton* curvesButton_;
 };

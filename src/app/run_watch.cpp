@@ -3,21 +3,17 @@
 void RunWatch::StartAfresh(bool running) {
   samplePending_ = false;
   samples_.Clear();
-  steps_ = 0;
-  samples_.Add(0, world_, lastFormula_);
   if (!running) record_.Clear();
 }
 
 void RunWatch::NoteRunStart(corvanta::Formula f, corvanta::Integrator kind, corvanta::Real tolerance) {
+  MeasurePendingSample();
   runStart_ = world_;
   record_.Begin(world_, f, kind, tolerance);
   lastFormula_ = f;
-  if (steps_ == 0) {
-    // Step 0 measured again under the formula the run starts with (the
-    // energy depends on it).
-    samples_.Clear();
-    samples_.Add(0, world_, f);
-  }
+  // The world at Go is the first sample, under the formula the run starts
+  // with (the energy depends on it).
+  if (samples_.Samples().empty()) samples_.Add(world_.StepCount, world_, f);
 }
 
 bool RunWatch::NoteSingleStep(corvanta::Formula f, corvanta::Integrator kind, corvanta::Real tolerance) {
@@ -29,12 +25,11 @@ bool RunWatch::NoteSingleStep(corvanta::Formula f, corvanta::Integrator kind, co
 void RunWatch::NoteStep(corvanta::Formula f) {
   record_.AfterStep(world_);
   lastFormula_ = f;
-  ++steps_;
   samplePending_ = true;
 }
 
 void RunWatch::MeasurePendingSample() const {
   if (!samplePending_) return;
-  samples_.Add(steps_, world_, lastFormula_);
+  samples_.Add(world_.StepCount, world_, lastFormula_);
   samplePending_ = false;
 }

@@ -3,7 +3,8 @@
 // Open, Show Images, New): the world as it was when Go was last pressed, the
 // record of the run from then on (for Export Run's replay), the states
 // before the commands that can be undone, and the sampled quantities the
-// Plot page draws.
+// Plot page draws, from the world at Go on, numbered by the world's
+// StepCount as the status bar numbers them.
 
 #include <cstdint>
 #include <optional>
@@ -18,9 +19,9 @@ class RunWatch {
  public:
   explicit RunWatch(const corvanta::WorldState& world) : world_(world) {}
 
-  // The samples start again from the world as it is (step 0); the record
-  // ends, unless a run is in progress: then the fresh world is a change of
-  // the run's record.
+  // The samples are forgotten (the next Go or step measures the world
+  // again); the record ends, unless a run is in progress: then the fresh
+  // world is a change of the run's record.
   void StartAfresh(bool running);
   // Go was pressed, or Step with no record: the world as it is is what Back
   // to Start brings back and what the record starts from.
@@ -53,11 +54,7 @@ class RunWatch {
     MeasurePendingSample();
     return samples_;
   }
-  // The energy is sampled only while the Plot page shows it.
-  void MeasureEnergy(bool on) { samples_.SetMeasureEnergy(on); }
   const corvanta::RunRecord& Record() const { return record_; }
-  // Steps since the samples started.
-  std::int64_t Steps() const { return steps_; }
 
  private:
   // The sample of the last step, if it is still to be measured.
@@ -70,6 +67,5 @@ class RunWatch {
   mutable corvanta::RunSamples samples_;
   mutable bool samplePending_ = false;
   corvanta::RunRecord record_;
-  corvanta::Formula lastFormula_ = corvanta::Formula::E;  // of the last step, for a fresh start's sample
-  std::int64_t steps_ = 0;
+  corvanta::Formula lastFormula_ = corvanta::Formula::E;  // of the last step
 };

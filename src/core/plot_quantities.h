@@ -49,7 +49,7 @@ inline constexpr std::array<PlotQuantity, PlotCurveCount> kPlotQuantities = {{
     {"|\u03A3r\u00D7v|", "L\u00B2/T", "angular_momentum", 0x008080, &RunQuantities::AngularMomentum, false,
      "none yet"},
     {"energy", "L\u00B2/T\u00B2", "energy", palette::Black, &RunQuantities::Energy, false,
-     "under E and P, from when it is chosen"},
+     "under E and P only"},
 }};
 
 // A sample's value of curve k as the plot draws it.

@@ -53,6 +53,7 @@ void RunSamples::Clear() {
   samples_.clear();
   width_ = 1;
   last_ = 0;
+  lastTime_ = 0;
 }
 
 void RunSamples::MergeNeighbours() {
@@ -72,6 +73,7 @@ void RunSamples::MergeNeighbours() {
 void RunSamples::Add(std::int64_t step, const WorldState& w, Formula f) {
   if (!samples_.empty() && step < samples_.back().Step) return;  // not in ascending order
   last_ = step;
+  lastTime_ = w.SimulatedTime;
   if (!samples_.empty() && samples_.size() == capacity_ && step >= samples_.back().Step + width_)
     MergeNeighbours();
   if (samples_.empty() || step >= samples_.back().Step + width_) {
@@ -79,8 +81,9 @@ void RunSamples::Add(std::int64_t step, const WorldState& w, Formula f) {
     // A bucket starts on a multiple of the width from the first sample.
     const std::int64_t first = samples_.empty() ? step : samples_.front().Step;
     s.Step = samples_.empty() ? step : first + (step - first) / width_ * width_;
+    s.Time = w.SimulatedTime;
     MeasureMotion(w, s.At);
-    MeasurePairs(w, energy_ ? f : Formula::Zero, s.At);  // Zero: no energy
+    MeasurePairs(w, f, s.At);
     s.Low = s.High = s.At;
     samples_.push_back(s);
     return;

@@ -11,8 +11,9 @@
 // each bucket's first step and, once a bucket is PairsPerSample * 4 steps
 // wide or wider, at PairsPerSample evenly spaced steps inside it; the
 // energy (its exponentials or powers cost several steps' worth) only at
-// the buckets' first steps and only while it is asked for
-// (SetMeasureEnergy), else it is NaN.
+// the buckets' first steps, whether or not a curve shows it, so that it is
+// there when it is chosen after a run. Steps are numbered as the world
+// counts them (StepCount), the times are the world's SimulatedTime.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +26,8 @@
 namespace corvanta {
 
 struct RunSample {
-  std::int64_t Step = 0;       // the bucket's first step, counted from the buffer's start
+  std::int64_t Step = 0;       // the bucket's first step, as the world counted it
+  Real Time = 0;               // the simulated time after that step
   RunQuantities At;            // at that step
   RunQuantities Low, High;     // the extremes over the bucket's measured steps
 };
@@ -38,20 +40,19 @@ class RunSamples {
 
   // Forgets every sample; the width is 1 step again.
   void Clear();
-  // The state after `step` under formula f; steps come in ascending order.
+  // The state after `step` under formula f; steps come in ascending order
+  // (one lower than the last is left out).
   void Add(std::int64_t step, const WorldState& w, Formula f);
 
   const std::vector<RunSample>& Samples() const { return samples_; }
-  // The step of the last Add (0 after Clear).
+  // The step and the time of the last Add (0 after Clear).
   std::int64_t LastStep() const { return last_; }
+  Real LastTime() const { return lastTime_; }
   // How many steps one sample covers.
   std::int64_t StepsPerSample() const { return width_; }
   // Inside a bucket the smallest distance is measured every this many
   // steps; 0: only at its first step.
   std::int64_t PairStride() const { return width_ >= 4 * PairsPerSample ? width_ / PairsPerSample : 0; }
-  // Whether the energy is measured (from the next sample on).
-  void SetMeasureEnergy(bool on) { energy_ = on; }
-  bool MeasuresEnergy() const { return energy_; }
   std::size_t Capacity() const { return capacity_; }
 
  private:
@@ -60,7 +61,7 @@ class RunSamples {
   std::size_t capacity_;
   std::int64_t width_ = 1;
   std::int64_t last_ = 0;
-  bool energy_ = false;
+  Real lastTime_ = 0;
   std::vector<RunSample> samples_;
 };
 

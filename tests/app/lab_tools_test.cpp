@@ -32,6 +32,7 @@
 #include "app/run_watch.h"
 #include "app/main_window.h"
 #include "app/scene_renderer.h"
+#include "app/status_text.h"
 #include "core/number_text.h"
 #include "core/palette.h"
 #include "core/run_quantities.h"
@@ -358,33 +359,54 @@ TEST_F(LabToolsTest, ThePlotsSamplesAreTheRunsQuantities) {
   ASSERT_EQ(form_->runWatch().Samples().StepsPerSample(), 1);
   ASSERT_EQ(static_cast<int>(samples.size()), world_->StepCount + 1);  // step 0 and every step
   for (int k : {0, 1, 17, world_->StepCount}) {
-    const corvanta::RunQuantities q = corvanta::MeasureRun(Stepped(start, Formula::E, k), Formula::E);
+    const WorldState then = Stepped(start, Formula::E, k);
+    const corvanta::RunQuantities q = corvanta::MeasureRun(then, Formula::E);
+    EXPECT_EQ(samples[k].Step, k);
+    corvanta::Real t = 0;
+    for (int n = 0; n < k; ++n) t += start.TimeStep;
+    EXPECT_TRUE(corvanta::test::SameBits(samples[k].Time, t)) << k;
     EXPECT_TRUE(corvanta::test::SameBits(samples[k].At.Spread, q.Spread)) << k;
     EXPECT_TRUE(corvanta::test::SameBits(samples[k].At.SmallestDistance, q.SmallestDistance)) << k;
     EXPECT_TRUE(corvanta::test::SameBits(samples[k].At.VelocitySquares, q.VelocitySquares)) << k;
     EXPECT_TRUE(corvanta::test::SameBits(samples[k].At.AngularMomentum, q.AngularMomentum)) << k;
-    EXPECT_TRUE(std::isnan(samples[k].At.Energy)) << k;  // measured only while it is shown
+    // Measured from Go, whether its curve is shown or not.
+    EXPECT_TRUE(corvanta::test::SameBits(samples[k].At.Energy, q.Energy)) << k;
   }
   RunPlotView* plot = form_->plotView();
   for (int curve : {corvanta::PlotSpread, corvanta::PlotSmallestDistance, corvanta::PlotVelocitySquares})
     EXPECT_EQ(plot->CurvePoints(curve).size(), static_cast<qsizetype>(samples.size())) << curve;
   EXPECT_TRUE(plot->CurvePoints(corvanta::PlotEnergy).isEmpty());  // not shown until chosen
+  // Chosen after the run, it shows the run's energy from Go on.
   plot->ShowCurve(corvanta::PlotEnergy, true);
-  const WorldState before = *world_;
-  const int counted = world_->StepCount;
-  Run(StopAt(counted + 5));
-  const qsizetype energyPoints = plot->CurvePoints(corvanta::PlotEnergy).size();
-  EXPECT_EQ(energyPoints, world_->StepCount - counted);
-  EXPECT_TRUE(corvanta::test::SameBits(samples.back().At.Energy,
-                                       corvanta::RunEnergy(Stepped(before, Formula::E, world_->StepCount - counted),
-                                                           Formula::E)));
+  EXPECT_EQ(plot->CurvePoints(corvanta::PlotEnergy).size(), static_cast<qsizetype>(samples.size()));
 
-  // A rewind starts the samples again from the world it brings back (the
-  // world at the last Go).
+  // A rewind forgets the samples; they start again at the next Go or step,
+  // numbered as the status bar numbers the steps.
   form_->BackToStartClick();
-  ASSERT_EQ(samples.size(), 1u);
-  EXPECT_EQ(samples[0].Step, 0);
-  EXPECT_TRUE(corvanta::test::SameBits(samples[0].At.Spread, corvanta::MeasureRun(before, Formula::E).Spread));
+  ASSERT_TRUE(samples.empty());
+  world_->StepCount = 1;  // as after a step before the Go that Back to Start returns to
+  for (int k = 0; k < 3; ++k) Control<QAction>("Step1")->trigger();
+  Run(StopAt(304));
+  ASSERT_EQ(world_->StepCount, 304);
+  form_->runWatch().Samples();  // the last step's sample is measured when it is read
+  ASSERT_EQ(samples.size(), 304u) << samples.front().Step << " " << samples.back().Step;
+  for (std::size_t k = 0; k < samples.size(); ++k) ASSERT_EQ(samples[k].Step, static_cast<std::int64_t>(k) + 1);
+  EXPECT_EQ(form_->runWatch().Samples().LastStep(), world_->StepCount);
+  EXPECT_TRUE(corvanta::test::SameBits(form_->runWatch().Samples().LastTime(), world_->SimulatedTime));
+  const QString status = Control<StatusText>("StepStatus")->text();
+  EXPECT_TRUE(status.startsWith(QStringLiteral("Step 304 "))) << status.toStdString();
+
+  // New or Open: no curve, and the legend says so.
+  const QString file = Path("fresh.zel");
+  WriteConfig(file, kPair, 0.005L, 0.01L, 0);
+  dialogs_.OpenAnswers.push_back(file);
+  form_->Open1Click();
+  EXPECT_TRUE(samples.empty());
+  EXPECT_TRUE(plot->CurvePoints(corvanta::PlotSpread).isEmpty());
+  const corvanta::PlotLayout layout = plot->LayOut(plot->size());
+  ASSERT_FALSE(layout.Legend().empty());
+  EXPECT_NE(layout.Legend()[0].Text.find("(none yet)"), std::string::npos) << layout.Legend()[0].Text;
+  EXPECT_TRUE(layout.ValueAxes().empty());
 }
 
 // A step's sample is measured after the step (during the next one, or when

@@ -107,22 +107,34 @@ TEST(RunSamples, PairQuantitiesAtEvenlySpacedStepsInsideABucket) {
   EXPECT_EQ(samples.StepsPerSample(), 1);
 }
 
-TEST(RunSamples, EnergyOnlyWhileAskedForAndTheFormulaHasOne) {
+// The energy is measured whether a curve shows it or not, where the
+// formula has one; the samples carry the world's step and time.
+TEST(RunSamples, EnergyWhereTheFormulaHasOneAndTheWorldsStepAndTime) {
   WorldState w = test::MakeWorld({{6, 0, 0, 0}, {7, 1, 0, 0}});
   RunSamples samples(8);
-  samples.Add(0, w, Formula::E);
-  EXPECT_TRUE(std::isnan(samples.Samples()[0].At.Energy));  // not asked for
-  samples.Clear();
-  samples.SetMeasureEnergy(true);
-  for (std::int64_t step = 0; step < 8; ++step) samples.Add(step, w, step < 4 ? Formula::SE : Formula::E);
+  for (std::int64_t step = 304; step < 312; ++step) {
+    w.SimulatedTime = static_cast<Real>(step - 300) / 4;
+    samples.Add(step, w, step < 308 ? Formula::SE : Formula::E);
+  }
   const auto& s = samples.Samples();
   ASSERT_EQ(s.size(), 8u);
-  EXPECT_TRUE(std::isnan(s[0].At.Energy));
-  EXPECT_FALSE(std::isnan(s[7].At.Energy));
-  for (std::int64_t step = 8; step < 16; ++step) samples.Add(step, w, Formula::E);
-  // Merged buckets keep the energy that was measured.
-  EXPECT_TRUE(std::isnan(samples.Samples()[1].High.Energy));  // steps 2 and 3, under SE
-  EXPECT_FALSE(std::isnan(samples.Samples()[2].High.Energy));  // steps 4 and 5, under E
+  EXPECT_EQ(s[0].Step, 304);
+  EXPECT_EQ(s[0].Time, 1);
+  EXPECT_EQ(s[7].Time, 2.75L);
+  EXPECT_EQ(samples.LastStep(), 311);
+  EXPECT_EQ(samples.LastTime(), 2.75L);
+  EXPECT_TRUE(std::isnan(s[0].At.Energy));  // SE has none
+  EXPECT_EQ(s[7].At.Energy, RunEnergy(w, Formula::E));
+  for (std::int64_t step = 312; step < 320; ++step) samples.Add(step, w, Formula::E);
+  // Merged buckets keep the energy that was measured, and the first step's time.
+  EXPECT_TRUE(std::isnan(samples.Samples()[1].High.Energy));  // steps 306 and 307, under SE
+  EXPECT_FALSE(std::isnan(samples.Samples()[2].High.Energy));  // steps 308 and 309, under E
+  EXPECT_EQ(samples.Samples()[1].Time, 1.5L);
+  samples.Add(3, w, Formula::E);  // lower than the last: left out
+  EXPECT_EQ(samples.LastStep(), 319);
+  samples.Clear();
+  EXPECT_EQ(samples.LastStep(), 0);
+  EXPECT_EQ(samples.LastTime(), 0);
 }
 
 }  // namespace
