@@ -1,6 +1,7 @@
 #include "app/run_plot_view.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "app/run_watch.h"
 #include "app/ui_style.h"
@@ -31,6 +33,17 @@ QRectF ToRect(const corvanta::PlotRect& r) { return QRectF(r.Left, r.Top, r.Widt
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
+// A curve's pen: the first of curves drawn on each other solid and thin,
+// the others dashed, each with its dashes in its own place of a period.
+QPen CurvePen(const corvanta::PlotCurveLayout& c) {
+  QPen pen(CurveColour(c.Curve), 1);
+  if (c.DashRank == 0) return pen;
+  pen.setWidth(2);  // the pattern counts in widths: dashes of 4 pixels
+  pen.setDashPattern({2.0, 2.0 * (c.GroupSize - 1)});
+  pen.setDashOffset(2.0 * (c.GroupSize - c.DashRank));
+  return pen;
+}
+
 }  // namespace
 
 RunPlotView::RunPlotView(const RunWatch& watch, QWidget* parent)
@@ -43,6 +56,18 @@ RunPlotView::RunPlotView(const RunWatch& watch, QWidget* parent)
     item->setCheckable(true);
     item->setChecked(CurveShown(k));
     connect(item, &QAction::toggled, this, [this, k](bool on) { ShowCurve(k, on); });
+  }
+  menu_->addSeparator();
+  auto* axis = new QActionGroup(menu_);
+  for (const auto& [kind, caption, name] :
+       {std::tuple{corvanta::PlotHorizontal::Step, "Against the step", "PlotAgainstStep"},
+        std::tuple{corvanta::PlotHorizontal::Time, "Against t", "PlotAgainstTime"}}) {
+    QAction* item = menu_->addAction(QString::fromLatin1(caption));
+    item->setObjectName(QString::fromLatin1(name));
+    item->setCheckable(true);
+    item->setChecked(choice_.Horizontal == kind);
+    item->setActionGroup(axis);
+    connect(item, &QAction::triggered, this, [this, kind = kind] { ShowAgainst(kind); });
   }
   curvesButton_->setObjectName(QStringLiteral("PlotCurvesButton"));
   curvesButton_->setText(QStringLiteral("Curves"));
@@ -62,6 +87,14 @@ void RunPlotView::ShowCurve(int k, bool on) {
   choice_.Shown[static_cast<std::size_t>(k)] = on;
   const auto items = menu_->actions();
   if (items[k]->isChecked() != on) items[k]->setChecked(on);
+  update();
+}
+
+void RunPlotView::ShowAgainst(corvanta::PlotHorizontal kind) {
+  choice_.Horizontal = kind;
+  for (QAction* item : menu_->actions())
+    if (item->objectName() == QLatin1String(kind == corvanta::PlotHorizontal::Step ? "PlotAgainstStep" : "PlotAgainstTime"))
+      item->setChecked(true);
   update();
 }
 
@@ -125,7 +158,10 @@ void RunPlotView::Paint(QPainter& painter, QSize size) const {
   for (const corvanta::PlotLegendItem& item : l.Legend()) {
     if (item.Curve >= 0) {
       const double middle = item.Box.Top + item.Box.Height / 2;
-      painter.setPen(QPen(CurveColour(item.Curve), 2));
+      QPen pen(CurveColour(item.Curve), 2);
+      for (const corvanta::PlotCurveLayout& c : l.Curves())
+        if (c.Curve == item.Curve && c.DashRank > 0) pen = CurvePen(c);
+      painter.setPen(pen);
       painter.drawLine(QPointF(item.Box.Left, middle), QPointF(item.Box.Left + PlotLayout::kSwatchWidth, middle));
     }
     painter.setPen(black);
@@ -168,7 +204,7 @@ void RunPlotView::Paint(QPainter& painter, QSize size) const {
       const double x = l.X(s);
       painter.drawLine(QPointF(x, l.Y(n, low)), QPointF(x, l.Y(n, high)));
     }
-    painter.setPen(QPen(colour, 1));
+    painter.setPen(CurvePen(c));
     QPolygonF line;
     for (const corvanta::RunSample& s : samples) {
       const double v = corvanta::PlotValue(s.At, c.Curve);

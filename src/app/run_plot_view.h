@@ -33,6 +33,9 @@ class RunPlotView : public QWidget {
 
   bool CurveShown(int k) const { return choice_.Shown[static_cast<std::size_t>(k)]; }
   void ShowCurve(int k, bool on);
+  // The horizontal axis: the step or t.
+  void ShowAgainst(corvanta::PlotHorizontal kind);
+  const corvanta::PlotChoice& Choice() const { return choice_; }
   // The curve's name with its units, as the legend and the menu say it.
   static QString CurveName(int k);
 

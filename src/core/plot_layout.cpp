@@ -53,10 +53,24 @@ PlotChoice PlotChoice::AtStart() {
 
 PlotLayout::PlotLayout(const RunSamples& samples, const PlotChoice& choice, int width, int height,
                        const PlotTextMetrics& text, PlotPoint corner)
-    : samples_(samples), width_(width), height_(height) {
+    : samples_(samples), horizontal_kind_(choice.Horizontal), width_(width), height_(height) {
   const auto& all = samples.Samples();
   for (int k = 0; k < PlotCurveCount; ++k)
     if (choice.Shown[static_cast<std::size_t>(k)]) curves_.push_back(RangeOf(all, k));
+  // The horizontal axis: from the first sample to the last step.
+  const bool byStep = choice.Horizontal == PlotHorizontal::Step;
+  if (!all.empty()) {
+    if (byStep) {
+      first_ = static_cast<double>(all.front().Step);
+      const std::int64_t last = std::min(all.back().Step + samples.StepsPerSample() - 1, samples.LastStep());
+      span_ = std::max(1.0, static_cast<double>(last) - first_);
+    } else {
+      first_ = static_cast<double>(all.front().Time);
+      const double span = static_cast<double>(samples.LastTime()) - first_;
+      span_ = span > 0 && std::isfinite(span) ? span : 1;
+    }
+  }
+  FindCurvesOnEachOther();
   LayOutLegend(text, corner);
 
   const int line = text.Height;
@@ -93,19 +107,13 @@ PlotLayout::PlotLayout(const RunSamples& samples, const PlotChoice& choice, int 
   };
   const int left = axisWidth(true), right = axisWidth(false);
 
-  // The horizontal axis: the step of each sample's first step.
-  if (!all.empty()) {
-    first_ = static_cast<double>(all.front().Step);
-    const double last = static_cast<double>(std::min(all.back().Step + samples.StepsPerSample() - 1, samples.LastStep()));
-    span_ = std::max(1.0, last - first_);
-  }
   area_ = PlotRect{static_cast<double>(left), top, std::max(1.0, static_cast<double>(width - left - right - 1)),
                    std::max(1.0, height - top - bottom)};
 
   // Ticks as many as their widest label leaves room for.
   AxisTicks ticks;
   for (int maxTicks = std::max(2, static_cast<int>(area_.Width) / (text.Width("0000000") + 8));; --maxTicks) {
-    ticks = LabelledTicks(first_, first_ + span_, maxTicks, true);
+    ticks = LabelledTicks(first_, first_ + span_, maxTicks, byStep);
     int widest = 0;
     for (const std::string& label : ticks.Labels) widest = std::max(widest, text.Width(label));
     if (maxTicks <= 2 || static_cast<double>(ticks.Labels.size()) * (widest + 8) <= area_.Width) break;
@@ -163,12 +171,14 @@ void PlotLayout::LayOutLegend(const PlotTextMetrics& text, PlotPoint corner) {
       item.Text += Short(c.Low) + " \u2026 " + Short(c.High);
     else
       item.Text += n == 0 ? "(left axis)" : "(right axis)";
+    if (c.LiesOn >= 0)
+      item.Text += std::string(" dashed, on ") + kPlotQuantities[static_cast<std::size_t>(c.LiesOn)].Name;
     legend_.push_back(item);
   }
   const std::int64_t per = samples_.StepsPerSample();
   PlotLegendItem steps;
-  steps.Text = "step since the last fresh start; one sample covers " + std::to_string(per) +
-               (per == 1 ? " step" : " steps");
+  steps.Text = std::string(horizontal_kind_ == PlotHorizontal::Step ? "step" : "t [T]") + "; one sample covers " +
+               std::to_string(per) + (per == 1 ? " step" : " steps");
   legend_.push_back(steps);
   // Side by side where they fit, wrapping to the next line; the lines
   // beside the corner end before it.
@@ -187,6 +197,11 @@ void PlotLayout::LayOutLegend(const PlotTextMetrics& text, PlotPoint corner) {
                     static_cast<double>(text.Height)};
     x += w;
   }
+  // The lines that leave the area two lines' height at the least; the
+  // items below them are left out (the menu still names every curve).
+  const int line = text.Height;
+  const int lines = std::max(1, (height_ - (line + kTickLength + 3) - 2 * line - 6 - kEdge) / line);
+  std::erase_if(legend_, [&](const PlotLegendItem& item) { return item.Box.Top >= kEdge + lines * line; });
 }
 
 PlotAxis PlotLayout::ValueAxis(std::size_t n, int maxTicks) const {
@@ -199,8 +214,44 @@ PlotAxis PlotLayout::ValueAxis(std::size_t n, int maxTicks) const {
   return a;
 }
 
-double PlotLayout::X(const RunSample& s) const {
-  return area_.Left + area_.Width * (static_cast<double>(s.Step) - first_) / span_;
+double PlotLayout::Position(const RunSample& s) const {
+  return static_cast<double>(horizontal_kind_ == PlotHorizontal::Step ? static_cast<Real>(s.Step) : s.Time);
+}
+
+double PlotLayout::X(const RunSample& s) const { return area_.Left + area_.Width * (Position(s) - first_) / span_; }
+
+void PlotLayout::FindCurvesOnEachOther() {
+  // Each curve's first-step values as shares of its range, where finite.
+  const auto shares = [&](const PlotCurveLayout& c) {
+    std::vector<double> out;
+    for (const RunSample& s : samples_.Samples()) {
+      const double v = PlotValue(s.At, c.Curve);
+      out.push_back(std::isfinite(v) ? (v - c.Low) / (c.High - c.Low) : NAN);
+    }
+    return out;
+  };
+  std::vector<std::vector<double>> share(curves_.size());
+  for (std::size_t n = 0; n < curves_.size(); ++n)
+    if (!curves_[n].Empty) share[n] = shares(curves_[n]);
+  const auto onEachOther = [&](std::size_t a, std::size_t b) {
+    if (share[a].size() < 2 || share[a].size() != share[b].size()) return false;
+    for (std::size_t i = 0; i < share[a].size(); ++i) {
+      const bool na = std::isnan(share[a][i]), nb = std::isnan(share[b][i]);
+      if (na != nb || (!na && std::fabs(share[a][i] - share[b][i]) > 0.005)) return false;
+    }
+    return true;
+  };
+  for (std::size_t n = 1; n < curves_.size(); ++n)
+    for (std::size_t m = 0; m < n; ++m) {
+      if (curves_[m].LiesOn >= 0 || !onEachOther(m, n)) continue;
+      curves_[n].LiesOn = curves_[m].Curve;
+      curves_[n].DashRank = curves_[m].GroupSize++;
+      break;
+    }
+  for (PlotCurveLayout& c : curves_)
+    if (c.LiesOn >= 0)
+      for (const PlotCurveLayout& first : curves_)
+        if (first.Curve == c.LiesOn) c.GroupSize = first.GroupSize;
 }
 
 double PlotLayout::Y(std::size_t n, double value) const {

@@ -38,10 +38,14 @@ struct PlotPoint {
   double X = 0, Y = 0;
 };
 
-// What the plot shows: the curves ticked in its menu.
+enum class PlotHorizontal { Step, Time };
+
+// What the plot shows: the curves ticked in its menu, against the step or t.
 struct PlotChoice {
   std::array<bool, PlotCurveCount> Shown{};
+  PlotHorizontal Horizontal = PlotHorizontal::Step;
   static PlotChoice AtStart();
+  bool operator==(const PlotChoice&) const = default;
 };
 
 struct PlotTick {
@@ -69,6 +73,13 @@ struct PlotCurveLayout {
   int Curve = 0;
   double Low = 0, High = 0;  // the values at the area's bottom and top
   bool Empty = true;         // no finite value yet: not drawn
+  // Curves drawn on each other (each first-step value within half a
+  // percent of the area's height of the other's) form a group; the first
+  // of it is drawn solid, the others dashed, each with its dashes in its own
+  // place of a period, so every one shows.
+  int LiesOn = -1;           // the group's first curve (-1: the first, or alone)
+  int DashRank = 0;          // its place in the group, 0 for the first
+  int GroupSize = 1;
 };
 
 class PlotLayout {
@@ -90,7 +101,8 @@ class PlotLayout {
   // where they have values.
   const std::vector<PlotAxis>& ValueAxes() const { return valueAxes_; }
 
-  // The mapping: a sample's x, and curve n's (an index into Curves()) y for a value.
+  // The mapping: a sample's x (by its step or its time), and curve n's (an
+  // index into Curves()) y for a value.
   double X(const RunSample& s) const;
   double Y(std::size_t n, double value) const;
   // Curve n through each sample's first-step value, in step order; samples
@@ -99,9 +111,12 @@ class PlotLayout {
 
  private:
   void LayOutLegend(const PlotTextMetrics& text, PlotPoint corner);
+  void FindCurvesOnEachOther();
+  double Position(const RunSample& s) const;
   PlotAxis ValueAxis(std::size_t n, int maxTicks) const;
 
   const RunSamples& samples_;
+  PlotHorizontal horizontal_kind_;
   int width_, height_;
   PlotRect area_;
   std::vector<PlotCurveLayout> curves_;

@@ -110,9 +110,13 @@ TEST(PlotLayout, TextStaysInsideThePlotAndOffEachOther) {
       texts.push_back(item.Box);
       names.push_back(item.Text);
     }
-    EXPECT_EQ(l.Legend().back().Text.find("one sample covers " + std::to_string(samples.StepsPerSample())) !=
-                  std::string::npos,
-              true);
+    // Every item where the legend has room for them all (else the last are left out).
+    ASSERT_FALSE(l.Legend().empty());
+    if (l.Legend().size() == l.Curves().size() + 1) {
+      EXPECT_NE(l.Legend().back().Text.find("one sample covers " + std::to_string(samples.StepsPerSample())),
+                std::string::npos);
+    }
+    EXPECT_GE(l.Area().Height, 2 * 12);
     const auto& ticks = l.Horizontal().Ticks;
     ASSERT_GE(ticks.size(), 2u);
     for (std::size_t k = 0; k < ticks.size(); ++k) {
@@ -149,11 +153,90 @@ TEST(PlotLayout, TextStaysInsideThePlotAndOffEachOther) {
   }
 }
 
+// Against t the samples lie by their times, however dt changed; the axis's
+// labels are no whole steps then.
+TEST(PlotLayout, AgainstTTheSamplesLieByTheirTimes) {
+  RunSamples samples;
+  WorldState w = test::MakeWorld({{6, 0, 0, 0}, {7, 1, 0, 0, 1}});
+  for (std::int64_t k = 0; k <= 20; ++k) {
+    w.SimulatedTime = k <= 10 ? static_cast<Real>(k) / 10 : 1 + static_cast<Real>(k - 10) * 0.3L;
+    w.PosX[7] = 1 + static_cast<Real>(k);
+    samples.Add(100 + k, w, Formula::Zero);
+  }
+  PlotChoice choice = PlotChoice::AtStart();
+  choice.Horizontal = PlotHorizontal::Time;
+  const PlotLayout l(samples, choice, 600, 300, FixedWidthText());
+  const PlotRect& a = l.Area();
+  const auto& s = samples.Samples();
+  EXPECT_DOUBLE_EQ(l.X(s[0]), a.Left);
+  EXPECT_DOUBLE_EQ(l.X(s[20]), a.Right());
+  EXPECT_NEAR(l.X(s[10]), a.Left + a.Width * 1 / 4, 1e-9);  // t = 1 of 4
+  EXPECT_NEAR(l.X(s[15]), a.Left + a.Width * 2.5 / 4, 1e-9);
+  bool fraction = false;
+  for (const PlotTick& t : l.Horizontal().Ticks) {
+    const double value = std::stod(t.Label);
+    EXPECT_NEAR(t.Pixel, a.Left + a.Width * value / 4, 1e-9) << t.Label;
+    fraction = fraction || value != std::round(value);
+  }
+  EXPECT_TRUE(fraction);
+  EXPECT_EQ(l.Legend().back().Text.rfind("t [T]", 0), 0u) << l.Legend().back().Text;
+  // Against the step, the same samples lie evenly, from step 100.
+  const PlotLayout byStep(samples, PlotChoice::AtStart(), 600, 300, FixedWidthText());
+  EXPECT_NEAR(byStep.X(s[10]), byStep.Area().Left + byStep.Area().Width / 2, 1e-9);
+  EXPECT_EQ(byStep.Horizontal().Ticks.front().Label, "100");
+  EXPECT_EQ(byStep.Legend().back().Text.rfind("step", 0), 0u);
+}
+
+// Curves drawn on each other: the first of each group solid, the others
+// dashed each in its own place, and the legend names the one they lie on.
+TEST(PlotLayout, CurvesOnEachOtherAreDashedAndTheLegendSaysSo) {
+  const RunSamples samples = Drift(40);
+  PlotChoice choice = PlotChoice::AtStart();
+  choice.Shown[PlotMomentumX] = true;        // 1 throughout, as the sum of v²
+  choice.Shown[PlotAngularMomentum] = true;  // 0 throughout: along x only
+  choice.Shown[PlotMomentumY] = false;
+  const PlotLayout l(samples, choice, 900, 400, FixedWidthText());
+  ASSERT_EQ(l.Curves().size(), 5u);
+  struct Want {
+    int Curve, LiesOn, Rank, Group;
+  };
+  // Spread and distance both grow evenly; the three flat ones lie in the middle.
+  const Want want[] = {{PlotSpread, -1, 0, 2},
+                       {PlotSmallestDistance, PlotSpread, 1, 2},
+                       {PlotVelocitySquares, -1, 0, 3},
+                       {PlotMomentumX, PlotVelocitySquares, 1, 3},
+                       {PlotAngularMomentum, PlotVelocitySquares, 2, 3}};
+  for (std::size_t n = 0; n < 5; ++n) {
+    SCOPED_TRACE(n);
+    const PlotCurveLayout& c = l.Curves()[n];
+    EXPECT_EQ(c.Curve, want[n].Curve);
+    EXPECT_EQ(c.LiesOn, want[n].LiesOn);
+    EXPECT_EQ(c.DashRank, want[n].Rank);
+    EXPECT_EQ(c.GroupSize, want[n].Group);
+    const bool dashed = l.Legend()[n].Text.find("dashed, on ") != std::string::npos;
+    EXPECT_EQ(dashed, want[n].LiesOn >= 0) << l.Legend()[n].Text;
+  }
+  EXPECT_NE(l.Legend()[1].Text.find("dashed, on spread"), std::string::npos);
+  // A curve a little apart from the other is its own.
+  RunSamples bent;
+  WorldState w = test::MakeWorld({{6, 0, 0, 0}, {7, 1, 0, 0, 1}});
+  for (std::int64_t k = 0; k <= 40; ++k) {
+    w.PosX[7] = 1 + static_cast<Real>(k);
+    w.VelU[7] = k == 20 ? 1 : 0;  // the sum of v² 2 at one step, the x momentum 1 throughout
+    bent.Add(k, w, Formula::Zero);
+  }
+  const PlotLayout apart(bent, choice, 900, 400, FixedWidthText());
+  ASSERT_EQ(apart.Curves()[3].Curve, PlotMomentumX);
+  EXPECT_EQ(apart.Curves()[3].LiesOn, -1);
+  EXPECT_EQ(apart.Curves()[3].GroupSize, 1);
+  EXPECT_EQ(apart.Curves()[4].LiesOn, PlotVelocitySquares);  // |r × v| bumps with v² at that step
+}
+
 TEST(PlotLayout, NoSamplesNoValueAxesAndTheLegendSaysWhy) {
   const RunSamples none;
   PlotChoice choice = PlotChoice::AtStart();
   choice.Shown[PlotEnergy] = true;
-  const PlotLayout l(none, choice, 341, 101, FixedWidthText());
+  const PlotLayout l(none, choice, 341, 140, FixedWidthText());
   EXPECT_TRUE(l.ValueAxes().empty());
   ASSERT_EQ(l.Legend().size(), 5u);
   EXPECT_NE(l.Legend()[0].Text.find("(none yet)"), std::string::npos);
