@@ -207,7 +207,7 @@ void RunController::ReverseVelocities(const corvanta::WorldState* runStart) {
 }
 
 QString RunController::StepStatusText() const {
-  QString text = QStringLiteral("Step %1    t = %2").arg(QString::number(world_.StepCount), RealText(world_.SimulatedTime));
+  QString text = QStringLiteral("Step %1    t = %2").arg(QString::number(world_.StepCount), TimeText(world_.SimulatedTime));
   using corvanta::Integrator;
   if (stepper_.Kind() != Integrator::Euler) {
     text += QStringLiteral("    %1").arg(QLatin1String(corvanta::IntegratorName(stepper_.Kind())));

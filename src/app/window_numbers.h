@@ -21,6 +21,12 @@ inline QString RealText(corvanta::Real v) {
   return QString::fromStdString(corvanta::RealToText(v, DecimalSeparator()));
 }
 
+// The simulated time as the status bar shows it: 12 significant digits at
+// the most, trailing zeros dropped.
+inline QString TimeText(corvanta::Real t) {
+  return QString::fromStdString(corvanta::RealToDigitsText(t, 12, DecimalSeparator()));
+}
+
 // A field's text read back as a real; throws ConversionError when it is not a number.
 inline corvanta::Real FieldValue(const QString& text) {
   return corvanta::TextToReal(text.toStdString(), DecimalSeparator());

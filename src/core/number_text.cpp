@@ -80,12 +80,14 @@ locale_t CLocale() {
 
 }  // namespace
 
-std::string RealToText(Real v, char separator) {
+std::string RealToText(Real v, char separator) { return RealToDigitsText(v, 15, separator); }
+
+std::string RealToDigitsText(Real v, int significantDigits, char separator) {
   ExceptionFlagKeeper keeper;
   if (const char* special = NonFiniteText(v)) return special;
   if (v == 0) return "0";  // negative zero too
 
-  Decimal d = ToDecimal(v, 15);
+  Decimal d = ToDecimal(v, significantDigits < 1 ? 1 : significantDigits);
   while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
   // As 0.d1d2... x 10^e, the exponent is one more than for d1.d2...
   const int e = d.exponent + 1;

@@ -14,6 +14,11 @@ namespace corvanta {
 // trailing zeros dropped; "NAN", "INF", "-INF" for non-finite values.
 std::string RealToText(Real v, char separator = '.');
 
+// The same with at most `significantDigits` significant digits (1 at the
+// least), as the status bar shows t: a sum of many dt that is 263.4825 to
+// 12 digits reads 263.4825, not 263.482500000004.
+std::string RealToDigitsText(Real v, int significantDigits, char separator = '.');
+
 // Optional sign, digits with the separator, optional exponent (E or e with an
 // optional sign); blanks around it are ignored. Returns the nearest extended
 // real. Anything else throws ConversionError

@@ -395,6 +395,8 @@ TEST_F(LabToolsTest, ThePlotsSamplesAreTheRunsQuantities) {
   EXPECT_TRUE(corvanta::test::SameBits(form_->runWatch().Samples().LastTime(), world_->SimulatedTime));
   const QString status = Control<StatusText>("StepStatus")->text();
   EXPECT_TRUE(status.startsWith(QStringLiteral("Step 304 "))) << status.toStdString();
+  // t to 12 digits: 303 steps of dt 0.002 added up (the step count was set, not t).
+  EXPECT_TRUE(status.endsWith(QStringLiteral("t = 0.606"))) << status.toStdString();
 
   // New or Open: no curve, and the legend says so.
   const QString file = Path("fresh.zel");
@@ -403,7 +405,7 @@ TEST_F(LabToolsTest, ThePlotsSamplesAreTheRunsQuantities) {
   form_->Open1Click();
   EXPECT_TRUE(samples.empty());
   EXPECT_TRUE(plot->CurvePoints(corvanta::PlotSpread).isEmpty());
-  const corvanta::PlotLayout layout = plot->LayOut(plot->size());
+  const corvanta::PlotLayout layout = plot->LayOut(QSize(341, 101));
   ASSERT_FALSE(layout.Legend().empty());
   EXPECT_NE(layout.Legend()[0].Text.find("(none yet)"), std::string::npos) << layout.Legend()[0].Text;
   EXPECT_TRUE(layout.ValueAxes().empty());

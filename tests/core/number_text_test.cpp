@@ -81,6 +81,29 @@ TEST(RealToText, GeneralFormatWith15Digits) {
 // The notation is chosen on the value after rounding to 15 digits, and the
 // rounding is that of the exact extended value: an exact half goes to the
 // even digit, anything above it rounds up.
+// The status bar's t: a sum of many dt to 12 significant digits, trailing
+// zeros dropped, whatever the steps' dt were.
+TEST(RealToDigitsText, AtMostTheDigitsAskedForTrailingZerosDropped) {
+  Real many = 0;
+  for (int k = 0; k < 2634825; ++k) many += 0.0001L;
+  Real mixed = 0;
+  for (int k = 0; k < 1000; ++k) mixed += k % 2 == 0 ? 0.01L : 0.003L;
+  struct Case {
+    Real Value;
+    int Digits;
+    const char* Text;
+  };
+  const Case cases[] = {
+      {many, 12, "263.4825"},   {mixed, 12, "6.5"},        {0, 12, "0"},
+      {1.0L / 3, 12, "0.333333333333"}, {123456789.0123456789L, 12, "123456789.012"},
+      {2.5e-7L, 12, "2.5E-7"},  {-0.1L, 12, "-0.1"},       {1e20L, 12, "1E20"},
+      {1.0L / 3, 1, "0.3"},     {1.0L / 3, 0, "0.3"},      {1.0L / 3, 15, "0.333333333333333"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RealToDigitsText(c.Value, c.Digits), c.Text) << c.Text;
+  EXPECT_NE(RealToText(many), "263.4825");  // 15 digits show the sum's rounding
+  EXPECT_EQ(RealToDigitsText(many, 12, ','), "263,4825");
+}
+
 TEST(RealToText, RoundsTheExtendedValueBeforeChoosingTheNotation) {
   const Real justBelowTenThousandth = 0.0001L - 4E-20L;  // halfway is 0.0001 - 5E-20
   const TextCase cases[] = {
