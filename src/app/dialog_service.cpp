@@ -20,6 +20,7 @@ std::optional<QString> RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mo
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                      : QFileDialog::AnyFile);
+  if (!setup.SuggestedName.isEmpty()) dialog.selectFile(setup.SuggestedName);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().first();
 }
@@ -91,4 +92,14 @@ std::optional<QString> QtDialogService::AskText(QWidget* parent, const QString& 
   const QString answer = QInputDialog::getText(parent, kTitle, text, QLineEdit::Normal, initial, &ok);
   if (!ok) return std::nullopt;
   return answer;
+}
+
+std::optional<int> QtDialogService::AskChoice(QWidget* parent, const QString& text, const QStringList& items,
+                                              int initial) {
+  bool ok = false;
+  const QString chosen = QInputDialog::getItem(parent, kTitle, text, items, std::clamp<int>(initial, 0, items.size() - 1),
+                                               false, &ok);
+  if (!ok) return std::nullopt;
+  const int index = static_cast<int>(items.indexOf(chosen));
+  return index < 0 ? std::nullopt : std::optional<int>(index);
 }

@@ -3,6 +3,7 @@
 // questions) goes through this interface, so tests can script the answers.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 
@@ -16,6 +17,7 @@ struct FileDialogSetup {
   QString Folder;
   QString Filter = QStringLiteral("Zelons files (*.zel)");
   QString DefaultSuffix = QStringLiteral("zel");
+  QString SuggestedName;  // a save dialog's name to start from ("ring-run.csv"), if any
 };
 
 class DialogService {
@@ -40,6 +42,13 @@ class DialogService {
                                                std::int64_t maximum) = 0;
   // A line of text, offered as `initial`; nullopt: cancelled.
   virtual std::optional<QString> AskText(QWidget* parent, const QString& text, const QString& initial) = 0;
+  // One of `items` (its index), offered as `initial`; nullopt: cancelled.
+  // A service that asks nobody takes the item offered.
+  virtual std::optional<int> AskChoice(QWidget* parent, const QString& text, const QStringList& items,
+                                       int initial) {
+    (void)parent, (void)text, (void)items;
+    return initial;
+  }
 };
 
 // The text a message box shows: every run of characters without a blank that
@@ -58,4 +67,6 @@ class QtDialogService : public DialogService {
   std::optional<std::int64_t> AskCount(QWidget* parent, const QString& text, std::int64_t initial,
                                        std::int64_t maximum) override;
   std::optional<QString> AskText(QWidget* parent, const QString& text, const QString& initial) override;
+  std::optional<int> AskChoice(QWidget* parent, const QString& text, const QStringList& items,
+                               int initial) override;
 };

@@ -16,6 +16,8 @@
 #include "app/run_plot_view.h"
 #include "app/run_watch.h"
 #include "core/atomic_file.h"
+#include "core/export_name.h"
+#include "core/plot_data_csv.h"
 #include "core/run_csv.h"
 #include "core/world_state.h"
 #include "picture/png_file.h"
@@ -63,21 +65,43 @@ ExportCommands::~ExportCommands() {
 }
 
 std::optional<std::string> ExportCommands::AskFile(const QString& caption, const QString& filter,
-                                                   const QString& suffix) {
-  return ChooseExportTarget(window_, world_, dialogs_, {caption, QString(), filter, suffix});
+                                                   const QString& suffix, const char* tail) {
+  FileDialogSetup setup{caption, QString(), filter, suffix, QString()};
+  setup.SuggestedName = QString::fromLocal8Bit(
+      corvanta::ExportFileName(world_.CurrentFile, tail, suffix.toStdString()));
+  return ChooseExportTarget(window_, world_, dialogs_, setup);
 }
 
 void ExportCommands::ExportPicture() {
   const auto file = AskFile(QStringLiteral("Export the picture"), QStringLiteral("PNG pictures (*.png)"),
-                            QStringLiteral("png"));
+                            QStringLiteral("png"), "");
   if (file) corvanta::picture::WritePng(*file, picture_.image(), corvanta::DeviceWait::Never);
 }
 
 void ExportCommands::ExportPlot(const RunPlotView& plot) {
   const auto file = AskFile(QStringLiteral("Export the plot"), QStringLiteral("PNG pictures (*.png)"),
-                            QStringLiteral("png"));
+                            QStringLiteral("png"), "-plot");
   // Larger than the page, so that the numbers of the axes have room.
   if (file) corvanta::picture::WritePng(*file, plot.Render(kPlotExportSize), corvanta::DeviceWait::Never);
+}
+
+void ExportCommands::ExportPlotData() {
+  const corvanta::RunSamples& samples = watch_.Samples();
+  if (samples.Samples().empty()) {
+    dialogs_.ShowInformation(window_, QStringLiteral("The plot has no samples yet: they start at Go or Step."));
+    return;
+  }
+  const auto file = AskFile(QStringLiteral("Export the plot's data as CSV"), QStringLiteral("CSV tables (*.csv)"),
+                            QStringLiteral("csv"), "-plot");
+  if (!file) return;
+  const corvanta::RunRecord& record = watch_.Record();
+  corvanta::RunMetadata metadata;
+  if (record.Active()) metadata = corvanta::RecordMetadata(record, world_.CurrentFile, samples.StepsPerSample());
+  else metadata.Source = world_.CurrentFile;
+  std::string lines = corvanta::RunMetadataLines(metadata);
+  lines.erase(lines.find("# K:"));  // a sample's width says it instead
+  const std::string text = corvanta::PlotDataCsv(samples, lines);
+  corvanta::WriteFileSafely(*file, text, corvanta::DeviceWait::Never);
 }
 
 void ExportCommands::ExportRun() {
@@ -104,21 +128,30 @@ void ExportCommands::ExportRun() {
                                       .arg(rows)
                                       .arg(rows * 160 / 1'000'000)))
     return;
+  const auto precision = dialogs_.AskChoice(
+      window_, QStringLiteral("The numbers of the table:"),
+      {QStringLiteral("15 significant digits"), QStringLiteral("Exact: 21 significant digits, read back bit for bit")},
+      0);
+  if (!precision) return;
   const auto file = AskFile(QStringLiteral("Export the run as CSV"), QStringLiteral("CSV tables (*.csv)"),
-                            QStringLiteral("csv"));
+                            QStringLiteral("csv"), "-run");
   if (!file) return;
-  StartReplayWrite(*file, *chosen);
+  StartReplayWrite(*file, *chosen,
+                   *precision == 1 ? corvanta::CsvPrecision::Exact : corvanta::CsvPrecision::FifteenDigits);
 }
 
-void ExportCommands::StartReplayWrite(const std::string& file, std::int64_t every) {
+void ExportCommands::StartReplayWrite(const std::string& file, std::int64_t every,
+                                      corvanta::CsvPrecision precision) {
   auto job = std::make_unique<RunExport>();
   job->Record = watch_.Record();
+  const corvanta::RunMetadata metadata = corvanta::RecordMetadata(job->Record, world_.CurrentFile, every);
   // Opened here: a file that cannot be written is this command's error.
   job->Out = std::make_unique<corvanta::GrowingFile>(file, corvanta::DeviceWait::Never);
   StartInBackground(std::move(job), QStringLiteral("Writing the run ..."), QStringLiteral("ExportRunProgress"),
-                    [every](RunExport& work, const std::function<bool(std::int64_t)>& goOn) {
+                    [every, precision, metadata](RunExport& work, const std::function<bool(std::int64_t)>& goOn) {
                       const bool complete = corvanta::WriteRunCsv(
-                          work.Record, every, [&](std::string_view piece) { work.Out->Append(piece); }, goOn);
+                          work.Record, every, precision, metadata,
+                          [&](std::string_view piece) { work.Out->Append(piece); }, goOn);
                       if (complete && !work.Cancel) work.Out->Commit();
                     });
 }
@@ -148,7 +181,7 @@ void ExportCommands::ExportMovie(bool numbers) {
       every, std::max<std::int64_t>(1, steps));
   if (!chosen) return;
   const auto file = AskFile(QStringLiteral("Export the run as a movie"),
-                            QStringLiteral("Videos (*.mp4 *.webm)"), QStringLiteral("mp4"));
+                            QStringLiteral("Videos (*.mp4 *.webm)"), QStringLiteral("mp4"), "-run");
   if (!file) return;
   if (!corvanta::picture::VideoKindOf(*file)) {
     dialogs_.ShowError(window_, QStringLiteral("A movie is a .mp4 or a .webm file, not %1")

@@ -18,6 +18,8 @@
 #include <optional>
 #include <string>
 
+#include "core/table_text.h"
+
 class DialogService;
 class PictureArea;
 class QWidget;
@@ -39,6 +41,10 @@ class ExportCommands {
 
   void ExportPicture();
   void ExportPlot(const RunPlotView& plot);
+  // The Plot page's samples as CSV (core/plot_data_csv.h).
+  void ExportPlotData();
+  // The record replayed every K steps, in 15 digits or exact (21), with
+  // the run's `#` lines at the top.
   void ExportRun();
   // The run replayed as a video; numbers: the slot numbers beside the
   // points, as the picture shows them.
@@ -55,10 +61,12 @@ class ExportCommands {
 
  private:
   // The save dialog for an export, under the exports' one rule
-  // (ChooseExportTarget); the chosen name, or nullopt.
-  std::optional<std::string> AskFile(const QString& caption, const QString& filter, const QString& suffix);
+  // (ChooseExportTarget), suggesting the configuration's name with `tail`
+  // ("ring-run.csv") in its folder; the chosen name, or nullopt.
+  std::optional<std::string> AskFile(const QString& caption, const QString& filter, const QString& suffix,
+                                     const char* tail);
   // The replay written to file, every K-th step, in the background.
-  void StartReplayWrite(const std::string& file, std::int64_t every);
+  void StartReplayWrite(const std::string& file, std::int64_t every, corvanta::CsvPrecision precision);
   // The replay written as a movie, in the background.
   void StartMovieWrite(const std::string& file, std::int64_t every, bool numbers);
   // Starts job's write on the worker with its progress dialog (label,

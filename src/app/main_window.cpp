@@ -145,6 +145,8 @@ void TMainForm::CreateActions() {
                         &TMainForm::ExportRunClick);
   a.ExportPlot1 = Action("ExportPlot1", "Export Plot (PNG) ...", Keys(), &TMainForm::ExportPlotClick);
   a.ExportMovie1 = Action("ExportMovie1", "Export Movie ...", Keys(), &TMainForm::ExportMovieClick);
+  a.ExportPlotData1 =
+      Action("ExportPlotData1", "Export Plot Data (CSV) ...", Keys(), &TMainForm::ExportPlotDataClick);
   a.Exit1 = Action("Exit1", "Exit", Keys(Qt::ALT | Qt::Key_X), &TMainForm::Exit1Click);
   // View, Show Images
   a.Velons1 = Action("Velons1", "Zelons", Keys(Qt::Key_F5), &TMainForm::Velons1Click);
@@ -216,7 +218,7 @@ void TMainForm::CreateMenus() {
   file->addAction(a.NewEmpty1);
   menus_.Examples1 = fileList(menu(file->addMenu(QStringLiteral("Examples")), "Examples1"), &TMainForm::Examples1Show);
   menus_.Recent1 = fileList(menu(file->addMenu(QStringLiteral("Recent Files")), "Recent1"), &TMainForm::Recent1Show);
-  file->addActions({a.ExportPicture1, a.ExportRun1, a.ExportPlot1, a.ExportMovie1});
+  file->addActions({a.ExportPicture1, a.ExportRun1, a.ExportPlot1, a.ExportPlotData1, a.ExportMovie1});
   file->addSeparator()->setObjectName(QStringLiteral("N1"));
   file->addAction(a.Exit1);
 
@@ -810,6 +812,7 @@ void TMainForm::ChooseSpeed(int stepsPerSecond, bool remember) {
 
 int TMainForm::runSpeed() const { return run_->Speed(); }
 void TMainForm::ExportPlotClick() { exports_->ExportPlot(*plot_); }
+void TMainForm::ExportPlotDataClick() { exports_->ExportPlotData(); }
 
 void TMainForm::TrailsClick() {
   renderer_->SetTrails(actions_.Trails1->isChecked());

@@ -197,6 +197,7 @@ class TMainForm : public QMainWindow {
   // Run > Reverse Velocities: every live velocity negated; the return to the
   // run's start is measured (RunController::ReverseVelocities).
   void ReverseVelocitiesClick();
+  void ExportPlotDataClick();
   // Run > Step (F10), Run > Run Steps (Ctrl+G), Run > Speed.
   void StepClick();
   void RunStepsClick();
@@ -237,7 +238,7 @@ class TMainForm : public QMainWindow {
   struct Actions {
     // File
     QAction *New1, *Open1, *Save1, *Saveas1, *NewEmpty1, *Exit1;
-    QAction *ExportPicture1, *ExportRun1, *ExportPlot1, *ExportMovie1;
+    QAction *ExportPicture1, *ExportRun1, *ExportPlot1, *ExportMovie1, *ExportPlotData1;
     // View, Show Images
     QAction *Velons1, *Spiral1, *ShowSpin, *ShowNumbersOfPoints, *MoveToCenter;
     QAction *Trails1, *LargePoints1, *Fit1;

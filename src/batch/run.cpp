@@ -17,6 +17,8 @@
 #include "batch/output_clash.h"
 #include "batch/progress.h"
 #include "core/table_text.h"
+#include "core/choice_names.h"
+#include "core/run_metadata.h"
 #include "core/atomic_file.h"
 #include "core/commentary.h"
 #include "core/commentary_formula.h"
@@ -225,6 +227,9 @@ bool BatchRun::CheckFramesFolder() {
 bool BatchRun::OpenGrowingOutputs() {
   if (o_.Csv && !Attempt([&] {
         csv_ = std::make_unique<GrowingFile>(*o_.Csv, DeviceWait::AsCommandLineTools);
+        // What the table is of, in # lines (as the window's Export Run writes them).
+        csv_->Append(RunMetadataLines({o_.Input, PrintedFormulaName(law_), IntegratorName(kind_), "80-bit",
+                                       RealToText(w_.TimeStep), o_.Every}));
         csv_->Append(CsvHeader);
       }))
     return false;

@@ -1,8 +1,9 @@
 #include "core/run_csv.h"
 
 #include "core/live_pondons.h"
+#include "core/choice_names.h"
+#include "core/number_text.h"
 #include "core/run_quantities.h"
-#include "core/table_text.h"
 
 namespace corvanta {
 
@@ -20,11 +21,28 @@ std::int64_t LiveCount(const WorldState& w) {
 
 std::string RunCsvHeader() { return SampleCsvHeader; }
 
-std::string RunCsvRows(const WorldState& w, std::int64_t step) {
+RunMetadata RecordMetadata(const RunRecord& r, const std::string& source, std::int64_t every) {
+  RunMetadata m;
+  m.Source = source;
+  bool otherLaw = false, otherDt = false;
+  for (const RunRecord::Change& c : r.Changes()) {
+    otherLaw = otherLaw || c.Law != r.StartLaw();
+    otherDt = otherDt || !(c.World.TimeStep == r.Start().TimeStep);
+  }
+  const char* const changed = " (changed during the run)";
+  m.Formula = std::string(PrintedFormulaName(r.StartLaw())) + (otherLaw ? changed : "");
+  m.Integrator = "euler";
+  m.Precision = "80-bit";
+  m.TimeStep = RealToText(r.Start().TimeStep, '.') + (otherDt ? changed : "");
+  m.Every = every;
+  return m;
+}
+
+std::string RunCsvRows(const WorldState& w, CsvPrecision precision) {
   RunQuantities q;
   MeasureMotion(w, q);
   MeasurePairs(w, Formula::Zero, q);  // no energy: not a column
-  return CsvRows(w, step, CsvPrecision::FifteenDigits, {q.Spread, q.SmallestDistance, q.VelocitySquares});
+  return TimedCsvRows(w, w.StepCount, w.SimulatedTime, precision, {q.Spread, q.SmallestDistance, q.VelocitySquares});
 }
 
 std::int64_t RunCsvRowBound(const RunRecord& r, std::int64_t every) {
@@ -43,15 +61,15 @@ std::int64_t RunCsvRowBound(const RunRecord& r, std::int64_t every) {
   return rows + live * written(from, r.Steps());
 }
 
-bool WriteRunCsv(const RunRecord& r, std::int64_t every, const std::function<void(std::string_view)>& sink,
-                 const std::function<bool(std::int64_t)>& goOn) {
+bool WriteRunCsv(const RunRecord& r, std::int64_t every, CsvPrecision precision, const RunMetadata& metadata,
+                 const std::function<void(std::string_view)>& sink, const std::function<bool(std::int64_t)>& goOn) {
   if (every < 1) every = 1;
-  std::string piece = RunCsvHeader();
+  std::string piece = RunMetadataLines(metadata) + RunCsvHeader();
   bool stopped = false;
   WorldState w;
   ReplayRun(r, w, [&](std::int64_t k, const WorldState& now) {
     if (k % every == 0) {
-      piece += RunCsvRows(now, k);
+      piece += RunCsvRows(now, precision);
       if (piece.size() >= kPiece) {
         sink(piece);
         piece.clear();

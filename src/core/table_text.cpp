@@ -7,20 +7,23 @@ namespace corvanta {
 
 namespace {
 
+std::string CellText(Real v, CsvPrecision precision) {
+  return precision == CsvPrecision::Exact          ? RealToExactText(v)
+         : precision == CsvPrecision::DoubleDigits ? RealToDoubleText(v)
+                                                   : RealToText(v, '.');
+}
+
 void AppendCsvCells(std::string& out, std::initializer_list<Real> values, CsvPrecision precision) {
   for (const Real v : values) {
     out += ',';
-    out += precision == CsvPrecision::Exact          ? RealToExactText(v)
-           : precision == CsvPrecision::DoubleDigits ? RealToDoubleText(v)
-                                                     : RealToText(v, '.');
+    out += CellText(v, precision);
   }
 }
 
-// The rows of the live slots among `count` of a world.
-std::string LiveSlotRows(const WorldState& s, int count, std::int64_t step, CsvPrecision precision,
+// The rows of the live slots among `count` of a world, each starting with stepText.
+std::string LiveSlotRows(const WorldState& s, int count, const std::string& stepText, CsvPrecision precision,
                          std::initializer_list<Real> more) {
   std::string rows;
-  const std::string stepText = std::to_string(step);
   for (const int i : LivePondons(s.Present, count)) {
     rows += stepText;
     rows += ',';
@@ -36,7 +39,12 @@ std::string LiveSlotRows(const WorldState& s, int count, std::int64_t step, CsvP
 
 std::string CsvRows(const WorldState& w, std::int64_t step, CsvPrecision precision,
                     std::initializer_list<Real> more) {
-  return LiveSlotRows(w, w.PondonCount, step, precision, more);
+  return LiveSlotRows(w, w.PondonCount, std::to_string(step), precision, more);
+}
+
+std::string TimedCsvRows(const WorldState& w, std::int64_t step, Real t, CsvPrecision precision,
+                         std::initializer_list<Real> more) {
+  return LiveSlotRows(w, w.PondonCount, std::to_string(step) + ',' + CellText(t, precision), precision, more);
 }
 
 std::string ListingText(const WorldState& w) {

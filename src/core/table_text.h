@@ -19,14 +19,19 @@ enum class CsvPrecision {
 };
 
 inline constexpr const char* CsvHeader = "step,slot,x,y,z,v,u,w\n";
-// The header of Export Run: CsvHeader's columns, then the run's quantities.
+// The header of Export Run: CsvHeader's columns with t after the step, then
+// the run's quantities.
 inline constexpr const char* SampleCsvHeader =
-    "step,slot,x,y,z,v,u,w,spread,smallest_distance,velocity_squares\n";
+    "step,t,slot,x,y,z,v,u,w,spread,smallest_distance,velocity_squares\n";
 
 // One row per live pondon of w, in slot order: step,slot,x,y,z,v,u,w with its
 // position and velocity, then the values of `more` (the same on every row).
 std::string CsvRows(const WorldState& w, std::int64_t step, CsvPrecision precision,
                     std::initializer_list<Real> more = {});
+
+// As CsvRows, with t after the step: step,t,slot,x,y,z,v,u,w,...
+std::string TimedCsvRows(const WorldState& w, std::int64_t step, Real t, CsvPrecision precision,
+                         std::initializer_list<Real> more = {});
 
 // The listing table with positions: row 0 "=A= true" or "=A= false", "A",
 // "B", "X", "Y", "Z"; then for each slot its number and, when it is live,

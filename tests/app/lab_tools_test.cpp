@@ -455,33 +455,59 @@ TEST_F(LabToolsTest, ExportsWriteThePictureAndTheRunnersCsvEveryKSteps) {
   ASSERT_TRUE(png.load(Path("picture.png"), "PNG"));
   EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), form_->pictureImage());
 
-  for (int every : {1, 5}) {
-    SCOPED_TRACE(every);
-    const QString csv = Path(every == 1 ? "window-1.csv" : "window-5.csv");
+  struct Export {
+    int Every;
+    bool Exact;
+  };
+  for (const Export e : {Export{1, false}, Export{5, false}, Export{5, true}}) {
+    const int every = e.Every;
+    SCOPED_TRACE(std::to_string(every) + (e.Exact ? " exact" : ""));
+    const QString csv = Path(e.Exact ? "window-5x.csv" : every == 1 ? "window-1.csv" : "window-5.csv");
     dialogs_.CountAnswers.push_back(every);
+    dialogs_.ChoiceAnswers.push_back(e.Exact ? 1 : 0);
     dialogs_.SaveAnswers.push_back(csv);
     ExportRunAndWait();
     EXPECT_EQ(dialogs_.LastCountOffered, 1);  // every step: a small run
+    EXPECT_EQ(dialogs_.LastSetup.SuggestedName, QStringLiteral("run-run.csv"));  // from run.zel, in its folder
+    EXPECT_EQ(dialogs_.LastSetup.Folder, QString::fromStdString(tmp_->Path().string()));
     ASSERT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join(' ').toStdString();
     const auto exported = Lines(corvanta::test::ReadBytes(LocalFileName(csv)));
 
     corvanta::test::TestFolder scratch;
     const auto runner = corvanta::test::RunProgram(
         CORVANTA_RUN_PATH,
-        {"-q", "-n", std::to_string(steps), "--every", std::to_string(every), "--csv", scratch / "runner.csv",
-         LocalFileName(file)},
+        {"-q", "-n", std::to_string(steps), "--every", std::to_string(every), "--digits", e.Exact ? "21" : "15",
+         "--csv", scratch / "runner.csv", LocalFileName(file)},
         scratch);
     ASSERT_EQ(runner.Code, 0) << runner.Err;
     const auto expected = Lines(corvanta::test::ReadBytes(scratch / "runner.csv"));
+    // The same # lines at the top of both: the file, E, euler, 80-bit, dt, K.
+    constexpr std::size_t kMeta = 6;
     ASSERT_EQ(exported.size(), expected.size());
-    EXPECT_EQ(exported[0], expected[0] + ",spread,smallest_distance,velocity_squares");
-    for (std::size_t i = 1; i < expected.size(); ++i) {
-      ASSERT_EQ(exported[i].substr(0, expected[i].size() + 1), expected[i] + ",") << i;
+    ASSERT_GT(exported.size(), kMeta + 1);
+    for (std::size_t i = 0; i < kMeta; ++i) EXPECT_EQ(exported[i], expected[i]) << i;
+    EXPECT_EQ(exported[0], "# source: " + LocalFileName(file));
+    EXPECT_EQ(exported[1], "# formula: E");
+    EXPECT_EQ(exported[4], "# dt: 0.005");
+    EXPECT_EQ(exported[5], "# K: " + std::to_string(every));
+    EXPECT_EQ(expected[kMeta], "step,slot,x,y,z,v,u,w");
+    EXPECT_EQ(exported[kMeta], "step,t,slot,x,y,z,v,u,w,spread,smallest_distance,velocity_squares");
+    for (std::size_t i = kMeta + 1; i < expected.size(); ++i) {
+      // The row less its t is the runner's, then the step's quantities.
+      const std::size_t stepEnd = exported[i].find(','), tEnd = exported[i].find(',', stepEnd + 1);
+      const std::string t = exported[i].substr(stepEnd + 1, tEnd - stepEnd - 1);
+      const std::string row = exported[i].substr(0, stepEnd) + exported[i].substr(tEnd);
+      ASSERT_EQ(row.substr(0, expected[i].size() + 1), expected[i] + ",") << i;
       const int step = std::stoi(expected[i].substr(0, expected[i].find(',')));
+      corvanta::Real time = 0;
+      for (int k = 0; k < step; ++k) time += atGo.TimeStep;
+      EXPECT_EQ(t, e.Exact ? corvanta::RealToExactText(time) : corvanta::RealToText(time)) << i;
       const corvanta::RunQuantities q = corvanta::MeasureRun(Stepped(atGo, Formula::E, step), Formula::E);
-      EXPECT_EQ(exported[i].substr(expected[i].size() + 1),
-                corvanta::RealToText(q.Spread) + "," + corvanta::RealToText(q.SmallestDistance) + "," +
-                    corvanta::RealToText(q.VelocitySquares))
+      const auto text = [&](corvanta::Real v) {
+        return e.Exact ? corvanta::RealToExactText(v) : corvanta::RealToText(v);
+      };
+      EXPECT_EQ(row.substr(expected[i].size() + 1),
+                text(q.Spread) + "," + text(q.SmallestDistance) + "," + text(q.VelocitySquares))
           << i;
     }
   }
@@ -664,7 +690,7 @@ TEST_F(LabToolsTest, ExportsAskBeforeReplacingAndNeverWriteTheOpenFiles) {
     dialogs_.YesNoAnswers.push_back(replace);
     dialogs_.CountAnswers.push_back(1);
     ExportRunAndWait();
-    EXPECT_EQ(ReadBytes(old).startsWith("step,"), replace);
+    EXPECT_EQ(ReadBytes(old).startsWith("# source: "), replace);
   }
   EXPECT_EQ(dialogs_.Questions, QStringList({old + " already exists. Replace it?", old + " already exists. Replace it?"}));
   dialogs_.SaveAnswers.push_back(Path("new.png"));

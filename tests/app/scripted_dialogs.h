@@ -23,6 +23,9 @@ class ScriptedDialogs : public DialogService {
   QStringList TextQuestions;
   QString LastTextOffered;
   std::int64_t LastCountOffered = 0;
+  // An empty queue takes the item offered.
+  std::deque<std::optional<int>> ChoiceAnswers;
+  QStringList ChoiceQuestions;
 
   QStringList Informations;
   QStringList Errors;
@@ -63,6 +66,14 @@ class ScriptedDialogs : public DialogService {
     TextQuestions << text;
     LastTextOffered = initial;
     return Pop(TextAnswers);
+  }
+
+  std::optional<int> AskChoice(QWidget*, const QString& text, const QStringList&, int initial) override {
+    ChoiceQuestions << text;
+    if (ChoiceAnswers.empty()) return initial;
+    const auto answer = ChoiceAnswers.front();
+    ChoiceAnswers.pop_front();
+    return answer;
   }
 
  private:

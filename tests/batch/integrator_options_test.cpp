@@ -38,10 +38,11 @@ std::string PairFile(const test::TestFolder& folder, const std::string& commenta
   return path;
 }
 
-// The rows of a CSV after its header, and its last line.
+// The rows of a CSV after its # lines and its header.
 int Rows(const std::string& csv) {
   int lines = 0;
-  for (const char c : csv) lines += c == '\n';
+  for (std::size_t at = 0, end; (end = csv.find('\n', at)) != std::string::npos; at = end + 1)
+    lines += csv[at] != '#';
   return lines - 1;
 }
 
@@ -160,7 +161,7 @@ TEST(IntegratorOptions, ReverseAfterAStepRetracesTheRun) {
     std::vector<std::string> lines;
     const std::string csv = test::ReadBytes(f / "back.csv");
     for (std::size_t at = 0, end; (end = csv.find('\n', at)) != std::string::npos; at = end + 1)
-      lines.push_back(csv.substr(at, end - at));
+      if (csv[at] != '#') lines.push_back(csv.substr(at, end - at));
     ASSERT_EQ(lines.size(), 5u);  // header, slots 6 and 7 at step 0, again at step 1000
     double gap = 0;
     for (int k = 1; k <= 2; ++k) {

@@ -62,6 +62,15 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// A CSV's lines after its # lines (what the table says about itself).
+std::vector<std::string> TableLines(const std::string& text) {
+  std::vector<std::string> lines = Lines(text);
+  std::size_t said = 0;
+  while (said < lines.size() && lines[said].rfind('#', 0) == 0) ++said;
+  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(said));
+  return lines;
+}
+
 class BatchRun : public testing::Test {
  protected:
   std::string Path(const std::string& name) const { return dir_ / name; }
@@ -418,7 +427,7 @@ TEST_F(BatchRun, ArithmeticErrorNamesTheStepAndKeepsTheStateBeforeIt) {
   EXPECT_EQ(o.code, 3);
   EXPECT_EQ(o.err, "corvanta-run: step 5: " + message + " (pondons 6 and 7)\n");
   EXPECT_EQ(Compare(ReadBytes(Path("out.zel")), before), "same");
-  const auto rows = Lines(ReadBytes(Path("run.csv")));
+  const auto rows = TableLines(ReadBytes(Path("run.csv")));
   ASSERT_EQ(rows.size(), 1u + 5 * 2);  // header, steps 0 to 4 for two slots
   EXPECT_EQ(rows.back().substr(0, 4), "4,7,");
   EXPECT_EQ(Lines(o.out).size(), 49u);
@@ -464,7 +473,14 @@ TEST_F(BatchRun, CsvRowsOfASmallWorld) {
     ASSERT_EQ(o.code, 0) << o.err;
     std::vector<std::string> expected = {"step,slot,x,y,z,v,u,w"};
     for (int s : c.steps) expected.insert(expected.end(), rows[s].begin(), rows[s].end());
-    EXPECT_EQ(Lines(ReadBytes(Path("run.csv"))), expected) << "--every " << c.every;
+    const std::string csv = ReadBytes(Path("run.csv"));
+    EXPECT_EQ(TableLines(csv), expected) << "--every " << c.every;
+    // What the table is of, as the window's Export Run says it.
+    EXPECT_EQ(Lines(csv).size() - TableLines(csv).size(), 6u);
+    EXPECT_EQ(csv.rfind("# source: " + Path("in.zel") + "\n# formula: zero\n# integrator: euler\n"
+                        "# precision: 80-bit\n# dt: 0.5\n# K: " + c.every + "\n", 0),
+              0u)
+        << csv;
   }
 }
 
@@ -476,7 +492,7 @@ TEST_F(BatchRun, CsvWithTwentyOneDigitsReadsBackExactly) {
   const Outcome o = Run({"-n", "7", "-f", "P", "--digits", "21", "--every", "7", "--csv",
                          Path("run.csv"), Path("in.zel")});
   ASSERT_EQ(o.code, 0) << o.err;
-  const auto rows = Lines(ReadBytes(Path("run.csv")));
+  const auto rows = TableLines(ReadBytes(Path("run.csv")));
   ASSERT_EQ(rows.size(), 1u + 2 * 12);
   for (std::size_t r = 13; r < rows.size(); ++r) {  // step 7
     std::vector<std::string> cells;
@@ -700,7 +716,7 @@ TEST_F(BatchRun, OutputsIntoTargetsOfEveryKind) {
   const struct {
     const char* Option;
     const char* Start;  // what the written bytes start with
-  } outputs[] = {{"-o", ""}, {"--csv", "step,slot,"}, {"--png", "\x89PNG"}};
+  } outputs[] = {{"-o", ""}, {"--csv", "# source: "}, {"--png", "\x89PNG"}};
   const std::string mount = Path("mnt");
   fs::create_directories(mount);
   for (const Target& t : targets) {
@@ -858,7 +874,7 @@ TEST_F(BatchRun, AnOutputLockedByAnotherWriterFailsWithCodeOne) {
   }
   ::close(holder);
   EXPECT_EQ(Run({"-n", "1", "--csv", shared, Path("in.zel")}).code, 0);
-  EXPECT_EQ(ReadBytes(Path("other.out")).rfind("step,slot,", 0), 0u);
+  EXPECT_EQ(TableLines(ReadBytes(Path("other.out"))).at(0).rfind("step,slot,", 0), 0u);
 }
 
 // Names are the command line's bytes, whether or not they are UTF-8.
@@ -867,7 +883,8 @@ TEST_F(BatchRun, NamesThatAreNotUtf8PassThroughAsBytes) {
   const Outcome o = Run({"-n", "0", "-o", Path("out\xff\xfe.zel"), "--csv", Path("t\xe9.csv"), Path("in\xff.zel")});
   ASSERT_EQ(o.code, 0) << o.err;
   EXPECT_EQ(ReadBytes(Path("out\xff\xfe.zel")), record);
-  EXPECT_EQ(ReadBytes(Path("t\xe9.csv")).rfind("step,", 0), 0u);
+  EXPECT_EQ(ReadBytes(Path("t\xe9.csv")).rfind("# source: " + Path("in\xff.zel") + "\n", 0), 0u);  // the name's bytes
+  EXPECT_EQ(TableLines(ReadBytes(Path("t\xe9.csv"))).at(0).rfind("step,", 0), 0u);
   const Outcome missing = Run({Path("gone\xff.zel")});
   EXPECT_EQ(missing.code, 2);
   EXPECT_NE(missing.err.find(Path("gone\xff.zel")), std::string::npos) << missing.err;  // the bytes named

@@ -41,12 +41,18 @@ TEST(CsvRows, ExportRunsRowsAreTheWorldsWithItsQuantities) {
   test::PlacePondons(w, {{3, 0.5L, 0, -1.25L, 1, 0, 0.0001L}, {5, 3.5L, 0, -1.25L}, {12, 9, 9, 9}});
   w.PondonCount = 11;  // slot 12 is beyond the count: in neither
   const RunQuantities q = MeasureRun(w, Formula::E);
-  EXPECT_EQ(RunCsvRows(w, 0), CsvRows(w, 0, CsvPrecision::FifteenDigits,
-                                      {q.Spread, q.SmallestDistance, q.VelocitySquares}));
-  // Spread 1.5, smallest distance 3, velocity squares 1 + 0.0001^2.
-  EXPECT_EQ(RunCsvRows(w, 0),
-            "0,3,0.5,0,-1.25,1,0,0.0001,1.5,3,1.00000001\n"
-            "0,5,3.5,0,-1.25,0,0,0,1.5,3,1.00000001\n");
+  w.StepCount = 304;
+  w.SimulatedTime = 0.0304L;
+  EXPECT_EQ(RunCsvRows(w), TimedCsvRows(w, 304, w.SimulatedTime, CsvPrecision::FifteenDigits,
+                                        {q.Spread, q.SmallestDistance, q.VelocitySquares}));
+  // Numbered by the world's step count, t after it; spread 1.5, smallest
+  // distance 3, velocity squares 1 + 0.0001^2.
+  EXPECT_EQ(RunCsvRows(w),
+            "304,0.0304,3,0.5,0,-1.25,1,0,0.0001,1.5,3,1.00000001\n"
+            "304,0.0304,5,3.5,0,-1.25,0,0,0,1.5,3,1.00000001\n");
+  // Exact: every number, t too, in 21 digits.
+  w.SimulatedTime = 0.25L;
+  EXPECT_EQ(RunCsvRows(w, CsvPrecision::Exact).rfind("304,2.50000000000000000000E-1,3,5.00000000000000000000E-1,", 0), 0u);
 }
 
 }  // namespace
