@@ -65,6 +65,8 @@ void LabTools::Undo() {
 void LabTools::Fit(int pictureWidth, int pictureHeight) {
   if (world_.FigureMode) return;  // the figure has no pondons to fit
   corvanta::ViewBox box = corvanta::LiveSceneBox(world_);
+  // A tenth of the picture free on every side.
+  const int marginX = corvanta::FitMarginOf(pictureWidth), marginZ = corvanta::FitMarginOf(pictureHeight);
   renderer_.AddTrailsTo(box);  // nothing while the trails are off
   if (renderer_.ShowNumbers() != 0) {
     // A number is drawn right of and below its point (with large points
@@ -74,6 +76,6 @@ void LabTools::Fit(int pictureWidth, int pictureHeight) {
     pictureWidth -= reach.width();
     pictureHeight -= reach.height();
   }
-  corvanta::FitViewToBox(world_, box, pictureWidth, pictureHeight, FitMargin);
+  corvanta::FitViewToBox(world_, box, pictureWidth, pictureHeight, marginX, marginZ);
   renderer_.RedrawView();
 }

@@ -36,7 +36,7 @@ class LabTools {
   void RevertToFile();
   // Run > Undo: the world before the last run, Open, editor or velocity reset.
   void Undo();
-  // View > Fit: every live pondon inside the picture, with a small margin,
+  // View > Fit: every live pondon inside the picture, a tenth of it free on every side,
   // and room for the slot numbers when they are shown and the trails when
   // they are on.
   void Fit(int pictureWidth, int pictureHeight);
@@ -45,7 +45,6 @@ class LabTools {
   // start again from it.
   void StartAfresh();
 
-  static constexpr int FitMargin = 8;
 
  private:
   void ShowRestored(const corvanta::WorldState& earlier);

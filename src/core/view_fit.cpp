@@ -37,11 +37,15 @@ void FitView(WorldState& w, int width, int height, int margin) {
 }
 
 void FitViewToBox(WorldState& w, const ViewBox& b, int width, int height, int margin) {
+  FitViewToBox(w, b, width, height, margin, margin);
+}
+
+void FitViewToBox(WorldState& w, const ViewBox& b, int width, int height, int marginX, int marginZ) {
   ExceptionFlagKeeper keep;  // a view command, not simulation arithmetic
   // Room for the box's extent, one pixel short of the margins on each axis
   // so that rounding to a pixel cannot push a point into them.
-  const Real roomX = static_cast<Real>(width) - 2 - 2 * static_cast<Real>(margin);
-  const Real roomZ = static_cast<Real>(height) - 2 - 2 * static_cast<Real>(margin);
+  const Real roomX = static_cast<Real>(width) - 2 - 2 * static_cast<Real>(marginX);
+  const Real roomZ = static_cast<Real>(height) - 2 - 2 * static_cast<Real>(marginZ);
   if (b.Empty || roomX < 0 || roomZ < 0) return;
   const Real spanX = b.MaxX - b.MinX, spanZ = b.MaxZ - b.MinZ;
   Real scale = w.Scale;
@@ -56,6 +60,27 @@ void FitViewToBox(WorldState& w, const ViewBox& b, int width, int height, int ma
   const Real middleX = (b.MinX + b.MaxX) / 2, middleZ = (b.MinZ + b.MaxZ) / 2;
   w.ShiftX = static_cast<Real>(width - 1) / 2 - static_cast<Real>(w.CentreX) - middleX * scale / 2;
   w.ShiftY = static_cast<Real>(height - 1) / 2 - static_cast<Real>(w.CentreY) - middleZ * scale / 2;
+}
+
+void CentreOnLivePondons(WorldState& w, int width, int height) {
+  ExceptionFlagKeeper keep;  // a view command, not simulation arithmetic
+  const RotationMatrix m = MakeRotationMatrix(w.SceneAngles);
+  Real sumX = 0, sumZ = 0;
+  int count = 0;
+  for (const int i : LivePondons(w)) {
+    const Point3 p = RotatePoint(m, w.FigX[i], w.FigY[i], w.FigZ[i]);
+    if (!std::isfinite(p.X) || !std::isfinite(p.Z)) continue;
+    sumX += p.X;
+    sumZ += p.Z;
+    ++count;
+  }
+  if (count == 0) return;
+  const Real meanX = sumX / count, meanZ = sumZ / count;
+  const Real shiftX = static_cast<Real>(width - 1) / 2 - static_cast<Real>(w.CentreX) - meanX * w.Scale / 2;
+  const Real shiftY = static_cast<Real>(height - 1) / 2 - static_cast<Real>(w.CentreY) - meanZ * w.Scale / 2;
+  if (!std::isfinite(shiftX) || !std::isfinite(shiftY)) return;
+  w.ShiftX = shiftX;
+  w.ShiftY = shiftY;
 }
 
 }  // namespace corvanta

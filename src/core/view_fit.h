@@ -21,8 +21,18 @@ ViewBox LiveSceneBox(const WorldState& w);
 
 // Sets Scale, ShiftX and ShiftY so that every point of the box is drawn
 // inside the picture with `margin` pixels to spare, as FitView does for the
-// live pondons.
+// live pondons; or marginX to spare left and right, marginZ above and below.
 void FitViewToBox(WorldState& w, const ViewBox& box, int width, int height, int margin);
+void FitViewToBox(WorldState& w, const ViewBox& box, int width, int height, int marginX, int marginZ);
+
+// The window's Fit leaves this share of the picture's width free on the left
+// and on the right, and of its height above and below: 10%.
+constexpr int FitMarginOf(int size) { return size / 10; }
+
+// Follow Centre: ShiftX and ShiftY such that the mean position of the live
+// pondons, as the scene's turn shows it, is drawn at the picture's middle
+// pixel; the scale stays. No live pondon: nothing changes.
+void CentreOnLivePondons(WorldState& w, int width, int height);
 
 // Sets Scale, ShiftX and ShiftY so that every live pondon of w is drawn
 // inside the picture [0, width) x [0, height) with `margin` pixels to spare

@@ -81,6 +81,72 @@ TEST(FitView, EveryLivePondonLiesInsideThePictureLessTheMargin) {
   }
 }
 
+// The window's Fit: a tenth of the picture free on every side, the box
+// touching the margins of one axis.
+TEST(FitView, ATenthOfThePictureFreeOnEverySide) {
+  const int sizes[][2] = {{596, 203}, {1200, 700}, {300, 600}};
+  for (const auto& size : sizes) {
+    const int W = size[0], H = size[1];
+    const int mx = FitMarginOf(W), mz = FitMarginOf(H);
+    EXPECT_EQ(mx, W / 10);
+    for (const FitCase& c : kFits) {
+      SCOPED_TRACE(std::string(c.Name) + " " + std::to_string(W) + "x" + std::to_string(H));
+      WorldState w = test::MakeWorld(c.Pondons);
+      w.SceneAngles = c.Turn;
+      w.Scale = 120;
+      w.CentreX = W / 2 + 4;
+      w.CentreY = H / 2;
+      FitViewToBox(w, LiveSceneBox(w), W, H, mx, mz);
+      SlotArray<FlagByte> drawable{};
+      ProjectScene(w, drawable);
+      int left = W, right = -1, top = H, bottom = -1;
+      for (const TestPondon& p : c.Pondons) {
+        left = std::min(left, w.ScreenX[p.Slot]);
+        right = std::max(right, w.ScreenX[p.Slot]);
+        top = std::min(top, w.ScreenY[p.Slot]);
+        bottom = std::max(bottom, w.ScreenY[p.Slot]);
+      }
+      EXPECT_GE(left, mx);
+      EXPECT_LE(right, W - 1 - mx);
+      EXPECT_GE(top, mz);
+      EXPECT_LE(bottom, H - 1 - mz);
+      if (c.HasExtent) {
+        EXPECT_TRUE(right - left >= W - 2 * mx - 4 || bottom - top >= H - 2 * mz - 4)
+            << left << ".." << right << " x " << top << ".." << bottom;
+      }
+    }
+  }
+}
+
+// Follow Centre: the live pondons' mean at the middle pixel, the scale kept.
+TEST(CentreOnLivePondons, TheMeanAtThePicturesMiddle) {
+  constexpr int W = 596, H = 203;
+  for (const FitCase& c : kFits) {
+    SCOPED_TRACE(c.Name);
+    WorldState w = test::MakeWorld(c.Pondons);
+    w.SceneAngles = c.Turn;
+    w.Scale = 2;
+    w.CentreX = 302;
+    w.CentreY = 102;
+    w.ShiftX = 1000;
+    CentreOnLivePondons(w, W, H);
+    EXPECT_EQ(w.Scale, 2);
+    const RotationMatrix m = MakeRotationMatrix(w.SceneAngles);
+    Real x = 0, z = 0;
+    for (const TestPondon& p : c.Pondons) {
+      const Point3 q = RotatePoint(m, w.FigX[p.Slot], w.FigY[p.Slot], w.FigZ[p.Slot]);
+      x += q.X / static_cast<Real>(c.Pondons.size());
+      z += q.Z / static_cast<Real>(c.Pondons.size());
+    }
+    EXPECT_NEAR(static_cast<double>(w.CentreX + x * w.Scale / 2 + w.ShiftX), (W - 1) / 2.0, 1e-9);
+    EXPECT_NEAR(static_cast<double>(w.CentreY + z * w.Scale / 2 + w.ShiftY), (H - 1) / 2.0, 1e-9);
+  }
+  WorldState empty = test::MakeWorld({});
+  empty.ShiftX = 5;
+  CentreOnLivePondons(empty, W, H);
+  EXPECT_EQ(empty.ShiftX, 5);
+}
+
 TEST(FitView, NothingChangesWithoutLivePondonsOrRoom) {
   WorldState empty = test::MakeWorld({});
   empty.Scale = 77;
