@@ -141,17 +141,17 @@ void BuildPages(MainFormControls& c, ListingModel* listing) {
   // Names the file Save writes; it is shown, never typed into.
   c.FName = Named(new QLineEdit(QStringLiteral("File Name"), c.Pan), "FName");
   c.FName->setReadOnly(true);
-  c.FName->setGeometry(0, 153, 353, 21);
+  c.FName->setGeometry(0, kFileNameTop, 353, 21);
   c.FName->setFont(UiFont(11, true));
   SetColour(c.FName, QPalette::Base, palette::Silver);
   SetColour(c.FName, QPalette::Text, palette::Blue);
 
   c.PageControl = Named(new QTabWidget(c.Pan), "PageControl");
-  c.PageControl->setGeometry(2, 0, 349, 152);
+  c.PageControl->setGeometry(2, 0, 349, kPageControlHeight);
   auto* listingPage = Named(new QWidget, "TabSheet1");
   c.PageControl->addTab(listingPage, QStringLiteral("Listing"));
   c.VelonsTable = Named(new ListingView(listingPage), "VelonsTable");
-  c.VelonsTable->setGeometry(-1, -2, 342, 125);
+  c.VelonsTable->setGeometry(-1, -2, 342, kListingHeight);
   c.VelonsTable->setListingModel(listing);
   auto* commentaryPage = Named(new QWidget, "TabSheet2");
   c.PageControl->addTab(commentaryPage, QStringLiteral("Commentary"));

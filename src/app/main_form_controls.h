@@ -32,6 +32,13 @@ inline constexpr int kMainClientWidth = 596;
 inline constexpr int kMainClientHeight = 385;
 inline constexpr int kPanHeight = 182;
 inline constexpr int kPanel1Width = 243;
+// The pages' designed heights, on a panel kPanHeight tall; a taller panel
+// (the splitter) makes them taller by as much.
+inline constexpr int kPageControlHeight = 152;
+inline constexpr int kFileNameTop = 153;
+inline constexpr int kListingHeight = 125;
+// The splitter leaves the picture this many rows at the least.
+inline constexpr int kLeastPictureHeight = 60;
 // A pad arrow held down repeats after this delay, then at this interval.
 inline constexpr int kPadRepeatDelayMs = 400;
 inline constexpr int kPadRepeatIntervalMs = 50;

@@ -51,6 +51,9 @@
 #include "app/program_places.h"
 #include "app/recent_files.h"
 #include "app/run_controller.h"
+#include "app/pan_splitter.h"
+#include "app/plot_window.h"
+#include "core/view_fit.h"
 #include "app/run_plot_view.h"
 #include "app/run_watch.h"
 #include "app/scene_renderer.h"
@@ -160,6 +163,8 @@ void TMainForm::CreateActions() {
   a.LargePoints1 = Action("LargePoints1", "Large Points", Keys(), &TMainForm::LargePointsClick);
   a.LargePoints1->setCheckable(true);
   a.Fit1 = Action("Fit1", "Fit", Keys(Qt::Key_F9), &TMainForm::FitClick);
+  a.FollowCentre1 = CheckAction("FollowCentre1", "Follow Centre", Keys(), &TMainForm::FollowCentreChanged);
+  a.PlotWindow1 = CheckAction("PlotWindow1", "Plot Window", Keys(), &TMainForm::PlotWindowShown);
   // Run
   a.BackToStart1 = Action("BackToStart1", "Back to Start", Keys(Qt::CTRL | Qt::Key_B), &TMainForm::BackToStartClick);
   a.RevertToFile1 =
@@ -227,7 +232,9 @@ void TMainForm::CreateMenus() {
   menus_.Images->addActions({a.Velons1, a.Spiral1});
   view->addActions({a.ShowSpin, a.ShowNumbersOfPoints, a.MoveToCenter});
   view->addSeparator();
-  view->addActions({a.Trails1, a.LargePoints1, a.Fit1});
+  view->addActions({a.Trails1, a.LargePoints1, a.Fit1, a.FollowCentre1});
+  view->addSeparator();
+  view->addAction(a.PlotWindow1);
 
   QMenu* run = menu(bar->addMenu(QStringLiteral("Run")), "Run1");
   run->addActions({a.BackToStart1, a.RevertToFile1, a.Undo1});
@@ -282,12 +289,16 @@ void TMainForm::CreateCommands(QString startFilePath) {
   plot_ = new RunPlotView(*watch_, ui_.PlotPage);
   plot_->setObjectName(QStringLiteral("Plot"));
   ui_.PlotPage->layout()->addWidget(plot_);
+  plotWindow_ = new PlotWindow(*watch_, *plot_, this);
+  splitter_ = new PanSplitter(ui_.Client);
   lab_ = std::make_unique<LabTools>(this, world_, dialogs_, *watch_, *files_, *renderer_, *plot_,
                                     [this] { run_->Stop(); });
   exports_ = std::make_unique<ExportCommands>(this, world_, dialogs_, *ui_.Picture, *watch_);
 }
 
 void TMainForm::ConnectCommands() {
+  // Closing the plot window unchecks its item.
+  connect(plotWindow_, &PlotWindow::visibilityChanged, actions_.PlotWindow1, &QAction::setChecked);
   files_->SetHooks({[this] { watch_->NoteBeforeChange(); },
                     [this] {
                       lab_->StartAfresh();
@@ -312,7 +323,11 @@ void TMainForm::ConnectCommands() {
     const corvanta::Stepper& s = run_->CurrentStepper();
     watch_->NoteBeforeStep(f, s.Kind(), s.Tolerance());
   };
-  runHooks.Stepped = [this](corvanta::Formula f) { watch_->NoteStep(f); };
+  runHooks.Stepped = [this](corvanta::Formula f) {
+    watch_->NoteStep(f);
+    if (actions_.FollowCentre1->isChecked())
+      corvanta::CentreOnLivePondons(world_, ui_.Picture->width(), ui_.Picture->height());
+  };
   runHooks.Presented = [this] { plot_->Refresh(); };
   run_->SetHooks(std::move(runHooks));
 }
@@ -354,6 +369,8 @@ void TMainForm::ConnectControls() {
   connect(ui_.VelonsTable, &ListingView::gridDoubleClicked, this,
           [this] { Guarded([&] { VelonsTableDblClick(); }); });
   connect(ui_.Client, &ClientArea::resized, this, &TMainForm::ClientResized);
+  connect(splitter_, &PanSplitter::dragged, this, &TMainForm::SplitAt);
+  connect(splitter_, &PanSplitter::resetAsked, this, [this] { SplitAt(centralWidget()->height() - kPanHeight); });
 }
 
 void TMainForm::WatchKeysAndFocus() {
@@ -401,9 +418,23 @@ void TMainForm::ClientResized() {
 void TMainForm::AlignPanels() {
   QWidget* client = centralWidget();
   const int w = client->width(), h = client->height();
-  ui_.Pan->setGeometry(0, h - kPanHeight, w, kPanHeight);
+  ui_.Pan->setGeometry(0, h - panHeight_, w, panHeight_);
   ui_.Panel1->setGeometry(w - 1 - kPanel1Width, 1, kPanel1Width, kPanHeight - 2);
-  ui_.Picture->setGeometry(0, 0, w, std::max(0, h - kPanHeight));
+  ui_.Picture->setGeometry(0, 0, w, std::max(0, h - panHeight_));
+  // The pages take what the splitter gave the panel; the rest stays as designed.
+  const int extra = panHeight_ - kPanHeight;
+  ui_.PageControl->resize(ui_.PageControl->width(), kPageControlHeight + extra);
+  ui_.FName->move(ui_.FName->x(), kFileNameTop + extra);
+  ui_.VelonsTable->resize(ui_.VelonsTable->width(), kListingHeight + extra);
+  if (splitter_ != nullptr) splitter_->PlaceAt(h - panHeight_, w);
+}
+
+void TMainForm::SplitAt(int y) {
+  const int h = centralWidget()->height();
+  // The panel as designed at the least, and some picture left above it.
+  panHeight_ = std::clamp(h - y, kPanHeight, std::max(kPanHeight, h - kLeastPictureHeight));
+  AlignPanels();
+  Guarded([&] { FormResize(); });
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
@@ -677,6 +708,7 @@ void TMainForm::NumbersShown(bool on) {
 }
 
 void TMainForm::MoveToCenterClick() {
+  actions_.FollowCentre1->setChecked(false);
   corvanta::CentreView(world_);
   RedrawView();
 }
@@ -825,6 +857,22 @@ void TMainForm::LargePointsClick() {
 }
 
 void TMainForm::FitClick() { lab_->Fit(ui_.Picture->width(), ui_.Picture->height()); }
+
+void TMainForm::FollowCentreChanged(bool on) {
+  if (!on || world_.FigureMode) return;
+  corvanta::CentreOnLivePondons(world_, ui_.Picture->width(), ui_.Picture->height());
+  RedrawView();
+}
+
+void TMainForm::PlotWindowShown(bool on) {
+  if (!on) {
+    plotWindow_->hide();
+    return;
+  }
+  plotWindow_->show();
+  plotWindow_->raise();
+  plotWindow_->activateWindow();
+}
 void TMainForm::ExportPictureClick() { exports_->ExportPicture(); }
 void TMainForm::ExportRunClick() { exports_->ExportRun(); }
 void TMainForm::ExportMovieClick() { exports_->ExportMovie(renderer_->ShowNumbers() != 0); }

@@ -32,6 +32,8 @@
 class CommentaryPage;
 class ExportCommands;
 class LabTools;
+class PanSplitter;
+class PlotWindow;
 class RunPlotView;
 class RunWatch;
 class DialogService;
@@ -180,6 +182,11 @@ class TMainForm : public QMainWindow {
   void TrailsClick();
   void LargePointsClick();  // View > Large Points
   void FitClick();
+  // View > Follow Centre: while it is checked, each step of a run moves the
+  // live pondons' mean position to the picture's middle (Move to center ends it).
+  void FollowCentreChanged(bool on);
+  // View > Plot Window: the plot in a window of its own.
+  void PlotWindowShown(bool on);
   void ExportPictureClick();
   void ExportRunClick();
   void ExportMovieClick();
@@ -209,6 +216,7 @@ class TMainForm : public QMainWindow {
   RunController& runController() { return *run_; }
   const SceneRenderer& sceneRenderer() const { return *renderer_; }
   RunPlotView* plotView() const { return plot_; }
+  PlotWindow* plotWindow() const { return plotWindow_; }
   // Export Run as CSV is writing in the background.
   bool exportingRun() const;
 
@@ -241,7 +249,7 @@ class TMainForm : public QMainWindow {
     QAction *ExportPicture1, *ExportRun1, *ExportPlot1, *ExportMovie1, *ExportPlotData1;
     // View, Show Images
     QAction *Velons1, *Spiral1, *ShowSpin, *ShowNumbersOfPoints, *MoveToCenter;
-    QAction *Trails1, *LargePoints1, *Fit1;
+    QAction *Trails1, *LargePoints1, *Fit1, *FollowCentre1, *PlotWindow1;
     // Run; Speed's items each hold their steps per second (0: Fastest)
     QAction *BackToStart1, *RevertToFile1, *Undo1, *Step1, *RunSteps1;
     QActionGroup* Speeds;
@@ -290,6 +298,7 @@ class TMainForm : public QMainWindow {
   void SpinShown(bool on);
   void NumbersShown(bool on);
   void AlignPanels();  // Pan to the bottom, Panel1 to Pan's right, the picture above
+  void SplitAt(int y);  // the splitter dragged to row y: the panel from there down
   HelpViewer& Help();
   void ShowHelpFile(const char* fileName);
   // The Tolerance item's caption names the tolerance in force.
@@ -327,6 +336,9 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<RunController> run_;
   std::unique_ptr<RunWatch> watch_;
   RunPlotView* plot_ = nullptr;  // on the Plot page
+  PlotWindow* plotWindow_ = nullptr;  // View > Plot Window
+  PanSplitter* splitter_ = nullptr;   // between the picture and the panel
+  int panHeight_ = kPanHeight;        // the panel's, as the splitter left it
   std::unique_ptr<LabTools> lab_;
   std::unique_ptr<ExportCommands> exports_;
 };

@@ -99,6 +99,7 @@ void RunPlotView::ShowAgainst(corvanta::PlotHorizontal kind) {
 }
 
 void RunPlotView::Refresh(bool now) {
+  emit refreshAsked(now);
   if (!now && sinceRefresh_.elapsed() < kRefreshIntervalMs) {
     // Drawn a little later, so the last state of a run shows too.
     if (!refreshPending_) {

@@ -48,6 +48,10 @@ class RunPlotView : public QWidget {
   // The plot drawn at any size (Export Plot draws it larger).
   QImage Render(QSize size) const;
 
+ signals:
+  // Refresh was asked for (the plot window follows the page).
+  void refreshAsked(bool now);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

@@ -564,7 +564,7 @@ TEST_F(LabToolsTest, TheWindowGoesOnWhileARunIsExported) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !form_->exportingRun(); }, 60000));
   ASSERT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join(' ').toStdString();
   const auto rows = Lines(corvanta::test::ReadBytes(LocalFileName(csv)));
-  ASSERT_EQ(rows.size(), 1 + static_cast<std::size_t>(steps + 1) * 2);  // the header, then two slots a step
+  ASSERT_EQ(rows.size(), 6 + 1 + static_cast<std::size_t>(steps + 1) * 2);  // # lines, the header, two slots a step
   EXPECT_EQ(rows.back().substr(0, rows.back().find(',')), std::to_string(steps));
 }
 

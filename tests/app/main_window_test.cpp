@@ -177,6 +177,9 @@ const MenuItemCase kMenuItems[] = {
     {"RevertToFile1", "Revert to File", Qt::CTRL | Qt::Key_R, false},
     {"Undo1", "Undo", Qt::CTRL | Qt::Key_Z, false},
     {"ExportPlot1", "Export Plot (PNG) ...", Qt::Key_unknown, false},
+    {"ExportPlotData1", "Export Plot Data (CSV) ...", Qt::Key_unknown, false},
+    {"FollowCentre1", "Follow Centre", Qt::Key_unknown, true},
+    {"PlotWindow1", "Plot Window", Qt::Key_unknown, true},
     {"Step1", "Step", Qt::Key_F10, false},
     {"RunSteps1", "Run Steps ...", Qt::CTRL | Qt::Key_G, false},
     {"ReverseVelocities1", "Reverse Velocities", Qt::Key_unknown, false},
@@ -203,11 +206,11 @@ TEST_F(MainWindowTest, MenuItemsHaveTheirCaptionsShortcutsAndPlaces) {
   for (QAction* a : Control<QMenu>("File1")->actions()) file << a->text();
   EXPECT_EQ(file, (QStringList{"New", "Open", "Save", "Save As ...", "", "New Empty", "Examples",
                                "Recent Files", "Export Picture ...", "Export Run as CSV ...", "Export Plot (PNG) ...",
-                               "Export Movie ...", "", "Exit"}));
+                               "Export Plot Data (CSV) ...", "Export Movie ...", "", "Exit"}));
   QStringList view;
   for (QAction* a : Control<QMenu>("View1")->actions()) view << a->text();
   EXPECT_EQ(view, (QStringList{"Show Images", "ShowSpin", "Show Numbers of Points", "Move to center",
-                               "", "Trails", "Large Points", "Fit"}));
+                               "", "Trails", "Large Points", "Fit", "Follow Centre", "", "Plot Window"}));
   QStringList images;
   for (QAction* a : Control<QMenu>("Images")->actions()) images << a->text();
   EXPECT_EQ(images, (QStringList{"Zelons", "Spiral"}));

@@ -133,9 +133,10 @@ TEST(RunCsvRowBound, IsTheExportsRowCountWhereNothingAnnihilates) {
       SCOPED_TRACE(std::string(run.What) + ", every " + std::to_string(every));
       std::string csv;
       ASSERT_TRUE(WriteRunCsv(
-          record, every, [&](std::string_view piece) { csv += piece; }, [](std::int64_t) { return true; }));
+          record, every, CsvPrecision::FifteenDigits, RunMetadata{}, [&](std::string_view piece) { csv += piece; },
+          [](std::int64_t) { return true; }));
       const auto lines = static_cast<std::int64_t>(std::count(csv.begin(), csv.end(), '\n'));
-      EXPECT_EQ(RunCsvRowBound(record, every), lines - 1);  // the header is no row
+      EXPECT_EQ(RunCsvRowBound(record, every), lines - 1 - 6);  // the header and the 6 # lines are no rows
     }
   }
 }
