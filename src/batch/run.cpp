@@ -228,7 +228,8 @@ bool BatchRun::OpenGrowingOutputs() {
   if (o_.Csv && !Attempt([&] {
         csv_ = std::make_unique<GrowingFile>(*o_.Csv, DeviceWait::AsCommandLineTools);
         // What the table is of, in # lines (as the window's Export Run writes them).
-        csv_->Append(RunMetadataLines({o_.Input, PrintedFormulaName(law_), IntegratorName(kind_), "80-bit",
+        csv_->Append(RunMetadataLines({o_.Input, PrintedFormulaName(law_), IntegratorName(kind_),
+                                       o_.Double ? "double" : "80-bit",
                                        RealToText(w_.TimeStep), o_.Every}));
         csv_->Append(CsvHeader);
       }))

@@ -2,6 +2,7 @@
 
 #include "core/live_pondons.h"
 #include "core/choice_names.h"
+#include "core/integrators/integrator.h"
 #include "core/number_text.h"
 #include "core/run_quantities.h"
 
@@ -24,14 +25,15 @@ std::string RunCsvHeader() { return SampleCsvHeader; }
 RunMetadata RecordMetadata(const RunRecord& r, const std::string& source, std::int64_t every) {
   RunMetadata m;
   m.Source = source;
-  bool otherLaw = false, otherDt = false;
+  bool otherLaw = false, otherDt = false, otherKind = false;
   for (const RunRecord::Change& c : r.Changes()) {
     otherLaw = otherLaw || c.Law != r.StartLaw();
     otherDt = otherDt || !(c.World.TimeStep == r.Start().TimeStep);
+    otherKind = otherKind || c.Kind != r.StartKind();
   }
   const char* const changed = " (changed during the run)";
   m.Formula = std::string(PrintedFormulaName(r.StartLaw())) + (otherLaw ? changed : "");
-  m.Integrator = "euler";
+  m.Integrator = std::string(IntegratorName(r.StartKind())) + (otherKind ? changed : "");
   m.Precision = "80-bit";
   m.TimeStep = RealToText(r.Start().TimeStep, '.') + (otherDt ? changed : "");
   m.Every = every;

@@ -22,9 +22,9 @@ namespace corvanta {
 // The header line: the runner's, with t and the three quantities' columns.
 std::string RunCsvHeader();
 
-// What the export says about the record: its formula and dt at the start
-// (with "changed during the run" where a change of the record set another),
-// the program's own step (euler, 80-bit), K, and the source given.
+// What the export says about the record: its formula, integrator and dt at
+// the start (with "changed during the run" where a change of the record set
+// another), the 80-bit precision of the window's steps, K, and the source given.
 RunMetadata RecordMetadata(const RunRecord& r, const std::string& source, std::int64_t every);
 
 // The most rows WriteRunCsv(r, every, ...) writes: at each step it writes,
