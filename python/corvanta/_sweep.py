@@ -5,6 +5,9 @@ from __future__ import annotations
 
 import os
 import sys
+import threading
+import time
+import uuid
 from concurrent.futures import FIRST_COMPLETED, ThreadPoolExecutor, wait
 from dataclasses import dataclass
 from typing import Any, Iterable, Iterator, Mapping, Optional, Sequence, Union
@@ -46,17 +49,50 @@ def real(value: Union[str, float, int, np.floating]) -> np.longdouble:
     return np.longdouble(value)
 
 
-def run_task(task: Task) -> dict:
-    """Runs one task on one thread and gives its row of the table."""
+class Stopped(Exception):
+    """A run ended between two steps by the sweep's stop flag: no row."""
+
+
+#: How long a run goes between two looks at the stop flag (seconds).
+STOP_CHECK_SECONDS = 0.05
+
+
+def _advance(world: World, task: Task, stop) -> Optional[StepError]:
+    """task.steps steps in pieces, the stop flag looked at between two pieces
+    (about every STOP_CHECK_SECONDS); a piece is the same steps one call would
+    make, so the bits are those of one call. The StepError names the step
+    counted from the run's start."""
+    done = 0
+    piece = 256
+    while done < task.steps:
+        n = min(piece, task.steps - done)
+        began = time.monotonic()
+        try:
+            world.step(n, task.formula, threads=1)
+        except StepError as e:
+            step = done + e.step
+            text = str(e).split(": ", 1)[1] if str(e).startswith("step ") else str(e)
+            return StepError(f"step {step}: {text}", step, e.pondons)
+        done += n
+        if stop is not None and done < task.steps and stop.is_set():
+            raise Stopped
+        took = time.monotonic() - began
+        piece = max(16, min(1 << 20, int(piece * STOP_CHECK_SECONDS / took) if took > 0 else piece * 2))
+    return None
+
+
+def run_task(task: Task, stop=None) -> dict:
+    """Runs one task on one thread and gives its row of the table. stop: a
+    flag (anything with is_set()) that ends the run between two steps by
+    raising Stopped."""
     world = World.from_bytes(task.data)
     if task.dt is not None:
         world.dt = task.dt
     row: dict[str, Any] = {"run": task.run, "world": task.world, "formula": task.formula,
                            "dt": world.dt, "steps": task.steps, "steps_done": task.steps,
                            "error": None, "error_step": None, "error_pondons": None}
-    try:
-        world.step(task.steps, task.formula, threads=1)
-    except StepError as e:
+    e = _advance(world, task, stop)
+    if e is not None:
         row.update(steps_done=e.step - 1, error=str(e), error_step=e.step,
                    error_pondons=None if e.pondons is None else f"{e.pondons[0]} {e.pondons[1]}")
     measured = world.run(0)
@@ -64,12 +100,58 @@ def run_task(task: Task) -> dict:
                smallest_distance=measured.smallest_distance[0],
                velocity_squares=measured.velocity_squares[0])
     if task.out_dir is not None:
-        path = os.path.join(task.out_dir, f"run-{task.run:06d}.zel")
+        path = os.path.join(task.out_dir, run_world_name(task.run))
         world.save(path)
         row["final"] = path
     else:
         row["final"] = world.to_bytes()
     return row
+
+
+def run_world_name(run: int) -> str:
+    """The name of a run's final world in the worlds folder."""
+    return f"run-{run:06d}.zel"
+
+
+class ClusterStop:
+    """The stop flag of a sweep on a Dask cluster: a ``distributed.Event``
+    the client sets and the tasks read (looked at most every quarter second,
+    as each look asks the scheduler)."""
+
+    def __init__(self, name: str):
+        self.name = name
+        self._event = None
+        self._looked = 0.0
+        self._set = False
+
+    def __getstate__(self):
+        return {"name": self.name}
+
+    def __setstate__(self, state):
+        self.__init__(state["name"])
+
+    def is_set(self) -> bool:
+        now = time.monotonic()
+        if self._set or now - self._looked < 0.25:
+            return self._set
+        self._looked = now
+        try:
+            if self._event is None:
+                from distributed import Event
+
+                self._event = Event(self.name)
+            self._set = bool(self._event.is_set())
+        except Exception:  # the scheduler gone: the task is lost anyway
+            self._set = False
+        return self._set
+
+
+def run_cluster_task(task: Task, stop: ClusterStop) -> Optional[dict]:
+    """run_task on a worker: None when the sweep's stop ended it."""
+    try:
+        return run_task(task, stop)
+    except Stopped:
+        return None
 
 
 def _named_worlds(worlds) -> list[tuple[str, bytes]]:
@@ -131,46 +213,102 @@ def local_workers() -> int:
         return max(1, os.cpu_count() or 1)
 
 
-def _local_rows(tasks: list[Task], workers: int) -> Iterator[dict]:
+def _local_rows(tasks: list[Task], workers: int, stop: threading.Event) -> Iterator[dict]:
     # Threads: each run is one call into the core with the GIL released, so
     # the runs go on side by side without a process's start-up and pickling
     # (docs/performance.md has the figures of both ways).
+    def one(task: Task) -> Optional[dict]:
+        try:
+            return run_task(task, stop)
+        except Stopped:
+            return None
+
     with ThreadPoolExecutor(max_workers=workers, thread_name_prefix="corvanta-sweep") as pool:
         pending = set()
         queue = iter(tasks)
         try:
             for task in queue:
-                pending.add(pool.submit(run_task, task))
+                pending.add(pool.submit(one, task))
                 if len(pending) >= 2 * workers:
                     break
             while pending:
-                done, pending = wait(pending, return_when=FIRST_COMPLETED)
+                # A timeout, so that a stop set by a signal handler is seen
+                # even while no run ends.
+                done, pending = wait(pending, timeout=0.2, return_when=FIRST_COMPLETED)
                 for future in done:
-                    yield future.result()
-                    nxt = next(queue, None)
-                    if nxt is not None:
-                        pending.add(pool.submit(run_task, nxt))
+                    row = future.result()
+                    if row is not None:
+                        yield row
+                    if not stop.is_set():
+                        nxt = next(queue, None)
+                        if nxt is not None:
+                            pending.add(pool.submit(one, nxt))
+                if stop.is_set():
+                    # The runs not started never start; the running ones end
+                    # at their next look at the flag, and those that ended
+                    # whole still give their rows.
+                    for future in pending:
+                        future.cancel()
+                    for future in pending:
+                        if not future.cancelled():
+                            row = future.result()
+                            if row is not None:
+                                yield row
+                    pending = set()
         finally:
+            stop.set()  # a caller that stopped early (Ctrl+C): the runs end too
             for future in pending:
                 future.cancel()
 
 
-def _dask_rows(tasks: list[Task], client) -> Iterator[dict]:
-    from dask.distributed import as_completed
+def _dask_rows(tasks: list[Task], client, stop: threading.Event) -> Iterator[dict]:
+    from distributed import Event
+    from distributed import wait as wait_futures
 
-    futures = client.map(run_task, tasks, pure=False)
+    name = f"corvanta-sweep-stop-{uuid.uuid4().hex}"
+    event = Event(name, client=client)
+    flag = ClusterStop(name)
+    futures = client.map(run_cluster_task, tasks, stop=flag, pure=False)
+    pending = set(futures)
+    seen: set[int] = set()
     try:
-        for future in as_completed(futures):
-            yield future.result()
+        while pending and not stop.is_set():
+            try:
+                with client.as_current():  # the client given, not Dask's default one
+                    done, pending = wait_futures(pending, timeout=0.2, return_when="FIRST_COMPLETED")
+            except TimeoutError:
+                continue
+            pending = set(pending)
+            for future in done:
+                row = future.result()  # a task's own failure (KilledWorker) ends the sweep
+                # A run that Dask ran again after losing a worker gives the
+                # same row; the table holds it once.
+                if row is not None and row["run"] not in seen:
+                    seen.add(row["run"])
+                    yield row
+        if stop.is_set():
+            event.set()
+            for future in list(pending):
+                if future.status == "finished":
+                    row = future.result()
+                    if row is not None and row["run"] not in seen:
+                        seen.add(row["run"])
+                        yield row
     finally:
-        client.cancel(futures)
+        if pending:
+            event.set()
+            client.cancel(list(pending))
 
 
-def iter_rows(tasks: list[Task], client=None, workers: Optional[int] = None) -> Iterator[dict]:
-    """The rows of the tasks as they are done (in no fixed order)."""
+def iter_rows(tasks: list[Task], client=None, workers: Optional[int] = None,
+              stop: Optional[threading.Event] = None) -> Iterator[dict]:
+    """The rows of the tasks as they are done (in no fixed order). Once stop
+    is set, the running runs end between two steps, those not started never
+    start, and the rows of the runs that ended whole still come."""
+    stop = stop if stop is not None else threading.Event()
     if client is None:
-        return _local_rows(tasks, workers or local_workers())
-    return _dask_rows(tasks, client)
+        return _local_rows(tasks, workers or local_workers(), stop)
+    return _dask_rows(tasks, client, stop)
 
 
 def table(rows: Iterable[dict]):

@@ -8,24 +8,48 @@ Runs the sweep a small TOML file describes and writes its table as CSV:
     steps = 1000                                    # default 1000
 
 Time steps are read from their text as the runner reads --dt (80 bits, not
-through a double). Ctrl+C stops the sweep and writes the rows already done.
+through a double).
+
+The table goes through the core's safe write, as the runner's outputs do: a
+regular file is replaced whole by rename (or written in place where a rename
+would not keep what it is: other hard links, an owner), a link is followed,
+a device, a pipe or a socket is written directly. The output is opened before
+the first run, so a target that cannot be written ends the command at once;
+an output that names an input world, the sweep file or another output is
+refused then too (exit 2).
+
+Rows are kept as their runs end in a journal beside the output (its name and
+".journal"; for a device, a pipe or a socket, that name in the current
+folder). The table is written at the end in run order and the journal is
+removed; where the sweep did not end whole (a stop, a failed write) the
+journal stays, and --resume runs only the rows it does not hold.
+
+Ctrl+C, SIGTERM and SIGHUP end the running runs between two steps, write
+every row done, and exit with 130, 143 and 129.
 """
 
 from __future__ import annotations
 
 import argparse
 import csv
+import errno
 import glob
+import hashlib
+import io
+import json
 import os
 import re
+import signal
+import stat
 import sys
-import tempfile
+import threading
+import time
 import tomllib
-from typing import Any, Optional
+from typing import Any, Iterable, Optional
 
 import numpy as np
 
-from . import _sweep
+from . import _core, _sweep
 from .world import FORMULAS
 
 KEYS = ("worlds", "formulas", "dts", "steps")
@@ -124,86 +148,419 @@ def _cell(value) -> str:
     return str(value)
 
 
+def cells(row: dict) -> list[str]:
+    """A row as the texts of its table's cells, in COLUMNS order."""
+    return [_cell(row.get(c)) for c in _sweep.COLUMNS]
+
+
+def table_bytes(rows: Iterable[list[str]]) -> Iterable[bytes]:
+    """The CSV table of rows of cells (header first, then run order), in
+    pieces of about a megabyte."""
+    ordered = sorted(rows, key=lambda r: int(r[0]))
+    text = io.StringIO()
+    writer = csv.writer(text)
+    writer.writerow(_sweep.COLUMNS)
+    for row in ordered:
+        writer.writerow(row)
+        if text.tell() >= 1 << 20:
+            yield text.getvalue().encode("utf-8")
+            text.seek(0)
+            text.truncate()
+    yield text.getvalue().encode("utf-8")
+
+
 def write_csv(path: str, rows: list[dict]) -> None:
-    """The table whole to a temporary file beside `path`, then renamed over it,
-    so a failed write leaves the old table."""
-    rows = sorted(rows, key=lambda r: r["run"])
-    folder = os.path.dirname(os.path.abspath(path))
-    fd, temporary = tempfile.mkstemp(prefix=".corvanta-sweep-", suffix=".csv", dir=folder)
+    """The table through the core's safe write (the runner's way: a rename,
+    a write in place, or a device written directly). Raises OSError naming
+    the path."""
+    out = _core.SafeOutput(os.fsencode(path))
     try:
-        with os.fdopen(fd, "w", newline="", encoding="utf-8") as f:
-            writer = csv.writer(f)
-            writer.writerow(_sweep.COLUMNS)
-            for row in rows:
-                writer.writerow([_cell(row.get(c)) for c in _sweep.COLUMNS])
-            f.flush()
-            os.fsync(f.fileno())
-        os.chmod(temporary, 0o666 & ~_umask())
-        os.replace(temporary, path)
+        for piece in table_bytes(cells(r) for r in rows):
+            out.append(piece)
+        out.commit()
+    finally:
+        out.discard()
+
+
+EXIT_WRITE_FAILED = 1
+EXIT_USAGE = 2
+
+#: The signals that stop a sweep, and the exit codes they give.
+STOP_SIGNALS = {signal.SIGINT: ("Ctrl+C", 130), signal.SIGTERM: ("SIGTERM", 143),
+                signal.SIGHUP: ("SIGHUP", 129)}
+
+
+class UsageError(Exception):
+    """A sweep refused before any run: exit 2 with the message."""
+
+
+# ---------------------------------------------------------------- the files
+
+def _place(path: str) -> tuple:
+    return tuple(_core.file_place(os.fsencode(path)))
+
+
+def find_clash(sweep_file: str, worlds: list[str], out: str, journal: str,
+               worlds_dir: Optional[str], runs: int) -> Optional[str]:
+    """The message for the first output that would land on an input (the
+    sweep file, an input world) or on another output, or None. Names are
+    compared by the file they stand for (device and inode where it exists,
+    else where it would be made)."""
+    seen: dict[tuple, str] = {}
+    for path in [sweep_file, *worlds]:
+        what = "the sweep file" if path == sweep_file else "the input world"
+        seen.setdefault(_place(path), f"{what} {path}")
+    outputs = [(f"--out {out}", out), (f"the journal {journal}", journal)]
+    if worlds_dir is not None:
+        outputs += [(f"the final world of run {run}, {os.path.join(worlds_dir, _sweep.run_world_name(run))},",
+                     os.path.join(worlds_dir, _sweep.run_world_name(run))) for run in range(runs)]
+    for what, path in outputs:
+        place = _place(path)
+        if place in seen:
+            return f"{what} would overwrite {seen[place]}"
+        seen[place] = what.rstrip(",")
+    return None
+
+
+def journal_path(out: str) -> str:
+    """Where the journal of the table `out` is kept: beside it, its name and
+    ".journal"; for a device, a pipe or a socket, that name in the current
+    folder (beside /dev/stdout there is no place for it)."""
+    try:
+        mode = os.stat(out).st_mode
+    except OSError:
+        mode = stat.S_IFREG
+    if stat.S_ISREG(mode):
+        return out + ".journal"
+    return os.path.basename(out.rstrip("/")) + ".journal"
+
+
+def fingerprint(tasks: list[_sweep.Task]) -> str:
+    """What a journal's rows are rows of: every task whole."""
+    h = hashlib.sha256()
+    h.update(json.dumps(_sweep.COLUMNS).encode())
+    for t in tasks:
+        dt = "own" if t.dt is None else np.longdouble(t.dt).tobytes()[:10].hex()
+        h.update(json.dumps([t.run, t.world, hashlib.sha256(t.data).hexdigest(), t.formula, dt,
+                             t.steps, t.out_dir]).encode())
+    return h.hexdigest()
+
+
+class Journal:
+    """The rows of a sweep as they end, one JSON line each after a header
+    line that names the sweep; a last line cut short (the command killed
+    mid-line) is dropped when read. A line {"table": "written"} at the end
+    says every row it holds is in a table too."""
+
+    WRITTEN = {"table": "written"}
+
+    def __init__(self, path: str, sweep: str, runs: int):
+        self.path = path
+        self.sweep = sweep
+        self.runs = runs
+        self.fd = -1
+        self.synced = time.monotonic()
+        self.rows: dict[int, list[str]] = {}
+
+    def _read(self) -> tuple[Optional[dict], dict[int, list[str]], bool, int]:
+        """header, rows, whether it ends with WRITTEN, the length of its whole lines."""
+        with open(self.path, "rb") as f:
+            data = f.read()
+        whole = data[:data.rfind(b"\n") + 1]
+        lines = whole.split(b"\n")[:-1]
+        header = None
+        rows: dict[int, list[str]] = {}
+        written = False
+        for number, line in enumerate(lines, 1):
+            try:
+                value = json.loads(line)
+            except ValueError:
+                raise UsageError(f"the journal {self.path} is damaged at line {number}") from None
+            if number == 1:
+                header = value if isinstance(value, dict) else None
+                continue
+            written = value == self.WRITTEN
+            if written:
+                continue
+            if (not isinstance(value, list) or len(value) != len(_sweep.COLUMNS)
+                    or not all(isinstance(c, str) for c in value) or not value[0].isdigit()):
+                raise UsageError(f"the journal {self.path} is damaged at line {number}")
+            rows.setdefault(int(value[0]), value)
+        return header, rows, written, len(whole)
+
+    def open(self, resume: bool) -> dict[int, list[str]]:
+        """Made new, or with resume the rows of the journal there (which must
+        be this sweep's). Raises UsageError."""
+        header_line = json.dumps({"journal": "corvanta.sweep", "sweep": self.sweep,
+                                  "runs": self.runs}) + "\n"
+        exists = os.path.lexists(self.path)
+        flags = os.O_WRONLY | os.O_CLOEXEC | os.O_NOFOLLOW
+        try:
+            if exists:
+                header, rows, written, length = self._read()
+                if resume:
+                    if header is None or header.get("sweep") != self.sweep:
+                        raise UsageError(f"the journal {self.path} is of another sweep (the file, the "
+                                         "worlds or --worlds changed): remove it to run this one")
+                    self.fd = os.open(self.path, flags)
+                    os.ftruncate(self.fd, length)  # a line cut short goes
+                    os.lseek(self.fd, 0, os.SEEK_END)
+                    self.rows = {run: row for run, row in rows.items() if run < self.runs}
+                    return self.rows
+                if not written and rows:
+                    raise UsageError(f"the journal {self.path} holds {len(rows)} rows of a sweep that "
+                                     "did not end and are in no table: --resume goes on with them "
+                                     "(or remove the journal)")
+                self.fd = os.open(self.path, flags | os.O_TRUNC)
+            else:
+                self.fd = os.open(self.path, flags | os.O_CREAT | os.O_EXCL, 0o666)
+            os.write(self.fd, header_line.encode())
+        except OSError as e:
+            raise UsageError(f"cannot keep the journal {self.path}: {e.strerror}") from None
+        return self.rows
+
+    def add(self, row: list[str]) -> None:
+        """A row, on disk before the next; synced about every second."""
+        self.rows.setdefault(int(row[0]), row)
+        os.write(self.fd, (json.dumps(row) + "\n").encode())
+        if time.monotonic() - self.synced > 1:
+            self.sync()
+
+    def sync(self) -> None:
+        os.fsync(self.fd)
+        self.synced = time.monotonic()
+
+    def mark_written(self) -> None:
+        os.write(self.fd, (json.dumps(self.WRITTEN) + "\n").encode())
+        self.sync()
+
+    def close(self) -> None:
+        if self.fd >= 0:
+            os.close(self.fd)
+            self.fd = -1
+
+    def remove(self) -> None:
+        self.close()
+        os.unlink(self.path)
+
+
+# ---------------------------------------------------------------- the scheduler
+
+def scheduler_address(text: str) -> str:
+    """A scheduler's address as Dask takes it (tcp://HOST:PORT; a bare
+    HOST:PORT is TCP). Raises ValueError saying what is wrong."""
+    from distributed.comm import registry
+    from distributed.comm.addressing import parse_address, parse_host_port
+
+    expected = "expected tcp://HOST:PORT"
+    if not text or any(c.isspace() for c in text):
+        raise ValueError(f"'{text}' is not a scheduler address ({expected})")
+    try:
+        scheme, location = parse_address(text, strict=False)
+    except ValueError:
+        raise ValueError(f"'{text}' is not a scheduler address ({expected})") from None
+    if scheme not in registry.backends or scheme == "inproc":
+        raise ValueError(f"'{text}': no such way to reach a scheduler as '{scheme}://' ({expected})")
+    try:
+        host, port = parse_host_port(location, 8786)
+    except ValueError:
+        raise ValueError(f"'{text}': no host and port ({expected})") from None
+    if not host or not isinstance(port, int) or not 0 < port < 65536:
+        raise ValueError(f"'{text}': no host, or a port that is not 1 to 65535 ({expected})")
+    return f"{scheme}://{location}"
+
+
+def _seconds(value: str) -> float:
+    try:
+        seconds = float(value)
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"'{value}' is not a number of seconds") from None
+    if not 0 < seconds < 1e6:
+        raise argparse.ArgumentTypeError(f"{value} seconds: more than 0 is needed")
+    return seconds
+
+
+def _time_text(seconds: float) -> str:
+    return f"{seconds:.1f} s"
+
+
+def connect(address: str, wait: float, stop: threading.Event):
+    """A client of the scheduler with at least one worker, each wait at most
+    `wait` seconds. Raises UsageError with the time it really waited."""
+    from dask.distributed import Client
+
+    began = time.monotonic()
+    try:
+        client = Client(address, timeout=wait, set_as_default=False)
+    except Exception as e:  # OSError, or Dask's own for a scheduler that answers oddly
+        took = time.monotonic() - began
+        # Dask's text names the time it was given, not the time it took.
+        reason = re.sub(r"\s*after \d+(\.\d+)?\s*s(econds?)?\b", "", str(e)).strip() or type(e).__name__
+        raise UsageError(f"cannot reach the scheduler {address}: no answer after "
+                         f"{_time_text(took)} ({reason})") from None
+    began = time.monotonic()
+    try:
+        while not client.nthreads():
+            if stop.is_set():
+                break
+            if time.monotonic() - began >= wait:
+                raise UsageError(f"the scheduler {address} has no worker: none came in "
+                                 f"{_time_text(time.monotonic() - began)} (--wait-workers)")
+            time.sleep(0.1)
     except BaseException:
-        os.unlink(temporary)
+        client.close()
         raise
+    return client
 
 
-def _umask() -> int:
-    mask = os.umask(0)
-    os.umask(mask)
-    return mask
+# ---------------------------------------------------------------- the command
+
+class _Stop:
+    """The first of the stop signals: its name and exit code; the runs'
+    stop flag is set by it."""
+
+    def __init__(self):
+        self.flag = threading.Event()
+        self.signum: Optional[int] = None
+
+    def __call__(self, signum, frame):
+        if self.signum is None:
+            self.signum = signum
+        self.flag.set()
+
+    def install(self) -> None:
+        for signum in STOP_SIGNALS:
+            signal.signal(signum, self)
+
+    @property
+    def code(self) -> int:
+        return STOP_SIGNALS[self.signum][1] if self.signum is not None else 0
+
+
+def _say(text: str) -> None:
+    print(f"corvanta.sweep: {text}", file=sys.stderr, flush=True)
 
 
 def main(argv: Optional[list[str]] = None) -> int:
     parser = argparse.ArgumentParser(prog="python3 -m corvanta.sweep",
                                      description="Runs a sweep described by a TOML file.")
     parser.add_argument("sweep", help="the TOML file (worlds, formulas, dts, steps)")
-    parser.add_argument("--out", required=True, help="the CSV table to write")
+    parser.add_argument("--out", required=True,
+                        help="the CSV table to write (its rows are kept in OUT.journal until it is)")
+    parser.add_argument("--resume", action="store_true",
+                        help="run only the rows the journal of an unfinished sweep does not hold")
     parser.add_argument("--worlds", metavar="DIR",
                         help="save every final world into DIR (the table names them); "
                              "without it the table holds their bytes in hex")
     parser.add_argument("--scheduler", metavar="ADDRESS",
                         help="a Dask scheduler (tcp://HOST:8786); without it, this machine's cores")
+    parser.add_argument("--wait-workers", metavar="SECONDS", type=_seconds, default=30.0,
+                        help="how long to wait for the scheduler to answer, and then for its "
+                             "first worker (default 30)")
     parser.add_argument("--workers", type=int, help="local runs at once (default: one per core)")
     parser.add_argument("-q", "--quiet", action="store_true", help="no progress bar")
     args = parser.parse_args(argv)
+    address = None
+    if args.scheduler is not None:
+        try:
+            address = scheduler_address(args.scheduler)
+        except ValueError as e:
+            parser.error(f"--scheduler: {e}")
+    if args.workers is not None and args.workers < 1:
+        parser.error("--workers: 1 or more")
+
+    stop = _Stop()
+    stop.install()
+    out = None
+    journal = None
+    client = None
     try:
         plan = read_sweep_file(args.sweep)
+        runs = len(plan["worlds"]) * len(plan["formulas"]) * len(plan["dts"] or [None])
+        journal = Journal(journal_path(args.out), "", runs)
+        clash = find_clash(args.sweep, plan["worlds"], args.out, journal.path, args.worlds, runs)
+        if clash:
+            raise UsageError(clash)
+        try:
+            out = _core.SafeOutput(os.fsencode(args.out))
+        except OSError as e:
+            raise UsageError(f"cannot write the table: {e}") from None
         tasks = _sweep.make_tasks(plan["worlds"], plan["formulas"], plan["dts"], plan["steps"],
                                   args.worlds)
-    except (ValueError, OSError) as e:
-        print(f"corvanta.sweep: {e}", file=sys.stderr)
-        return 2
-    client = None
-    if args.scheduler:
-        from dask.distributed import Client
+        journal.sweep = fingerprint(tasks)
+        held = journal.open(args.resume)
+        if args.resume:
+            _say(f"{len(held)} of {len(tasks)} rows from the journal {journal.path}; "
+                 f"{len(tasks) - len(held)} to run")
+        todo = [t for t in tasks if t.run not in held]
+        if address is not None and todo and not stop.flag.is_set():
+            client = connect(address, args.wait_workers, stop.flag)
+    except (UsageError, ValueError, OSError) as e:
+        _say(str(e))
+        if out is not None:
+            out.discard()
+        if journal is not None and journal.fd >= 0:
+            if journal.rows:
+                journal.close()  # rows of before: kept for a --resume
+            else:
+                journal.remove()
+        return EXIT_USAGE
 
-        try:
-            client = Client(args.scheduler, timeout=30)
-        except OSError as e:
-            print(f"corvanta.sweep: cannot reach the scheduler {args.scheduler}: {e}", file=sys.stderr)
-            return 2
-    rows: list[dict] = []
     code = 0
+    failure = None
     bar = None
     if not args.quiet:
         from tqdm import tqdm
 
-        bar = tqdm(total=len(tasks), unit="run", file=sys.stderr)
+        bar = tqdm(total=len(tasks), initial=len(held), unit="run", file=sys.stderr)
     try:
-        for row in _sweep.iter_rows(tasks, client, args.workers):
-            rows.append(row)
-            if bar is not None:
-                bar.update(1)
-    except KeyboardInterrupt:
-        code = 130
+        if not stop.flag.is_set():
+            for row in _sweep.iter_rows(todo, client, args.workers, stop.flag):
+                journal.add(cells(row))
+                if bar is not None:
+                    bar.update(1)
+    except Exception as e:  # a run that could not be done (its world not saved, a lost worker)
+        failure = f"the sweep stopped: {type(e).__name__}: {e}" if not isinstance(e, OSError) else \
+            f"the sweep stopped: {e}"
+        code = EXIT_WRITE_FAILED
     finally:
         if bar is not None:
             bar.close()
-        write_csv(args.out, rows)
         if client is not None:
             client.close()
-    failed = sum(1 for r in rows if r["error"])
-    print(f"corvanta.sweep: {len(rows)} of {len(tasks)} runs written to {args.out}"
-          f"{f', {failed} ended by an arithmetic error' if failed else ''}"
-          f"{' (stopped by Ctrl+C)' if code == 130 else ''}", file=sys.stderr)
+    if stop.signum is not None:
+        code = stop.code
+    done = len(journal.rows)
+    whole = done == len(tasks)
+    try:
+        journal.sync()
+        for piece in table_bytes(journal.rows.values()):
+            out.append(piece)
+        out.commit()
+    except OSError as e:
+        journal.close()
+        out.discard()
+        if failure:
+            _say(failure)
+        _say(f"the table could not be written: {e}. Its {done} rows of {len(tasks)} are kept in "
+             f"the journal {journal.path}: --resume writes them once the table can be written")
+        return EXIT_WRITE_FAILED
+    if whole:
+        journal.remove()
+    else:
+        journal.mark_written()
+        journal.close()
+    if failure:
+        _say(failure)
+    failed = sum(1 for r in journal.rows.values() if r[_sweep.COLUMNS.index("error")])
+    said = f"{done} of {len(tasks)} runs written to {args.out}"
+    if failed:
+        said += f", {failed} ended by an arithmetic error"
+    if stop.signum is not None:
+        said = f"stopped by {STOP_SIGNALS[stop.signum][0]}: " + said
+    if not whole:
+        said += f"; --resume runs the other {len(tasks) - done} (the journal {journal.path} keeps the rows done)"
+    _say(said)
     return code
 
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/atomic_file.h"
 #include "core/choice_names.h"
 #include "core/commentary.h"
 #include "core/config_file.h"
@@ -29,6 +30,7 @@
 #include "core/number_text.h"
 #include "core/run_quantities.h"
 #include "core/run_step.h"
+#include "core/same_file.h"
 #include "core/world_state.h"
 #include "step_threads_lease.h"
 
@@ -576,6 +578,63 @@ RealArray TextToRealArray(const std::string& text) {
 
 }  // namespace corvanta::python
 
+// The safe write and the file places, for the sweep command's table
+// (corvanta.sweep): the output is opened as the runner opens its --csv,
+// before the work, and written the plan's way once the rows are in.
+namespace corvanta::python {
+namespace {
+
+class SafeOutput {
+ public:
+  explicit SafeOutput(const py::bytes& path)
+      : file_(std::in_place, std::string(path), DeviceWait::AsCommandLineTools) {}
+
+  void Append(const py::bytes& bytes) {
+    const std::string data = bytes;
+    py::gil_scoped_release release;
+    Open().Append(data);
+  }
+  void Commit() {
+    {
+      py::gil_scoped_release release;
+      Open().Commit();
+    }
+    file_.reset();
+  }
+  // Nothing written: a temporary is removed, a new file made directly too.
+  void Discard() { file_.reset(); }
+
+ private:
+  GrowingFile& Open() {
+    if (!file_) throw py::value_error("the output is already committed or discarded");
+    return *file_;
+  }
+  std::optional<GrowingFile> file_;
+};
+
+// (True, device, inode) for a file that exists, links followed; else
+// (False, where it would be made).
+py::tuple FilePlaceTuple(const py::bytes& path) {
+  const FilePlace place = PlaceOf(std::string(path));
+  if (place.Exists)
+    return py::make_tuple(true, static_cast<unsigned long long>(place.Device),
+                          static_cast<unsigned long long>(place.Inode));
+  return py::make_tuple(false, py::bytes(place.Where));
+}
+
+}  // namespace
+
+void AddSafeWrite(py::module_& m) {
+  py::class_<SafeOutput>(m, "SafeOutput")
+      .def(py::init<const py::bytes&>())
+      .def("append", &SafeOutput::Append)
+      .def("commit", &SafeOutput::Commit)
+      .def("discard", &SafeOutput::Discard);
+  m.def("file_place", &FilePlaceTuple);
+}
+
+}  // namespace corvanta::python
+
 PYBIND11_MODULE(_core, m) {
   using corvanta::python::World;
   m.doc() = "The Corvanta's core: worlds, steps and files (use the package corvanta).";
@@ -621,6 +680,7 @@ PYBIND11_MODULE(_core, m) {
   m.def("read_commentary", &corvanta::python::ReadCommentary);
   m.def("write_commentary", &corvanta::python::WriteCommentary);
   m.def("text_to_real", &corvanta::python::TextToRealArray);
+  corvanta::python::AddSafeWrite(m);
   m.attr("RECORD_SIZE") = corvanta::ConfigRecordSize;
   py::list integrators;
   for (const corvanta::Integrator k : corvanta::AllIntegrators) integrators.append(corvanta::IntegratorName(k));
