@@ -396,7 +396,7 @@ def connect(address: str, wait: float, stop: threading.Event):
         took = time.monotonic() - began
         # Dask's text names the time it was given, not the time it took.
         reason = re.sub(r"\s*after \d+(\.\d+)?\s*s(econds?)?\b", "", str(e)).strip() or type(e).__name__
-        raise UsageError(f"cannot reach the scheduler {address}: no answer after "
+        raise UsageError(f"cannot reach the scheduler {address}: gave up after "
                          f"{_time_text(took)} ({reason})") from None
     began = time.monotonic()
     try:
