@@ -32,7 +32,7 @@ from __future__ import annotations
 
 import argparse
 import csv
-import errno
+import fcntl
 import glob
 import hashlib
 import io
@@ -293,16 +293,28 @@ class Journal:
         be this sweep's). Raises UsageError."""
         header_line = json.dumps({"journal": "corvanta.sweep", "sweep": self.sweep,
                                   "runs": self.runs}) + "\n"
-        exists = os.path.lexists(self.path)
         flags = os.O_WRONLY | os.O_CLOEXEC | os.O_NOFOLLOW
         try:
-            if exists:
+            try:
+                self.fd = os.open(self.path, flags | os.O_CREAT | os.O_EXCL, 0o666)
+                made = True
+            except FileExistsError:
+                self.fd = os.open(self.path, flags)
+                made = False
+            # One sweep at a time keeps a journal (and writes its table).
+            try:
+                fcntl.flock(self.fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            except BlockingIOError:
+                os.close(self.fd)
+                self.fd = -1
+                raise UsageError(f"the journal {self.path} is in use: another sweep is writing "
+                                 "this table") from None
+            if not made:
                 header, rows, written, length = self._read()
                 if resume:
                     if header is None or header.get("sweep") != self.sweep:
                         raise UsageError(f"the journal {self.path} is of another sweep (the file, the "
                                          "worlds or --worlds changed): remove it to run this one")
-                    self.fd = os.open(self.path, flags)
                     os.ftruncate(self.fd, length)  # a line cut short goes
                     os.lseek(self.fd, 0, os.SEEK_END)
                     self.rows = {run: row for run, row in rows.items() if run < self.runs}
@@ -311,12 +323,13 @@ class Journal:
                     raise UsageError(f"the journal {self.path} holds {len(rows)} rows of a sweep that "
                                      "did not end and are in no table: --resume goes on with them "
                                      "(or remove the journal)")
-                self.fd = os.open(self.path, flags | os.O_TRUNC)
-            else:
-                self.fd = os.open(self.path, flags | os.O_CREAT | os.O_EXCL, 0o666)
+                os.ftruncate(self.fd, 0)
             os.write(self.fd, header_line.encode())
         except OSError as e:
             raise UsageError(f"cannot keep the journal {self.path}: {e.strerror}") from None
+        except UsageError:
+            self.close()
+            raise
         return self.rows
 
     def add(self, row: list[str]) -> None:

@@ -325,3 +325,26 @@ def test_a_table_that_cannot_be_written_at_the_end_keeps_the_journal(tmp_path, c
     assert "8 of 8 rows from the journal" in result["resumed"]["err"] and "0 to run" in result["resumed"]["err"]
     assert result["same"]
     assert not [n for n in result["names"] if n.endswith(".journal")]
+
+
+def test_a_second_sweep_onto_the_same_table_is_refused_while_the_first_runs(tmp_path):
+    copy_example(tmp_path, "collapse.zel")
+    sweep_file(tmp_path, ["collapse.zel"], steps=FOREVER)
+    first = subprocess.Popen(command("sweep.toml", "--out", "t.csv", "-q"), cwd=tmp_path,
+                             stderr=subprocess.PIPE, text=True)
+    try:
+        journal = tmp_path / "t.csv.journal"
+        deadline = time.monotonic() + DEADLINE
+        while time.monotonic() < deadline and not (journal.exists() and journal.read_text()):
+            assert first.poll() is None
+            time.sleep(0.05)
+        second = run_sweep("sweep.toml", "--out", "t.csv", "-q", cwd=tmp_path)
+        assert second.returncode == 2 and "is in use" in second.stderr, second.stderr
+        assert first.poll() is None
+        first.send_signal(signal.SIGTERM)
+        _, err = first.communicate(timeout=DEADLINE)
+    finally:
+        first.kill()
+        first.wait()
+    assert first.returncode == 143, err
+    assert "0 of 1 runs written to t.csv" in err
