@@ -261,7 +261,12 @@ def _local_rows(tasks: list[Task], workers: int, stop: threading.Event) -> Itera
                 future.cancel()
 
 
-def _dask_rows(tasks: list[Task], client, stop: threading.Event) -> Iterator[dict]:
+class NoWorkers(RuntimeError):
+    """The cluster had no worker for longer than the sweep waits."""
+
+
+def _dask_rows(tasks: list[Task], client, stop: threading.Event,
+               wait_workers: Optional[float]) -> Iterator[dict]:
     from distributed import Event
     from distributed import wait as wait_futures
 
@@ -271,8 +276,20 @@ def _dask_rows(tasks: list[Task], client, stop: threading.Event) -> Iterator[dic
     futures = client.map(run_cluster_task, tasks, stop=flag, pure=False)
     pending = set(futures)
     seen: set[int] = set()
+    looked = time.monotonic()
+    alone_since: Optional[float] = None
     try:
         while pending and not stop.is_set():
+            if wait_workers is not None and time.monotonic() - looked >= 1:
+                # Every worker gone: the runs would wait for ever.
+                looked = time.monotonic()
+                if client.nthreads():
+                    alone_since = None
+                elif alone_since is None:
+                    alone_since = looked
+                elif looked - alone_since >= wait_workers:
+                    raise NoWorkers(f"the scheduler has had no worker for {looked - alone_since:.1f} s "
+                                    "(--wait-workers)")
             try:
                 with client.as_current():  # the client given, not Dask's default one
                     done, pending = wait_futures(pending, timeout=0.2, return_when="FIRST_COMPLETED")
@@ -301,14 +318,17 @@ def _dask_rows(tasks: list[Task], client, stop: threading.Event) -> Iterator[dic
 
 
 def iter_rows(tasks: list[Task], client=None, workers: Optional[int] = None,
-              stop: Optional[threading.Event] = None) -> Iterator[dict]:
+              stop: Optional[threading.Event] = None,
+              wait_workers: Optional[float] = None) -> Iterator[dict]:
     """The rows of the tasks as they are done (in no fixed order). Once stop
     is set, the running runs end between two steps, those not started never
-    start, and the rows of the runs that ended whole still come."""
+    start, and the rows of the runs that ended whole still come. On a
+    cluster, wait_workers: the seconds it may be without a worker before
+    NoWorkers is raised (None: for ever)."""
     stop = stop if stop is not None else threading.Event()
     if client is None:
         return _local_rows(tasks, workers or local_workers(), stop)
-    return _dask_rows(tasks, client, stop)
+    return _dask_rows(tasks, client, stop, wait_workers)
 
 
 def table(rows: Iterable[dict]):

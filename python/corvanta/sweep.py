@@ -324,7 +324,7 @@ class Journal:
                                      "did not end and are in no table: --resume goes on with them "
                                      "(or remove the journal)")
                 os.ftruncate(self.fd, 0)
-            os.write(self.fd, header_line.encode())
+            self._write(header_line)
         except OSError as e:
             raise UsageError(f"cannot keep the journal {self.path}: {e.strerror}") from None
         except UsageError:
@@ -335,16 +335,21 @@ class Journal:
     def add(self, row: list[str]) -> None:
         """A row, on disk before the next; synced about every second."""
         self.rows.setdefault(int(row[0]), row)
-        os.write(self.fd, (json.dumps(row) + "\n").encode())
+        self._write(json.dumps(row) + "\n")
         if time.monotonic() - self.synced > 1:
             self.sync()
+
+    def _write(self, line: str) -> None:
+        data = memoryview(line.encode())
+        while data:
+            data = data[os.write(self.fd, data):]
 
     def sync(self) -> None:
         os.fsync(self.fd)
         self.synced = time.monotonic()
 
     def mark_written(self) -> None:
-        os.write(self.fd, (json.dumps(self.WRITTEN) + "\n").encode())
+        self._write(json.dumps(self.WRITTEN) + "\n")
         self.sync()
 
     def close(self) -> None:
@@ -528,13 +533,13 @@ def main(argv: Optional[list[str]] = None) -> int:
         bar = tqdm(total=len(tasks), initial=len(held), unit="run", file=sys.stderr)
     try:
         if not stop.flag.is_set():
-            for row in _sweep.iter_rows(todo, client, args.workers, stop.flag):
+            for row in _sweep.iter_rows(todo, client, args.workers, stop.flag, args.wait_workers):
                 journal.add(cells(row))
                 if bar is not None:
                     bar.update(1)
     except Exception as e:  # a run that could not be done (its world not saved, a lost worker)
-        failure = f"the sweep stopped: {type(e).__name__}: {e}" if not isinstance(e, OSError) else \
-            f"the sweep stopped: {e}"
+        failure = f"the sweep stopped: {e}" if isinstance(e, (OSError, _sweep.NoWorkers)) else \
+            f"the sweep stopped: {type(e).__name__}: {e}"
         code = EXIT_WRITE_FAILED
     finally:
         if bar is not None:

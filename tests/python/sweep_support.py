@@ -41,7 +41,7 @@ def failing_world(path: Path) -> Path:
     """A world two of whose pondons share a place: every run of it ends at
     step 1 with an arithmetic error (a row at once)."""
     w = crowd(12)
-    pos = w.pos
+    pos = w.pos.copy()
     pos[8] = pos[1]
     w.pos = pos
     w.save(path)

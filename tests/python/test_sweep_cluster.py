@@ -208,3 +208,37 @@ def test_a_sweep_survives_a_worker_killed_in_its_middle(tmp_path):
     assert runs == [str(k) for k in range(64)]
     assert (tmp_path / "cluster.csv").read_bytes() == (tmp_path / "serial.csv").read_bytes()
     assert not journal.exists()
+
+
+def test_a_sweep_whose_every_worker_is_gone_stops_with_the_rows_done(tmp_path):
+    from sweep_support import failing_world
+
+    failing_world(tmp_path / "failing.zel")
+    copy_example(tmp_path, "collapse.zel")
+    sweep_file(tmp_path, ["failing.zel", "collapse.zel"], formulas=("E", "SE"), dts=["1e-5", "2e-5"],
+               steps=10**12)
+    with scheduler(tmp_path) as address:
+        worker = start_worker(address, tmp_path)
+        try:
+            sweep = subprocess.Popen(command("sweep.toml", "--out", "t.csv", "-q", "--scheduler", address,
+                                             "--wait-workers", "1"), cwd=tmp_path, stderr=subprocess.PIPE,
+                                     text=True)
+            try:
+                journal = tmp_path / "t.csv.journal"
+                deadline = time.monotonic() + DEADLINE
+                while time.monotonic() < deadline and sweep.poll() is None and not (
+                        journal.exists() and journal.read_text().count("\n") >= 5):
+                    time.sleep(0.05)
+                assert sweep.poll() is None
+                os.kill(worker.pid, signal.SIGKILL)
+                _, err = sweep.communicate(timeout=DEADLINE)
+            finally:
+                sweep.kill()
+                sweep.wait()
+        finally:
+            stop_children([worker])
+    assert sweep.returncode == 1, err
+    assert "has had no worker for" in err and "4 of 8 runs written to t.csv" in err, err
+    seconds = [s for s in said_seconds(err)]
+    assert seconds and all(s >= 1 for s in seconds), err
+    assert journal.read_text().count("\n") == 1 + 4 + 1  # the rows, then that they are in the table

@@ -5,22 +5,19 @@ journal until it is written."""
 from __future__ import annotations
 
 import csv
-import importlib
 import json
 import os
 import signal
 import subprocess
+import sys
 import textwrap
 import time
 from pathlib import Path
 
 import pytest
 
-from corvanta import _sweep
 from sweep_support import (DEADLINE, command, copy_example, failing_world, in_private_tmpfs,
                            run_sweep, sweep_file)
-
-sweep_module = importlib.import_module("corvanta.sweep")  # corvanta.sweep is also the function
 
 # Runs that would take days: a refusal that came after them would time out.
 FOREVER = 10**12
@@ -254,6 +251,18 @@ def test_resume_runs_only_the_rows_the_journal_does_not_hold(tmp_path):
     assert not journal.exists()
 
 
+def fingerprint_of(sweep_path: Path) -> str:
+    """The sweep's fingerprint as its journal names it. In a child: importing
+    the command's module here would put it in the place of corvanta.sweep,
+    the function the other tests call."""
+    code = ("import sys; from corvanta import _sweep; from corvanta.sweep import read_sweep_file, fingerprint; "
+            "p = read_sweep_file(sys.argv[1]); "
+            "print(fingerprint(_sweep.make_tasks(p['worlds'], p['formulas'], p['dts'], p['steps'])))")
+    done = subprocess.run([sys.executable, "-c", code, str(sweep_path)], capture_output=True, text=True,
+                          timeout=DEADLINE, check=True)
+    return done.stdout.strip()
+
+
 def test_a_resumed_sweep_writes_the_bytes_of_one_that_ran_whole(tmp_path):
     failing_world(tmp_path / "failing.zel")
     copy_example(tmp_path, "ring.zel")
@@ -263,9 +272,8 @@ def test_a_resumed_sweep_writes_the_bytes_of_one_that_ran_whole(tmp_path):
     # A journal of five rows, out of order, from the whole one's own cells.
     with open(tmp_path / "whole.csv", newline="") as f:
         rows = list(csv.reader(f))[1:]
-    plan = sweep_module.read_sweep_file(str(tmp_path / "sweep.toml"))
-    tasks = _sweep.make_tasks(plan["worlds"], plan["formulas"], plan["dts"], plan["steps"])
-    header = json.dumps({"journal": "corvanta.sweep", "sweep": sweep_module.fingerprint(tasks), "runs": 8})
+    header = json.dumps({"journal": "corvanta.sweep", "sweep": fingerprint_of(tmp_path / "sweep.toml"),
+                         "runs": 8})
     (tmp_path / "part.csv.journal").write_text(
         header + "\n" + "".join(json.dumps(rows[k]) + "\n" for k in (6, 2, 3, 5, 4)))
     resumed = run_sweep("sweep.toml", "--out", "part.csv", "-q", "--resume", cwd=tmp_path)
