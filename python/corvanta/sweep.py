@@ -212,6 +212,7 @@ def find_clash(sweep_file: str, worlds: list[str], out: str, journal: str,
         seen.setdefault(_place(path), f"{what} {path}")
     outputs = [(f"--out {out}", out), (f"the journal {journal}", journal)]
     if worlds_dir is not None:
+        outputs.append((f"the --worlds folder {worlds_dir}", worlds_dir))
         outputs += [(f"the final world of run {run}, {os.path.join(worlds_dir, _sweep.run_world_name(run))},",
                      os.path.join(worlds_dir, _sweep.run_world_name(run))) for run in range(runs)]
     for what, path in outputs:

@@ -126,6 +126,7 @@ def _clash_folder(tmp_path: Path) -> Path:
     (["--out", "to-sweep.csv"], "would overwrite the sweep file"),  # a symbolic link
     (["--out", "t.csv"], "the journal t.csv.journal would overwrite the input world"),
     (["--out", "out/run-000002.zel", "--worlds", "out"], "the final world of run 2"),
+    (["--out", "out", "--worlds", "./out"], "the --worlds folder ./out would overwrite --out out"),
 ])
 def test_outputs_that_would_overwrite_an_input_or_each_other_are_refused(tmp_path, args, said):
     folder = _clash_folder(tmp_path)
@@ -251,15 +252,15 @@ def test_resume_runs_only_the_rows_the_journal_does_not_hold(tmp_path):
     assert not journal.exists()
 
 
-def fingerprint_of(sweep_path: Path) -> str:
+def fingerprint_of(sweep_path: Path, worlds_dir: str) -> str:
     """The sweep's fingerprint as its journal names it. In a child: importing
     the command's module here would put it in the place of corvanta.sweep,
     the function the other tests call."""
     code = ("import sys; from corvanta import _sweep; from corvanta.sweep import read_sweep_file, fingerprint; "
             "p = read_sweep_file(sys.argv[1]); "
-            "print(fingerprint(_sweep.make_tasks(p['worlds'], p['formulas'], p['dts'], p['steps'])))")
-    done = subprocess.run([sys.executable, "-c", code, str(sweep_path)], capture_output=True, text=True,
-                          timeout=DEADLINE, check=True)
+            "print(fingerprint(_sweep.make_tasks(p['worlds'], p['formulas'], p['dts'], p['steps'], sys.argv[2])))")
+    done = subprocess.run([sys.executable, "-c", code, str(sweep_path), worlds_dir], capture_output=True,
+                          text=True, timeout=DEADLINE, check=True, cwd=sweep_path.parent)
     return done.stdout.strip()
 
 
@@ -267,19 +268,23 @@ def test_a_resumed_sweep_writes_the_bytes_of_one_that_ran_whole(tmp_path):
     failing_world(tmp_path / "failing.zel")
     copy_example(tmp_path, "ring.zel")
     sweep_file(tmp_path, ["failing.zel", "ring.zel"], formulas=("E", "SE"), dts=["1e-5", "2e-5"], steps=300)
-    whole = run_sweep("sweep.toml", "--out", "whole.csv", "-q", cwd=tmp_path)
+    whole = run_sweep("sweep.toml", "--out", "whole.csv", "--worlds", "fin", "-q", cwd=tmp_path)
     assert whole.returncode == 0, whole.stderr
-    # A journal of five rows, out of order, from the whole one's own cells.
+    # A journal of five rows, out of order, from the whole one's own cells;
+    # their final worlds removed, to see which runs run again.
+    held = (6, 2, 3, 5, 4)
     with open(tmp_path / "whole.csv", newline="") as f:
         rows = list(csv.reader(f))[1:]
-    header = json.dumps({"journal": "corvanta.sweep", "sweep": fingerprint_of(tmp_path / "sweep.toml"),
+    header = json.dumps({"journal": "corvanta.sweep", "sweep": fingerprint_of(tmp_path / "sweep.toml", "fin"),
                          "runs": 8})
-    (tmp_path / "part.csv.journal").write_text(
-        header + "\n" + "".join(json.dumps(rows[k]) + "\n" for k in (6, 2, 3, 5, 4)))
-    resumed = run_sweep("sweep.toml", "--out", "part.csv", "-q", "--resume", cwd=tmp_path)
+    (tmp_path / "part.csv.journal").write_text(header + "\n" + "".join(json.dumps(rows[k]) + "\n" for k in held))
+    for run in range(8):
+        (tmp_path / "fin" / f"run-{run:06d}.zel").unlink()
+    resumed = run_sweep("sweep.toml", "--out", "part.csv", "--worlds", "fin", "-q", "--resume", cwd=tmp_path)
     assert resumed.returncode == 0, resumed.stderr
     assert "5 of 8 rows from the journal" in resumed.stderr and "3 to run" in resumed.stderr
     assert (tmp_path / "part.csv").read_bytes() == (tmp_path / "whole.csv").read_bytes()
+    assert sorted(os.listdir(tmp_path / "fin")) == [f"run-{run:06d}.zel" for run in range(8) if run not in held]
 
 
 def test_a_journal_of_another_sweep_is_not_resumed(tmp_path):

@@ -60,14 +60,14 @@ def test_a_stopped_sweep_call_ends_its_running_runs():
     """The package's sweep: a stop flag set while runs are under way ends
     them between two steps; the rows of runs that ended whole still come."""
     world = corvanta.World.load(corvanta_examples() / "collapse.zel")
-    tasks = _sweep.make_tasks([world], formulas=("E", "SE", "P", "SP"), steps=FOREVER)
+    # Runs of half a minute or so: a stop that did not end them would give
+    # their rows (and not hang the test).
+    tasks = _sweep.make_tasks([world], formulas=("E", "SE", "P", "SP"), steps=600_000)
     stop = threading.Event()
     timer = threading.Timer(0.5, stop.set)
     timer.start()
-    began = time.monotonic()
     rows = list(_sweep.iter_rows(tasks, workers=2, stop=stop))
     assert rows == [] and stop.is_set()
-    assert time.monotonic() - began < DEADLINE
 
 
 def corvanta_examples():
