@@ -367,7 +367,9 @@ def sweep(worlds: Union[World, PathLike, Sequence[Union[World, PathLike]], Mappi
     error_pondons ("3 7"), live, spread, smallest_distance, velocity_squares
     (the Plot page's quantities at the end, np.longdouble), final (the final
     world's 3912 bytes, or with out_dir the path it was saved to). A run that
-    fails is a row with its error; the sweep goes on.
+    fails is a row with its error; the sweep goes on. Ctrl+C (or a
+    KeyboardInterrupt) ends the running runs between two steps, here and on a
+    cluster, and never starts the others.
     """
     tasks = make_tasks(worlds, formulas, dts, steps, out_dir)
     rows = []
