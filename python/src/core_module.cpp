@@ -427,20 +427,34 @@ class World {
     }
   }
 
-  // Advance's loop on the double-precision step.
+  // Advance's loop on the double-precision step. The world is held in
+  // double during the loop and written back (exactly) wherever it is looked
+  // at: at a sample, before a look for Ctrl+C, after an error and at the end.
   std::optional<StepFailure> AdvanceDouble(std::int64_t n, Formula f, Samples* samples, std::optional<Real> until) {
+    DoubleWorld d = ToDoubleWorld(w_);
+    struct WriteBack {
+      const DoubleWorld& D;
+      WorldState& W;
+      ~WriteBack() { FromDoubleWorld(D, W); }
+    } atEnd{d, w_};
     for (std::int64_t step = 1; step <= n; ++step) {
       if (until && !(w_.SimulatedTime < *until)) break;
       try {
         const Real dt = w_.TimeStep;
-        AdvanceStepDouble(w_, f);
+        DoubleStep(d, f);
         CountStep(w_, dt);
       } catch (const ArithmeticError& e) {
         return StepFailure{step, "step " + std::to_string(step) + ": " + e.Text(),
                            e.FirstPondon(), e.SecondPondon()};
       }
-      if (samples && step % samples->Every == 0) samples->Add(step, w_);
-      if (step % SignalCheckSteps == 0) CheckSignals();
+      if (samples && step % samples->Every == 0) {
+        FromDoubleWorld(d, w_);
+        samples->Add(step, w_);
+      }
+      if (step % SignalCheckSteps == 0) {
+        FromDoubleWorld(d, w_);
+        CheckSignals();
+      }
     }
     return std::nullopt;
   }

@@ -15,15 +15,20 @@ const char* const RangeText =
     " does not fit a double (a double run takes numbers of magnitude 0 or from "
     "2.2250738585072014E-308 to 1.7976931348623157E+308, and smaller ones that are doubles exactly)";
 
-// v rounded to double, or DoubleRangeError naming `what` (of `slot`, when
-// not 0) and v. The message is made only for a value that does not fit.
-double Fit(Real v, const char* what, int slot = 0) {
+// Throws DoubleRangeError naming `what` (of `slot`, when not 0) and v.
+[[noreturn, gnu::noinline]] void Refuse(Real v, const char* what, int slot) {
+  const std::string named = slot == 0 ? what : "slot " + std::to_string(slot) + ": " + what;
+  throw DoubleRangeError(named + " = " + RealToText(v) + RangeText);
+}
+
+// v rounded to double, or Refuse. A finite normal double is the usual case,
+// and a finite double comes from a finite v; only 0 and the values below
+// the normal ones are looked at again (an extended real that is a double
+// exactly, or not).
+inline double Fit(Real v, const char* what, int slot = 0) {
   const double d = static_cast<double>(v);
-  const bool fits = std::isfinite(v) && std::isfinite(d) && (std::fabs(d) >= DBL_MIN || static_cast<Real>(d) == v);
-  if (!fits) {
-    const std::string named = slot == 0 ? what : "slot " + std::to_string(slot) + ": " + what;
-    throw DoubleRangeError(named + " = " + RealToText(v) + RangeText);
-  }
+  if (std::isfinite(d) && std::fabs(d) >= DBL_MIN) [[likely]] return d;
+  if (!(std::isfinite(d) && static_cast<Real>(d) == v)) Refuse(v, what, slot);
   return d;
 }
 
