@@ -29,11 +29,14 @@ RunMetadata RecordMetadata(const RunRecord& r, const std::string& source, std::i
   for (const RunRecord::Change& c : r.Changes()) {
     otherLaw = otherLaw || c.Law != r.StartLaw();
     otherDt = otherDt || !(c.World.TimeStep == r.Start().TimeStep);
-    otherKind = otherKind || c.Kind != r.StartKind();
+    otherKind = otherKind || c.Kind != r.StartKind() ||
+                (c.Kind == Integrator::Adaptive && !(c.Tolerance == r.StartTolerance()));
   }
   const char* const changed = " (changed during the run)";
   m.Formula = std::string(PrintedFormulaName(r.StartLaw())) + (otherLaw ? changed : "");
-  m.Integrator = std::string(IntegratorName(r.StartKind())) + (otherKind ? changed : "");
+  m.Integrator = IntegratorName(r.StartKind());
+  if (r.StartKind() == Integrator::Adaptive) m.Integrator += ", tolerance " + RealToText(r.StartTolerance(), '.');
+  if (otherKind) m.Integrator += changed;
   m.Precision = "80-bit";
   m.TimeStep = RealToText(r.Start().TimeStep, '.') + (otherDt ? changed : "");
   m.Every = every;

@@ -12,6 +12,7 @@
 #include "core/figures.h"
 #include "core/number_text.h"
 #include "core/plot_data_csv.h"
+#include "core/integrators/stepper.h"
 #include "core/run_csv.h"
 #include "core/run_metadata.h"
 #include "core/run_step.h"
@@ -86,6 +87,42 @@ TEST(WriteRunCsv, TheLinesOfTheRunThenTheHeaderThenRowsNumberedByTheStepCount) {
       for (int k = 0; k < 3; ++k) sum += atGo.TimeStep;
       EXPECT_EQ(TextToReal(t), sum) << t;
     }
+  }
+}
+
+// The record's integrator (adaptive with its tolerance), and where another
+// took over during the run.
+TEST(RecordMetadata, NamesTheRecordsIntegrator) {
+  struct Case {
+    Integrator Start;
+    Real Tolerance;
+    int ChangeAt;  // -1: none
+    Integrator Then;
+    Real ThenTolerance;
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {Integrator::Euler, DefaultTolerance, -1, Integrator::Euler, DefaultTolerance, "euler"},
+      {Integrator::Leapfrog, DefaultTolerance, -1, Integrator::Leapfrog, DefaultTolerance, "leapfrog"},
+      {Integrator::Adaptive, 1e-9L, -1, Integrator::Adaptive, 1e-9L, "adaptive, tolerance 1E-9"},
+      {Integrator::Yoshida4, DefaultTolerance, 2, Integrator::Euler, DefaultTolerance,
+       "yoshida4 (changed during the run)"},
+      {Integrator::Adaptive, 1e-9L, 2, Integrator::Adaptive, 1e-12L,
+       "adaptive, tolerance 1E-9 (changed during the run)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Expected);
+    WorldState w = test::MakeWorld({{6, 0, 0, 0}, {9, 1, 0, 0}});
+    RunRecord r;
+    Stepper s(c.Start, c.Tolerance);
+    r.Begin(w, Formula::P, s.Kind(), s.Tolerance());
+    for (int k = 0; k < 4; ++k) {
+      if (k == c.ChangeAt) s.Choose(c.Then, c.ThenTolerance);
+      r.BeforeStep(w, Formula::P, s.Kind(), s.Tolerance());
+      RunOneStep(w, Formula::P, nullptr, s);
+      r.AfterStep(w);
+    }
+    EXPECT_EQ(RecordMetadata(r, "", 1).Integrator, c.Expected);
   }
 }
 
