@@ -79,6 +79,7 @@ RunPlotView::RunPlotView(const RunWatch& watch, QWidget* parent)
 
 QString RunPlotView::CurveName(int k) {
   const auto& q = kPlotQuantities[static_cast<std::size_t>(k)];
+  if (*q.Units == '\0') return QString::fromUtf8(q.Name);
   return QStringLiteral("%1 [%2]").arg(QString::fromUtf8(q.Name), QString::fromUtf8(q.Units));
 }
 

@@ -22,15 +22,26 @@ std::string Short(double v) {
 PlotCurveLayout RangeOf(const std::vector<RunSample>& samples, int k) {
   PlotCurveLayout c;
   c.Curve = k;
-  double low = std::numeric_limits<double>::infinity(), high = -low;
+  double low = std::numeric_limits<double>::infinity(), high = -low, lowPositive = low;
   for (const RunSample& s : samples)
     for (const RunQuantities* q : {&s.Low, &s.High, &s.At}) {
       const double v = PlotValue(*q, k);
       if (!std::isfinite(v)) continue;
       low = std::min(low, v);
       high = std::max(high, v);
+      if (v > 0) lowPositive = std::min(lowPositive, v);
     }
   if (!(low <= high)) return c;
+  // A drift spanning two decades or more: a log scale from its smallest
+  // positive value (0, where it starts, lies on the area's bottom).
+  if (kPlotQuantities[static_cast<std::size_t>(k)].LogWhereDecades && low >= 0 && std::isfinite(lowPositive) &&
+      high >= 100 * lowPositive) {
+    c.Log = true;
+    c.Low = lowPositive;
+    c.High = high;
+    c.Empty = false;
+    return c;
+  }
   // A flat curve gets a little room around its value.
   if (high == low) {
     const double pad = low == 0 ? 1 : std::fabs(low) * 1e-3;
@@ -164,13 +175,14 @@ void PlotLayout::LayOutLegend(const PlotTextMetrics& text, PlotPoint corner) {
     const PlotQuantity& q = kPlotQuantities[static_cast<std::size_t>(c.Curve)];
     PlotLegendItem item;
     item.Curve = c.Curve;
-    item.Text = std::string(q.Name) + " [" + q.Units + "]  ";
+    item.Text = std::string(q.Name) + (*q.Units != '\0' ? std::string(" [") + q.Units + "]" : "") + "  ";
     if (c.Empty)
       item.Text += std::string("(") + q.Missing + ")";
     else if (n >= 2)
-      item.Text += Short(c.Low) + " \u2026 " + Short(c.High);
+      item.Text += Short(c.Low) + " \u2026 " + Short(c.High) + (c.Log ? " (log)" : "");
     else
-      item.Text += n == 0 ? "(left axis)" : "(right axis)";
+      item.Text += std::string(n == 0 ? "(left axis" : "(right axis") + (c.Log ? ", log)" : ")");
+    if (q.KeptWhere != nullptr && !(samples_.Conserved().*q.KeptWhere)) item.Text += "  not conserved by this world";
     if (c.LiesOn >= 0)
       item.Text += std::string(" dashed, on ") + kPlotQuantities[static_cast<std::size_t>(c.LiesOn)].Name;
     legend_.push_back(item);
@@ -208,6 +220,12 @@ PlotAxis PlotLayout::ValueAxis(std::size_t n, int maxTicks) const {
   PlotAxis a;
   a.Curve = curves_[n].Curve;
   a.Left = n == 0;
+  if (curves_[n].Log) {
+    // Whole decades, each labelled 1e-15 and so on.
+    for (const double e : NiceTicks(std::log10(curves_[n].Low), std::log10(curves_[n].High), maxTicks, true))
+      a.Ticks.push_back({std::pow(10.0, e), "1e" + std::to_string(static_cast<int>(std::lround(e))), {}});
+    return a;
+  }
   const AxisTicks ticks = LabelledTicks(curves_[n].Low, curves_[n].High, maxTicks);
   a.Note = ticks.Note;
   for (std::size_t i = 0; i < ticks.Values.size(); ++i) a.Ticks.push_back({ticks.Values[i], ticks.Labels[i], {}});
@@ -256,6 +274,11 @@ void PlotLayout::FindCurvesOnEachOther() {
 
 double PlotLayout::Y(std::size_t n, double value) const {
   const PlotCurveLayout& c = curves_[n];
+  if (c.Log) {
+    if (!(value > 0)) return area_.Bottom();
+    return area_.Bottom() -
+           area_.Height * (std::log10(value) - std::log10(c.Low)) / (std::log10(c.High) - std::log10(c.Low));
+  }
   return area_.Bottom() - area_.Height * (value - c.Low) / (c.High - c.Low);
 }
 

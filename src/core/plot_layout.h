@@ -73,6 +73,9 @@ struct PlotCurveLayout {
   int Curve = 0;
   double Low = 0, High = 0;  // the values at the area's bottom and top
   bool Empty = true;         // no finite value yet: not drawn
+  // On a log scale (a drift spanning decades): Low is the smallest positive
+  // value, a value of 0 lies on the area's bottom, the ticks are decades.
+  bool Log = false;
   // Curves drawn on each other (each first-step value within half a
   // percent of the area's height of the other's) form a group; the first
   // of it is drawn solid, the others dashed, each with its dashes in its own

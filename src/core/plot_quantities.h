@@ -23,17 +23,25 @@ enum PlotCurve : int {
   PlotMomentumZ,
   PlotAngularMomentum,
   PlotEnergy,
+  PlotEnergyError,
+  PlotMomentumChange,
+  PlotAngularMomentumChange,
   PlotCurveCount
 };
 
 struct PlotQuantity {
   const char* Name;    // UTF-8, as the legend and the menu say it
-  const char* Units;   // model length L, time T (dt's unit), mass 1 per pondon
+  const char* Units;   // model length L, time T (dt's unit), mass 1 per pondon; "" for a ratio
   const char* Column;  // the column's name in a CSV
   palette::Rgb Colour;
   Real RunQuantities::*Value;
   bool ShownAtStart;   // ticked in the menu when the program starts
   const char* Missing; // the legend's note while it has no value
+  // The drift curves: what a world must conserve for the curve to be the
+  // integrator's error (nullptr: not such a curve), and that the curve is
+  // drawn on a log scale where its values span decades.
+  bool Conservation::*KeptWhere = nullptr;
+  bool LogWhereDecades = false;
 };
 
 inline constexpr std::array<PlotQuantity, PlotCurveCount> kPlotQuantities = {{
@@ -50,6 +58,12 @@ inline constexpr std::array<PlotQuantity, PlotCurveCount> kPlotQuantities = {{
      "none yet"},
     {"energy", "L\u00B2/T\u00B2", "energy", palette::Black, &RunQuantities::Energy, false,
      "under E and P only"},
+    {"|E\u2212E\u2080|/|E\u2080|", "", "energy_error", 0xC05000, &RunQuantities::EnergyError, false,
+     "under E and P only", &Conservation::Energy, true},
+    {"|\u0394\u03A3v|", "L/T", "momentum_change", 0x6040C0, &RunQuantities::MomentumChange, false, "none yet",
+     &Conservation::Momentum, true},
+    {"|\u0394\u03A3r\u00D7v|", "L\u00B2/T", "angular_momentum_change", 0x008040,
+     &RunQuantities::AngularMomentumChange, false, "none yet", &Conservation::Momentum, true},
 }};
 
 // A sample's value of curve k as the plot draws it.

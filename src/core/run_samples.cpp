@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace corvanta {
 
@@ -11,11 +12,12 @@ constexpr Real RunQuantities::*kFields[] = {
     &RunQuantities::Spread,    &RunQuantities::VelocitySquares, &RunQuantities::MomentumX,
     &RunQuantities::MomentumY, &RunQuantities::MomentumZ,       &RunQuantities::Momentum,
     &RunQuantities::AngularMomentum, &RunQuantities::SmallestDistance, &RunQuantities::Energy,
+    &RunQuantities::EnergyError, &RunQuantities::MomentumChange, &RunQuantities::AngularMomentumChange,
 };
 constexpr Real RunQuantities::*kMotionFields[] = {
     &RunQuantities::Spread,    &RunQuantities::VelocitySquares, &RunQuantities::MomentumX,
     &RunQuantities::MomentumY, &RunQuantities::MomentumZ,       &RunQuantities::Momentum,
-    &RunQuantities::AngularMomentum,
+    &RunQuantities::AngularMomentum, &RunQuantities::MomentumChange, &RunQuantities::AngularMomentumChange,
 };
 
 template <typename Pick>
@@ -54,6 +56,16 @@ void RunSamples::Clear() {
   width_ = 1;
   last_ = 0;
   lastTime_ = 0;
+  conserved_ = {};
+}
+
+void RunSamples::Drift(const WorldState& w, Formula f, RunQuantities& q) {
+  const Conservation now = ConservedBy(w);
+  conserved_.Energy = conserved_.Energy && now.Energy;
+  conserved_.Momentum = conserved_.Momentum && now.Momentum;
+  MeasureDrift(start_, q);
+  // Another law's energy is no error of the start's.
+  if (f != startLaw_) q.EnergyError = std::numeric_limits<Real>::quiet_NaN();
 }
 
 void RunSamples::MergeNeighbours() {
@@ -84,6 +96,11 @@ void RunSamples::Add(std::int64_t step, const WorldState& w, Formula f) {
     s.Time = w.SimulatedTime;
     MeasureMotion(w, s.At);
     MeasurePairs(w, f, s.At);
+    if (samples_.empty()) {
+      start_ = s.At;
+      startLaw_ = f;
+    }
+    Drift(w, f, s.At);
     s.Low = s.High = s.At;
     samples_.push_back(s);
     return;
@@ -91,6 +108,8 @@ void RunSamples::Add(std::int64_t step, const WorldState& w, Formula f) {
   RunSample& s = samples_.back();
   RunQuantities q;
   MeasureMotion(w, q);
+  q.Energy = std::numeric_limits<Real>::quiet_NaN();  // measured at a bucket's first step only
+  Drift(w, f, q);
   for (auto field : kMotionFields) Widen(s.Low.*field, s.High.*field, q.*field);
   const std::int64_t stride = PairStride();
   if (stride == 0 || (step - s.Step) % stride != 0) return;

@@ -55,14 +55,24 @@ class RunSamples {
   std::int64_t PairStride() const { return width_ >= 4 * PairsPerSample ? width_ / PairsPerSample : 0; }
   std::size_t Capacity() const { return capacity_; }
 
+ // What the worlds of every sample since Clear conserve (ConservedBy):
+  // the drift curves of a quantity one of them does not keep show the law's
+  // change, not the integrator's error.
+  const Conservation& Conserved() const { return conserved_; }
+
  private:
   void MergeNeighbours();
+  // q's drift from the first sample; the conservation of w noted.
+  void Drift(const WorldState& w, Formula f, RunQuantities& q);
 
   std::size_t capacity_;
   std::int64_t width_ = 1;
   std::int64_t last_ = 0;
   Real lastTime_ = 0;
   std::vector<RunSample> samples_;
+  RunQuantities start_;            // the first sample's: the drift is measured from it
+  Formula startLaw_ = Formula::E;  // the formula of the first sample
+  Conservation conserved_;
 };
 
 // The extremes of a and b field by field (a NaN gives way to a number).

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -157,9 +158,28 @@ TEST(PlotDataCsv, EachSamplesStepTimeAndEveryQuantitysFirstLowestAndHighest) {
   // Step 10 at t 0: spread 2 (lowest 1 at step 11, highest 2); step 12 at t 0.5: 1.5, 1.5, 2.5.
   EXPECT_EQ(lines[3].rfind("10,0,2,1,2,", 0), 0u) << lines[3];
   EXPECT_EQ(lines[4].rfind("12,0.5,1.5,1.5,2.5,", 0), 0u) << lines[4];
-  // No energy under SE: empty cells; under E a number.
-  EXPECT_EQ(lines[3].substr(lines[3].size() - 3), ",,,");
-  EXPECT_NE(lines[4].back(), ',');
+  // No energy under SE: empty cells; under E a number. The energy's error
+  // is against the first sample's, under SE: none in either.
+  const auto cells = [](const std::string& line) {
+    std::vector<std::string> out(1);
+    for (const char c : line) {
+      if (c == ',')
+        out.emplace_back();
+      else
+        out.back().push_back(c);
+    }
+    return out;
+  };
+  const std::vector<std::string> header = cells(lines[2]), se = cells(lines[3]), e = cells(lines[4]);
+  const auto column = [&](const char* name) {
+    return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+  };
+  ASSERT_EQ(se.size(), header.size());
+  ASSERT_EQ(e.size(), header.size());
+  for (const char* name : {"energy", "energy_lowest", "energy_highest"}) EXPECT_EQ(se[column(name)], "") << name;
+  EXPECT_NE(e[column("energy")], "");
+  EXPECT_EQ(e[column("energy_error")], "");
+  EXPECT_EQ(se[column("momentum_change")], "0");  // nothing moves: no change
 }
 
 TEST(ExportFileName, TheConfigurationsNameWithWhatTheExportHolds) {
