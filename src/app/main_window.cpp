@@ -783,6 +783,12 @@ void TMainForm::SelectIntegrator(corvanta::Integrator kind) {
   for (QAction* item : actions_.Integrators->actions())
     if (item->data().toInt() == static_cast<int>(kind)) item->setChecked(true);
   run_->ChooseIntegrator(kind, tolerance_);
+  // adaptive's steps differ in size: its plots are against t (the Curves
+  // menu can set the step again).
+  if (kind == corvanta::Integrator::Adaptive) {
+    plot_->ShowAgainst(corvanta::PlotHorizontal::Time);
+    if (plotWindow_ != nullptr) plotWindow_->Plot()->ShowAgainst(corvanta::PlotHorizontal::Time);
+  }
 }
 
 void TMainForm::TakeIntegratorLine(const corvanta::CommentaryIntegratorLine& line) {

@@ -12,10 +12,12 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "app/run_controller.h"
+#include "app/run_plot_view.h"
 #include "app/run_watch.h"
 #include "app/status_text.h"
 #include "app/window_numbers.h"
@@ -258,6 +260,47 @@ TEST_F(IntegratorRunTest, ReverseVelocitiesAndTheReturnsDistanceOnTheStatusBar) 
     form_->BackToStartClick();
     EXPECT_FALSE(Status().contains(QStringLiteral("back after"))) << Status().toStdString();
   }
+}
+
+// The Plot page's drift curves in the window: the bound pair (equal A and B,
+// slots 6 and 7) conserves all three, so no note; under adaptive the plot
+// is against t; with a live slot 3 the sums of v and r x v are not conserved,
+// and the legend says so beside those curves alone.
+TEST_F(IntegratorRunTest, ThePlotPageDrawsTheDriftAndSaysWhereTheWorldDoesNotConserveIt) {
+  const std::string note = "not conserved by this world";
+  OpenBoundPair();
+  Pick(Integrator::Leapfrog);
+  RunPlotView* plot = form_->plotView();
+  EXPECT_EQ(plot->Choice().Horizontal, corvanta::PlotHorizontal::Step);
+  for (int k : {corvanta::PlotEnergyError, corvanta::PlotMomentumChange, corvanta::PlotAngularMomentumChange})
+    plot->ShowCurve(k, true);
+  Run(StopAt(400));
+  const auto legend = [&](int curve) {
+    for (const corvanta::PlotLegendItem& item : plot->LayOut(QSize(900, 300)).Legend())
+      if (item.Curve == curve) return item.Text;
+    return std::string("(none)");
+  };
+  for (int k : {corvanta::PlotEnergyError, corvanta::PlotMomentumChange, corvanta::PlotAngularMomentumChange}) {
+    EXPECT_FALSE(plot->CurvePoints(k).isEmpty()) << k;
+    EXPECT_EQ(legend(k).find(note), std::string::npos) << legend(k);
+  }
+  // leapfrog's energy error swings over decades from 0 at Go: a log scale.
+  const auto curves = plot->LayOut(QSize(900, 300)).Curves();
+  const auto energy = std::find_if(curves.begin(), curves.end(),
+                                   [](const corvanta::PlotCurveLayout& c) { return c.Curve == corvanta::PlotEnergyError; });
+  ASSERT_NE(energy, curves.end());
+  EXPECT_TRUE(energy->Log);
+
+  Pick(Integrator::Adaptive);
+  EXPECT_EQ(plot->Choice().Horizontal, corvanta::PlotHorizontal::Time);
+
+  const QString file = Path("rail.zel");
+  WriteConfig(file, {{3, 0, 0, 0, 0.2L}, {9, 2.2L, 0.5L, 0.4L, 0, -0.3L, 0}}, 0.01L, 0.01L, 0);
+  form_->OpenNamedFile(file);
+  Run(StopAt(50));
+  EXPECT_EQ(legend(corvanta::PlotEnergyError).find(note), std::string::npos) << legend(corvanta::PlotEnergyError);
+  EXPECT_NE(legend(corvanta::PlotMomentumChange).find(note), std::string::npos) << legend(corvanta::PlotMomentumChange);
+  EXPECT_NE(legend(corvanta::PlotAngularMomentumChange).find(note), std::string::npos);
 }
 
 }  // namespace
