@@ -276,7 +276,8 @@ TEST_F(IntegratorRunTest, ThePlotPageDrawsTheDriftAndSaysWhereTheWorldDoesNotCon
     plot->ShowCurve(k, true);
   Run(StopAt(400));
   const auto legend = [&](int curve) {
-    for (const corvanta::PlotLegendItem& item : plot->LayOut(QSize(900, 300)).Legend())
+    const corvanta::PlotLayout layout = plot->LayOut(QSize(900, 300));
+    for (const corvanta::PlotLegendItem& item : layout.Legend())
       if (item.Curve == curve) return item.Text;
     return std::string("(none)");
   };

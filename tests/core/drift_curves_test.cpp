@@ -157,7 +157,9 @@ TEST(DriftCurves, ADriftSpanningDecadesIsOnALogScale) {
       EXPECT_NEAR(l.Y(0, value), t.Pixel, 1e-9) << t.Label;  // a label names its decade
     }
     // The decades are evenly spaced on the axis.
-    if (ticks.size() >= 3) EXPECT_NEAR(ticks[1].Pixel - ticks[0].Pixel, ticks[2].Pixel - ticks[1].Pixel, 1e-9);
+    if (ticks.size() >= 3) {
+      EXPECT_NEAR(ticks[1].Pixel - ticks[0].Pixel, ticks[2].Pixel - ticks[1].Pixel, 1e-9);
+    }
     EXPECT_NE(LegendOf(l, PlotEnergyError).find("log"), std::string::npos);
   }
 }
