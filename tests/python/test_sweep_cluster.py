@@ -242,3 +242,40 @@ def test_a_sweep_whose_every_worker_is_gone_stops_with_the_rows_done(tmp_path):
     seconds = [s for s in said_seconds(err)]
     assert seconds and all(s >= 1 for s in seconds), err
     assert journal.read_text().count("\n") == 1 + 4 + 1  # the rows, then that they are in the table
+
+
+def test_a_stopped_cluster_sweep_ends_the_runs_on_the_workers(tmp_path):
+    """Ctrl+C on a sweep over one worker of one thread: the run under way
+    there ends between two steps (the worker is free again: another sweep
+    runs on it), the rows done are written."""
+    from sweep_support import failing_world
+
+    failing_world(tmp_path / "failing.zel")
+    copy_example(tmp_path, "collapse.zel")
+    copy_example(tmp_path, "ring.zel")
+    sweep_file(tmp_path, ["failing.zel", "collapse.zel"], formulas=("E", "SE"), dts=["1e-5", "2e-5"],
+               steps=10**12)
+    sweep_file(tmp_path, ["ring.zel"], steps=20, name="quick.toml")
+    with scheduler(tmp_path) as address:
+        worker = start_worker(address, tmp_path)
+        try:
+            sweep = subprocess.Popen(command("sweep.toml", "--out", "t.csv", "-q", "--scheduler", address),
+                                     cwd=tmp_path, stderr=subprocess.PIPE, text=True)
+            try:
+                journal = tmp_path / "t.csv.journal"
+                deadline = time.monotonic() + DEADLINE
+                while time.monotonic() < deadline and sweep.poll() is None and not (
+                        journal.exists() and journal.read_text().count("\n") >= 5):
+                    time.sleep(0.05)
+                time.sleep(0.5)  # a run of days under way on the worker
+                sweep.send_signal(signal.SIGINT)
+                _, err = sweep.communicate(timeout=DEADLINE)
+            finally:
+                sweep.kill()
+                sweep.wait()
+            after = run_sweep("quick.toml", "--out", "quick.csv", "-q", "--scheduler", address, cwd=tmp_path)
+        finally:
+            stop_children([worker])
+    assert sweep.returncode == 130, err
+    assert "stopped by Ctrl+C: 4 of 8 runs written to t.csv" in err, err
+    assert after.returncode == 0, after.stderr
