@@ -97,7 +97,9 @@ void RunController::HoldPresentation(bool hold) {
   // again asks for one repaint of the whole widget.
   if (ui_.Picture->updatesEnabled() == !hold) return;
   ui_.Picture->setUpdatesEnabled(!hold);
-  ui_.VelonsTable->setUpdatesEnabled(!hold);  // with its headers and corner
+  // The listing's cells only: its headers and corner change only when the
+  // held notices say so, and then they repaint themselves.
+  ui_.VelonsTable->viewport()->setUpdatesEnabled(!hold);
   listing_.HoldNotices(hold);                 // releasing tells the views once
 }
 
