@@ -29,6 +29,7 @@
 #include "core/integrators/stepper.h"
 #include "core/number_text.h"
 #include "core/run_quantities.h"
+#include "core/step_error_text.h"
 #include "core/run_step.h"
 #include "core/same_file.h"
 #include "core/world_state.h"
@@ -469,10 +470,9 @@ class World {
         const Real longest = until ? *until - w_.SimulatedTime : std::numeric_limits<Real>::infinity();
         CountStep(w_, stepper_.Step(w_, f, &threads, {}, longest));
       } catch (const ArithmeticError& e) {
-        return StepFailure{step, "step " + std::to_string(step) + ": " + e.Text(),
-                           e.FirstPondon(), e.SecondPondon()};
+        return StepFailure{step, StepErrorText(step, e), e.FirstPondon(), e.SecondPondon()};
       } catch (const CorvantaError& e) {  // adaptive found no step size that meets its tolerance
-        return StepFailure{step, "step " + std::to_string(step) + ": " + e.what(), 0, 0};
+        return StepFailure{step, StepErrorText(step, e), 0, 0};
       }
       if (samples && step % samples->Every == 0) samples->Add(step, w_);
       if (step % SignalCheckSteps == 0) CheckSignals();

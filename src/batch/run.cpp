@@ -22,6 +22,7 @@
 #include "core/atomic_file.h"
 #include "core/commentary.h"
 #include "core/commentary_formula.h"
+#include "core/step_error_text.h"
 #include "core/commentary_integrator.h"
 #include "core/config_file.h"
 #include "core/double_path/double_law.h"
@@ -280,13 +281,9 @@ int BatchRun::Advance() {
   for (std::int64_t step = 1; GoesOnTo(step); ++step) {
     try {
       StepOnce(w_, stepper, step);
-    } catch (const ArithmeticError& e) {
+    } catch (const CorvantaError& e) {  // arithmetic, or adaptive found no step size that meets its tolerance
       bar.Finish(step - 1);
-      Say(err_, "step " + std::to_string(step) + ": " + e.Text());
-      return ExitArithmeticError;
-    } catch (const CorvantaError& e) {  // adaptive found no step size that meets its tolerance
-      bar.Finish(step - 1);
-      Say(err_, "step " + std::to_string(step) + ": " + e.what());
+      Say(err_, StepErrorText(step, e));
       return ExitArithmeticError;
     }
     done_ = step;
