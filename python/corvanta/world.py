@@ -114,10 +114,15 @@ class RunResult:
 
     positions: (samples, 48, 3) np.longdouble; index 0 of the second axis is
     slot 1. steps: the step after which each sample was taken (0 first).
-    spread, smallest_distance, velocity_squares: the Plot page's quantities
-    (root mean square distance from the live pondons' centroid, the smallest
-    distance of two live pondons, the sum of v² + u² + w² over live slots).
-    precision, vector_target: the arithmetic of the run (see World.run).
+    Then every quantity of the Plot page, each (samples,) np.longdouble,
+    every pondon of mass 1: spread (the root mean square distance from the
+    live pondons' centroid), smallest_distance (of two live pondons),
+    velocity_squares (the sum of v² + u² + w² over the live slots),
+    momentum (|Σv|) and its parts momentum_x, momentum_y, momentum_z (Σv
+    along x, y, z), angular_momentum (|Σ r × v| about the origin) and energy
+    (under E and P, the run's formula; NaN under SE, SP and zero, whose laws
+    have none). precision, vector_target: the arithmetic of the run (see
+    World.run).
     """
 
     positions: np.ndarray
@@ -128,6 +133,12 @@ class RunResult:
     spread: np.ndarray
     smallest_distance: np.ndarray
     velocity_squares: np.ndarray
+    momentum: np.ndarray
+    momentum_x: np.ndarray
+    momentum_y: np.ndarray
+    momentum_z: np.ndarray
+    angular_momentum: np.ndarray
+    energy: np.ndarray
     #: "extended", or "double" for a double-precision run, whose vector
     #: target and library vector_target names.
     precision: str = "extended"
@@ -287,15 +298,15 @@ class World:
         names it (``precision``, ``vector_target``)."""
         if _precision(precision, integrator) == "double":
             _threads(threads)
-            positions, steps, t, spread, smallest, squares, failure = self._w.run_double(
+            positions, steps, t, quantities, failure = self._w.run_double(
                 _steps_or_until(n, until), _formula(formula), _count(every, "every", 1), _until(until))
-            result = RunResult(positions, steps, t, spread, smallest, squares, "double",
-                               _core.World.double_target())
+            result = RunResult(positions, steps, t, **quantities, precision="double",
+                               vector_target=_core.World.double_target())
         else:
-            positions, steps, t, spread, smallest, squares, failure = self._w.run(
+            positions, steps, t, quantities, failure = self._w.run(
                 _steps_or_until(n, until), _formula(formula), _count(every, "every", 1), _threads(threads),
                 _integrator(integrator), _tolerance(tolerance), _until(until))
-            result = RunResult(positions, steps, t, spread, smallest, squares)
+            result = RunResult(positions, steps, t, **quantities)
         if failure is not None:
             error = step_error(failure)
             error.result = result

@@ -5,6 +5,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cmath>
@@ -28,6 +29,7 @@
 #include "core/integrators/integrator.h"
 #include "core/integrators/stepper.h"
 #include "core/number_text.h"
+#include "core/plot_quantities.h"
 #include "core/run_quantities.h"
 #include "core/step_error_text.h"
 #include "core/run_step.h"
@@ -293,8 +295,7 @@ class World {
     const Integrator kind = ParseIntegrator(integrator, tolerance);
     Guard guard(*this);
     Choose(kind, tolerance);
-    Samples samples;
-    samples.Every = every;
+    Samples samples(every, f);
     std::optional<StepFailure> failure;
     {
       py::gil_scoped_release release;
@@ -331,8 +332,7 @@ class World {
     if (every < 1) throw py::value_error("every must be 1 or more, not " + std::to_string(every));
     Guard guard(*this);
     RequireDoubleRun();
-    Samples samples;
-    samples.Every = every;
+    Samples samples(every, f);
     std::optional<StepFailure> failure;
     {
       py::gil_scoped_release release;
@@ -364,21 +364,24 @@ class World {
     std::unique_lock<std::mutex> lock_;
   };
 
+  // What a run samples: the positions and every quantity of the Plot page
+  // (kPlotQuantities), the energy under the run's own formula (NaN under
+  // SE, SP and zero).
   struct Samples {
-    std::int64_t Every = 1;
+    Samples(std::int64_t every, Formula law) : Every(every), Law(law) {}
+    std::int64_t Every;
+    Formula Law;
     std::vector<Real> Positions;  // (samples, 48, 3)
     std::vector<std::int64_t> Steps;
     std::vector<Real> Times;  // t after each sampled step
-    std::vector<Real> Spread, Smallest, VelocitySquares;
+    std::array<std::vector<Real>, PlotCurveCount> Quantities;  // in kPlotQuantities' order
 
     void Reserve(std::int64_t count) {
       const auto n = static_cast<std::size_t>(std::min<std::int64_t>(count, 1 << 20));
       Positions.reserve(n * MaxPondons * 3);
       Steps.reserve(n);
       Times.reserve(n);
-      Spread.reserve(n);
-      Smallest.reserve(n);
-      VelocitySquares.reserve(n);
+      for (auto& values : Quantities) values.reserve(n);
     }
     void Add(std::int64_t step, const WorldState& w) {
       for (int i = 1; i <= MaxPondons; ++i) {
@@ -386,12 +389,10 @@ class World {
         Positions.push_back(w.PosY[i]);
         Positions.push_back(w.PosZ[i]);
       }
-      const RunQuantities q = MeasureRun(w, Formula::Zero);  // the three quantities; no energy
+      const RunQuantities q = MeasureRun(w, Law);
       Steps.push_back(step);
       Times.push_back(w.SimulatedTime);
-      Spread.push_back(q.Spread);
-      Smallest.push_back(q.SmallestDistance);
-      VelocitySquares.push_back(q.VelocitySquares);
+      for (std::size_t k = 0; k < Quantities.size(); ++k) Quantities[k].push_back(q.*kPlotQuantities[k].Value);
     }
   };
 
@@ -408,11 +409,11 @@ class World {
     RealArray positions({count, py::ssize_t{MaxPondons}, py::ssize_t{3}});
     std::memcpy(positions.mutable_data(), samples.Positions.data(),
                 samples.Positions.size() * sizeof(Real));
+    py::dict quantities;  // by the plot data's column names
+    for (std::size_t k = 0; k < samples.Quantities.size(); ++k)
+      quantities[kPlotQuantities[k].Column] = RealArray(count, samples.Quantities[k].data());
     return py::make_tuple(positions, py::array_t<std::int64_t>(count, samples.Steps.data()),
-                          RealArray(count, samples.Times.data()),
-                          RealArray(count, samples.Spread.data()),
-                          RealArray(count, samples.Smallest.data()),
-                          RealArray(count, samples.VelocitySquares.data()), FailureTuple(failure));
+                          RealArray(count, samples.Times.data()), quantities, FailureTuple(failure));
   }
 
   void RequireDoubleRun() const {

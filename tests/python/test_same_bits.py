@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import numpy as np
 import pytest
 
 import corvanta
@@ -71,3 +72,53 @@ def test_x_only_slots_keep_y_and_z():
     assert (after[:5, 1:] == before[:5, 1:]).all()
     assert (after[5:, 1:] != before[5:, 1:]).any()
     assert (after[:5, 0] != before[:5, 0]).all()
+
+
+def expected_quantities(w: corvanta.World, formula: str) -> dict:
+    """The Plot page's quantities of w, worked out here in numpy (mass 1 per
+    pondon; the energy's pairs with the potential of the second pondon's A
+    and B, as the editor shows them)."""
+    live = w.live
+    r, v = w.pos[live], w.vel[live]
+    a, b = w.a[live], w.b[live]
+    centre = r.mean(axis=0)
+    momentum = v.sum(axis=0)
+    apart = np.sqrt(((r[:, None, :] - r[None, :, :]) ** 2).sum(axis=2))
+    others = ~np.eye(len(r), dtype=bool)
+    kinetic = (v ** 2).sum() / 2
+    d = np.where(others, apart, 1)  # no pondon with itself
+    if formula == "E":
+        energy = kinetic - (a[None, :] * (1 - np.exp(-b[None, :] / d)))[others].sum() / 2
+    elif formula == "P":
+        energy = kinetic + (a[None, :] * (1 - d ** (b[None, :] / d)))[others].sum() / 2
+    else:
+        energy = np.longdouble("nan")
+    return {
+        "spread": np.sqrt(((r - centre) ** 2).sum(axis=1).mean()),
+        "smallest_distance": apart[others].min(),
+        "velocity_squares": (v ** 2).sum(),
+        "momentum": np.sqrt((momentum ** 2).sum()),
+        "momentum_x": momentum[0], "momentum_y": momentum[1], "momentum_z": momentum[2],
+        "angular_momentum": np.sqrt((np.cross(r, v).sum(axis=0) ** 2).sum()),
+        "energy": energy,
+    }
+
+
+@pytest.mark.parametrize("formula", ["E", "P", "SE", "zero"])
+def test_run_samples_every_quantity_of_the_plot_page(formula):
+    w = crowd(9, seed=3)
+    vel = w.vel.copy()
+    vel[:5, 1:] = 0  # slots 1 to 5 move along x only
+    w.vel = vel
+    result = w.copy().run(30, formula=formula, every=10)
+    copy = w.copy()
+    for k, step in enumerate(result.steps):
+        if step:
+            copy.step(10, formula=formula)
+        for name, value in expected_quantities(copy, formula).items():
+            got = getattr(result, name)[k]
+            assert getattr(result, name).dtype == np.longdouble, name
+            if np.isnan(value):
+                assert np.isnan(got), f"{name} at step {step}: {got}"
+            else:
+                assert got == pytest.approx(value, rel=1e-12, abs=1e-15), f"{name} at step {step}"
