@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import os
+import warnings
 from dataclasses import dataclass
 from typing import Optional, Union
 
@@ -95,6 +96,17 @@ def _steps_or_until(n, until, name: str = "n") -> int:
     return _count(n, name)
 
 
+class _WorldsOwn:
+    """The default of step's and run's formula and integrator: the world's
+    own (World.formula, World.integrator)."""
+
+    def __repr__(self) -> str:
+        return "<the world's own>"
+
+
+_OWN = _WorldsOwn()
+
+
 #: The arithmetic a step or a run takes: "extended" (80 bits, the program's
 #: own, the default) or "double" (the double-precision path, for exploring).
 PRECISIONS = ("extended", "double")
@@ -157,10 +169,12 @@ class World:
     stepped by another Python thread raises RuntimeError.
     """
 
-    __slots__ = ("_w",)
+    __slots__ = ("_w", "_formula", "_integrator")
 
     def __init__(self, _core_world: Optional["_core.World"] = None):
         self._w = _core_world if _core_world is not None else _core.World()
+        self._formula = "E"
+        self._integrator = "euler"
 
     # --- making worlds -------------------------------------------------------
 
@@ -188,17 +202,37 @@ class World:
         return cls(_core.World.from_bytes(bytes(data)))
 
     @classmethod
-    def load(cls, path: PathLike) -> "World":
+    def load(cls, path: PathLike, commentary: bool = True) -> "World":
         """The world of a .zel file. A file that cannot be opened is an
         OSError, one shorter than 3912 bytes a ValueError, each naming the
         file and why; only regular files are read. As the window and the
-        runner, a longer file's first 3912 bytes are the configuration."""
-        return cls(_core.World.load(_path_bytes(path)))
+        runner, a longer file's first 3912 bytes are the configuration.
+
+        As the runner, the world takes the formula and the integrator its
+        commentary names (ring.zel: ring.txt, the lines ``Formula: SP`` and
+        ``Integrator: leapfrog``) as :attr:`formula` and :attr:`integrator`,
+        "E" and "euler" where it names none; a line "Integrator: ..." that
+        names none is a warning. A commentary that is there but cannot be
+        read is an OSError naming it; ``commentary=False`` reads the world
+        alone."""
+        name = _path_bytes(path)
+        world = cls(_core.World.load(name))
+        if commentary:
+            formula, integrator, bad = _core.commentary_choices(name)
+            if bad is not None:
+                warnings.warn(f'the commentary\'s line "Integrator: {bad}" names no integrator '
+                              f'({", ".join(INTEGRATORS)}); euler runs', stacklevel=2)
+            world._formula = formula or "E"
+            world._integrator = integrator or "euler"
+        return world
 
     def copy(self) -> "World":
-        """An independent copy. Like every call, it waits for no step: a world
-        being stepped by another thread raises RuntimeError."""
-        return World(self._w.copy())
+        """An independent copy, its formula and integrator too. Like every
+        call, it waits for no step: a world being stepped by another thread
+        raises RuntimeError."""
+        copy = World(self._w.copy())
+        copy._formula, copy._integrator = self._formula, self._integrator
+        return copy
 
     __copy__ = copy
 
@@ -206,7 +240,33 @@ class World:
         return self.copy()
 
     def __reduce__(self):
-        return (World.from_bytes, (self.to_bytes(),))
+        return (_unpickled, (self.to_bytes(), self._formula, self._integrator))
+
+    # --- what it runs under --------------------------------------------------
+
+    @property
+    def formula(self) -> str:
+        """The formula :meth:`step` and :meth:`run` use when given none: "E"
+        unless :meth:`load` found another in the commentary. Set with a name
+        in any case; it is kept printed as the runner prints it ("E", "P",
+        "SE", "SP", "zero"). Kept by copy() and pickling, not by to_bytes(),
+        whose record has no room for it."""
+        return self._formula
+
+    @formula.setter
+    def formula(self, name: str) -> None:
+        self._formula = _core.formula_name(_formula(name))
+
+    @property
+    def integrator(self) -> str:
+        """The integrator :meth:`step` and :meth:`run` use when given none:
+        "euler" unless :meth:`load` found another in the commentary; one of
+        INTEGRATORS, set in any case. Kept as :attr:`formula` is."""
+        return self._integrator
+
+    @integrator.setter
+    def integrator(self, name: str) -> None:
+        self._integrator = _core.integrator_name(_integrator(name))
 
     def to_bytes(self) -> bytes:
         """The configuration record: the exact 3912 bytes a .zel file holds."""
@@ -220,6 +280,7 @@ class World:
         self._w.save(_path_bytes(path))
 
     def __eq__(self, other: object) -> bool:
+        """Equal records (the formula and the integrator aside)."""
         return isinstance(other, World) and self.to_bytes() == other.to_bytes()
 
     __hash__ = None  # type: ignore[assignment]
@@ -243,12 +304,12 @@ class World:
 
     # --- steps ---------------------------------------------------------------
 
-    def step(self, n: Optional[int] = 1, formula: str = "E", threads: Optional[int] = None,
-             integrator: str = "euler", tolerance: Optional[float] = None,
+    def step(self, n: Optional[int] = 1, formula: str = _OWN, threads: Optional[int] = None,
+             integrator: str = _OWN, tolerance: Optional[float] = None,
              until: Optional[float] = None, precision: str = "extended") -> "World":
         """Advances n steps (0 to 2**63 - 1) under the formula ("E", "P",
-        "SE", "SP" or "zero", in any case), in C++ with the GIL released; returns the
-        world. A count out of range is a ValueError, one that is no integer
+        "SE", "SP" or "zero", in any case; left out, the world's own
+        :attr:`formula`), in C++ with the GIL released; returns the world. A count out of range is a ValueError, one that is no integer
         or a formula that is no str a TypeError, each naming the argument.
 
         threads: as the runner's --threads: N steps on N threads where
@@ -262,7 +323,8 @@ class World:
         ends a long call between two steps.
 
         integrator: "euler" (the program's own step), "leapfrog",
-        "yoshida4" or "adaptive", in any case; tolerance: adaptive's relative
+        "yoshida4" or "adaptive", in any case; left out, the world's own
+        :attr:`integrator`. tolerance: adaptive's relative
         tolerance (default 1e-15). until: stop once t reaches it (adaptive
         ends its last step on it); n may then be None for no step limit.
 
@@ -274,6 +336,7 @@ class World:
         whose values double cannot hold raises ValueError naming the slot and
         the value before any step.
         """
+        formula, integrator = self._choices(formula, integrator)
         if _precision(precision, integrator) == "double":
             _threads(threads)
             failure = self._w.step_double(_steps_or_until(n, until), _formula(formula), _until(until))
@@ -286,8 +349,8 @@ class World:
             raise step_error(failure)
         return self
 
-    def run(self, n: Optional[int] = None, formula: str = "E", every: int = 1,
-            threads: Optional[int] = None, integrator: str = "euler",
+    def run(self, n: Optional[int] = None, formula: str = _OWN, every: int = 1,
+            threads: Optional[int] = None, integrator: str = _OWN,
             tolerance: Optional[float] = None, until: Optional[float] = None,
             precision: str = "extended") -> RunResult:
         """Advances n steps as :meth:`step` does, sampling after step 0 and
@@ -296,6 +359,7 @@ class World:
         StepError as :meth:`step` does, with the samples taken so far as its
         ``result``. precision="double" as for :meth:`step`; the result then
         names it (``precision``, ``vector_target``)."""
+        formula, integrator = self._choices(formula, integrator)
         if _precision(precision, integrator) == "double":
             _threads(threads)
             positions, steps, t, quantities, failure = self._w.run_double(
@@ -313,6 +377,10 @@ class World:
             raise error
         return result
 
+    def _choices(self, formula, integrator) -> tuple:
+        return (self._formula if formula is _OWN else formula,
+                self._integrator if integrator is _OWN else integrator)
+
     def reverse(self) -> "World":
         """Negates every live velocity: run on as many steps, a
         time-reversible integrator (leapfrog, yoshida4) comes back to where
@@ -329,15 +397,16 @@ class World:
     # --- pictures ------------------------------------------------------------
 
     def picture(self, width: int = 596, height: int = 203, numbers: bool = False,
-                trails: Optional[int] = None, formula: str = "E"):
+                trails: Optional[int] = None, formula: str = _OWN):
         """The runner's picture of the world: (PNG bytes, RGB array of shape
         (height, width, 3), uint8). Drawn by ``corvanta-run`` as the window
         draws (scale 120, zero angles, centred, black background), the live
         pondons lime; numbers writes the slot numbers beside them. trails: a
         number of steps under ``formula`` whose paths are drawn beneath, in a
-        view that holds them all (the world itself is not stepped)."""
+        view that holds them all (the world itself is not stepped); left
+        out, the world's own :attr:`formula`."""
         from .picture import draw
-        return draw(self, width, height, numbers, trails, formula)
+        return draw(self, width, height, numbers, trails, self._choices(formula, _OWN)[0])
 
     def _repr_png_(self) -> bytes:
         return self.picture()[0]
@@ -345,7 +414,14 @@ class World:
     def __repr__(self) -> str:
         live = int(self.live.sum())
         return (f"<corvanta.World {live} live, dt={float(self.dt):g}, "
-                f"annihilation {'on' if self.annihilation else 'off'}>")
+                f"annihilation {'on' if self.annihilation else 'off'}, {self._formula}, {self._integrator}>")
+
+
+def _unpickled(data: bytes, formula: str, integrator: str) -> World:
+    """A pickled world: its record, its formula and its integrator."""
+    world = World.from_bytes(data)
+    world.formula, world.integrator = formula, integrator
+    return world
 
 
 def _core_property(name: str, note: str = "") -> property:

@@ -20,6 +20,8 @@
 #include "core/atomic_file.h"
 #include "core/choice_names.h"
 #include "core/commentary.h"
+#include "core/commentary_formula.h"
+#include "core/commentary_integrator.h"
 #include "core/config_file.h"
 #include "core/double_path/double_law.h"
 #include "core/double_path/double_step.h"
@@ -577,6 +579,42 @@ void WriteCommentary(const py::bytes& path, const py::bytes& content, bool raw) 
   }
 }
 
+// The commentary's name beside a configuration (ring.zel: ring.txt); None
+// where that would be the configuration's own name.
+py::object CommentaryNameOf(const py::bytes& configuration) {
+  const std::optional<std::string> name = CommentaryName(std::string(configuration));
+  if (!name) return py::none();
+  return py::bytes(*name);
+}
+
+// What the commentary beside a configuration names, as the runner reads it:
+// (formula, integrator, the name a bad "Integrator:" line gives), each its
+// printed name or None; all None without a commentary. One that is there but
+// cannot be read (too large, not a regular file) is an OSError.
+py::tuple CommentaryChoices(const py::bytes& configuration) {
+  const py::object none = py::none();
+  const std::optional<std::string> name = CommentaryName(std::string(configuration));
+  if (!name) return py::make_tuple(none, none, none);
+  const std::optional<CommentaryFile> read = LoadCommentary(*name);
+  if (!read) return py::make_tuple(none, none, none);
+  const std::optional<Formula> formula = CommentaryFormula(read->Text);
+  const CommentaryIntegratorLine line = CommentaryIntegrator(read->Text);
+  return py::make_tuple(formula ? py::object(py::str(PrintedFormulaName(*formula))) : none,
+                        line.Kind ? py::object(py::str(IntegratorName(*line.Kind))) : none,
+                        line.BadLine && !line.Kind ? py::object(py::str(line.BadName)) : none);
+}
+
+// The printed name of a formula or an integrator given in any case; a
+// ValueError naming an unknown one.
+std::string FormulaNameOf(const std::string& name) { return PrintedFormulaName(ParseFormula(name)); }
+std::string IntegratorNameOf(const std::string& name) {
+  try {
+    return IntegratorName(IntegratorOrThrow(name));
+  } catch (const std::invalid_argument& e) {
+    throw py::value_error(e.what());
+  }
+}
+
 // The core's reading of a number's text ("." the separator), as the
 // runner's --dt reads it; a text that is no number is a ValueError.
 RealArray TextToRealArray(const std::string& text) {
@@ -693,6 +731,10 @@ PYBIND11_MODULE(_core, m) {
   world.attr("ARRAYS") = py::tuple(arrays);
   world.attr("VALUES") = py::tuple(values);
   m.def("read_commentary", &corvanta::python::ReadCommentary);
+  m.def("commentary_name", &corvanta::python::CommentaryNameOf);
+  m.def("commentary_choices", &corvanta::python::CommentaryChoices);
+  m.def("formula_name", &corvanta::python::FormulaNameOf);
+  m.def("integrator_name", &corvanta::python::IntegratorNameOf);
   m.def("write_commentary", &corvanta::python::WriteCommentary);
   m.def("text_to_real", &corvanta::python::TextToRealArray);
   corvanta::python::AddSafeWrite(m);
