@@ -139,7 +139,12 @@ class PondonAnimation(FuncAnimation):
 
     def save(self, filename, writer=None, *args, **kwargs):
         """As FuncAnimation.save; a ``.webm`` file gets VP9 (WebM holds no
-        H.264, matplotlib's default)."""
+        H.264, matplotlib's default). A .mp4 or .webm file without ffmpeg is
+        a RuntimeError that says so."""
+        video = str(filename).lower().endswith((".mp4", ".webm"))
+        if video and writer in (None, "ffmpeg") and shutil.which("ffmpeg") is None:
+            raise RuntimeError(f"writing the video {filename} needs ffmpeg, which is not installed "
+                               "(on Debian: sudo apt install ffmpeg)")
         if str(filename).lower().endswith(".webm") and kwargs.get("codec") is None and writer in (None, "ffmpeg"):
             kwargs["codec"] = "libvpx-vp9"
         return super().save(filename, writer, *args, **kwargs)

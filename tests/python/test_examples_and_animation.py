@@ -99,6 +99,15 @@ def test_saved_animation_has_a_frame_per_sample_at_the_figure_size(tmp_path, suf
     assert frames_of(video) == (13, 320, 240)
 
 
+@pytest.mark.parametrize("suffix", [".mp4", ".webm"])
+def test_saving_a_video_without_ffmpeg_says_so(tmp_path, monkeypatch, suffix):
+    animation = corvanta.animate(corvanta.World.easy_square(), 4, 2, size=(2.0, 2.0))
+    monkeypatch.setenv("PATH", str(tmp_path / "no-tools"))
+    with pytest.raises(RuntimeError, match="needs ffmpeg, which is not installed"):
+        animation.save(tmp_path / f"square{suffix}")
+    assert not (tmp_path / f"square{suffix}").exists()
+
+
 @needs_ffmpeg
 def test_animation_shows_as_an_html5_video():
     animation = corvanta.animate(corvanta.World.easy_square(), 20, 5, formula="E", size=(3.0, 3.0))
