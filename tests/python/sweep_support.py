@@ -80,10 +80,11 @@ def in_private_tmpfs(folder: Path, body: str, size: str = "16m") -> dict:
     namespace = [unshare, "--mount", "--propagation", "private"]
     if os.geteuid() != 0:
         namespace.insert(1, "--map-root-user")
+    probe = subprocess.run(namespace + ["mount", "-t", "tmpfs", "-o", "size=64k", "corvanta-probe", str(folder)],
+                           capture_output=True, text=True, timeout=DEADLINE)
+    if probe.returncode != 0:
+        pytest.skip("a private mount namespace with a tmpfs is not allowed here: " + probe.stderr.strip()[-200:])
     done = subprocess.run(namespace + [sys.executable, "-c", code], capture_output=True, text=True,
                           timeout=4 * DEADLINE, env=dict(os.environ))
-    if done.returncode != 0 and ("unshare failed" in done.stderr or "mount:" in done.stderr
-                                 or "Operation not permitted" in done.stderr):
-        pytest.skip("a private mount namespace is not allowed here: " + done.stderr.strip()[-200:])
     assert done.returncode == 0, done.stderr
     return json.loads(done.stdout.strip().splitlines()[-1])
