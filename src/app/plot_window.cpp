@@ -5,12 +5,10 @@
 #include "app/run_plot_view.h"
 
 PlotWindow::PlotWindow(const RunWatch& watch, const RunPlotView& page, QWidget* owner)
-    : QWidget(owner, Qt::Window), plot_(new RunPlotView(watch, this)) {
+    : QWidget(owner, Qt::Window), page_(page), plot_(new RunPlotView(watch, this)) {
   setObjectName(QStringLiteral("PlotWindow"));
   setWindowTitle(QStringLiteral("Plot - The Corvanta"));
   plot_->setObjectName(QStringLiteral("WindowPlot"));
-  for (int k = 0; k < corvanta::PlotCurveCount; ++k) plot_->ShowCurve(k, page.CurveShown(k));
-  plot_->ShowAgainst(page.Choice().Horizontal);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(plot_);
@@ -22,6 +20,12 @@ PlotWindow::PlotWindow(const RunWatch& watch, const RunPlotView& page, QWidget* 
 }
 
 void PlotWindow::showEvent(QShowEvent* event) {
+  if (!opened_) {
+    // The page's choice of curves, as it is when the window first opens.
+    opened_ = true;
+    for (int k = 0; k < corvanta::PlotCurveCount; ++k) plot_->ShowCurve(k, page_.CurveShown(k));
+    plot_->ShowAgainst(page_.Choice().Horizontal);
+  }
   QWidget::showEvent(event);
   plot_->Refresh(true);
   emit visibilityChanged(true);

@@ -29,5 +29,7 @@ class PlotWindow : public QWidget {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  const RunPlotView& page_;
   RunPlotView* plot_;
+  bool opened_ = false;
 };

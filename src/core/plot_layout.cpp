@@ -13,10 +13,17 @@ constexpr int kItemGap = 6;     // between two legend items
 constexpr int kSwatchGap = 4;   // between a swatch and its text
 constexpr int kEdge = 2;        // around the legend and the notes
 
-std::string Short(double v) {
+std::string Short(double v, int digits) {
   char buffer[40];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 4);
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, digits);
   return std::string(buffer, r.ptr);
+}
+
+// "low … high" with 4 significant digits, or as many more as tell them apart.
+std::string RangeText(double low, double high) {
+  int digits = 4;
+  while (digits < 12 && Short(low, digits) == Short(high, digits)) ++digits;
+  return Short(low, digits) + " \u2026 " + Short(high, digits);
 }
 
 PlotCurveLayout RangeOf(const std::vector<RunSample>& samples, int k) {
@@ -179,7 +186,7 @@ void PlotLayout::LayOutLegend(const PlotTextMetrics& text, PlotPoint corner) {
     if (c.Empty)
       item.Text += std::string("(") + q.Missing + ")";
     else if (n >= 2)
-      item.Text += Short(c.Low) + " \u2026 " + Short(c.High) + (c.Log ? " (log)" : "");
+      item.Text += RangeText(c.Low, c.High) + (c.Log ? " (log)" : "");
     else
       item.Text += std::string(n == 0 ? "(left axis" : "(right axis") + (c.Log ? ", log)" : ")");
     if (q.KeptWhere != nullptr && !(samples_.Conserved().*q.KeptWhere)) item.Text += "  not conserved by this world";

@@ -96,6 +96,7 @@ TEST_F(PlotWindowTest, ThePlotWindowShowsTheSamplesAtAnySize) {
   auto* item = Control<QAction>("PlotWindow1");
   PlotWindow* window = form_->plotWindow();
   ASSERT_FALSE(window->isVisible());
+  form_->plotView()->ShowCurve(corvanta::PlotEnergy, true);  // the page's choice when it opens
   item->trigger();
   ASSERT_TRUE(window->isVisible());
   EXPECT_TRUE(window->isWindow());
@@ -112,10 +113,11 @@ TEST_F(PlotWindowTest, ThePlotWindowShowsTheSamplesAtAnySize) {
     // From the left axis to near the right edge of the window's width.
     EXPECT_GT(points.back().x() - points.front().x(), size * 0.75) << size;
   }
-  // Its own choice of curves, the page's at the start.
+  // Its own choice of curves, the page's when it opened.
   EXPECT_TRUE(plot->CurveShown(corvanta::PlotSpread));
-  plot->ShowCurve(corvanta::PlotEnergy, true);
-  EXPECT_FALSE(form_->plotView()->CurveShown(corvanta::PlotEnergy));
+  EXPECT_TRUE(plot->CurveShown(corvanta::PlotEnergy));
+  plot->ShowCurve(corvanta::PlotAngularMomentum, true);
+  EXPECT_FALSE(form_->plotView()->CurveShown(corvanta::PlotAngularMomentum));
   window->close();
   EXPECT_FALSE(item->isChecked());
 }

@@ -232,6 +232,21 @@ TEST(PlotLayout, CurvesOnEachOtherAreDashedAndTheLegendSaysSo) {
   EXPECT_EQ(apart.Curves()[4].LiesOn, PlotVelocitySquares);  // |r × v| bumps with v² at that step
 }
 
+// A third curve's range in the legend: as many digits as tell its ends apart.
+TEST(PlotLayout, TheLegendsRangeTellsItsEndsApart) {
+  RunSamples samples;
+  WorldState w = test::MakeWorld({{6, 0, 0, 0}, {7, 1000, 0, 0, 0, 1}});
+  for (std::int64_t k = 0; k <= 40; ++k) {
+    w.PosX[7] = 1000 + static_cast<Real>(k) * 1e-4L;  // |r x v| from 1000 to 1000.004
+    samples.Add(k, w, Formula::Zero);
+  }
+  PlotChoice choice{};
+  choice.Shown[PlotSmallestDistance] = choice.Shown[PlotVelocitySquares] = choice.Shown[PlotAngularMomentum] = true;
+  const PlotLayout l(samples, choice, 900, 300, FixedWidthText());
+  ASSERT_EQ(l.Curves()[2].Curve, PlotAngularMomentum);
+  EXPECT_NE(l.Legend()[2].Text.find("1000 \u2026 1000.004"), std::string::npos) << l.Legend()[2].Text;
+}
+
 TEST(PlotLayout, NoSamplesNoValueAxesAndTheLegendSaysWhy) {
   const RunSamples none;
   PlotChoice choice = PlotChoice::AtStart();
