@@ -88,10 +88,11 @@ until_ok 30 "the plot was not drawn" ran
 sleep 2  # the run's 20000 steps end and the plot shows the last of them
 shot "$tmp/plot.png"
 cp "$tmp/plot.png" "$here/docs/window-plot.png"
-choose() {  # N: the page's N-th curve switched on or off
-  xdotool mousemove --window "$W" 200 320 click 3
+choose() { choose_at 200 320 "$1"; }
+choose_at() {  # X Y N: the N-th curve of the plot's menu (a right click at X, Y) switched on or off
+  xdotool mousemove --window "$W" "$1" "$2" click 3
   sleep 0.5  # the menu shows
-  for _ in $(seq "$1"); do xdotool key Down; done
+  for _ in $(seq "$3"); do xdotool key Down; done
   xdotool key Return
   sleep 0.3
 }
@@ -110,7 +111,40 @@ shot "$tmp/plot-energy.png"
 cp "$tmp/plot-energy.png" "$here/docs/window-plot-energy.png"
 stop
 
+# The resized plot: the window made larger and the splitter above the
+# pages dragged up, the bound pair under P over 20000 steps with the angular
+# momentum and the energy chosen; then View > Plot Window with the same
+# samples in a window of its own.
+start_from_home "$here/examples/bound-pair.zel"
+xdotool windowmove --sync "$W" 0 0 windowsize --sync "$W" 900 720
+sized() { [ "$(xdotool getwindowgeometry "$W" | sed -n 's/.*Geometry: //p')" = 900x720 ]; }
+until_ok 10 "the window was not resized" sized
+sleep 0.5  # the panels take the new size
+# The splitter lies on the picture's lower edge, 200 rows above the window's
+# bottom (the panel's 182 and the status bar).
+xdotool mousemove --window "$W" 300 520 mousedown 1 mousemove --window "$W" 300 450 \
+  mousemove --window "$W" 300 330 mouseup 1
+xdotool mousemove --window "$W" 154 342 click 1           # the Plot tab, now higher
+for n in 8 9; do choose_at 300 500 "$n"; done
+xdotool key --clearmodifiers ctrl+g
+until_ok 10 "Run Steps did not ask for a count" asked
+xdotool key --clearmodifiers ctrl+a && xdotool type 20000 && xdotool key Return
+xdotool mousemove --window "$W" 5 5
+sleep 4  # the run's 20000 steps end and the plot shows the last of them
+shot "$tmp/plot-resized.png"
+cp "$tmp/plot-resized.png" "$here/docs/window-plot-resized.png"
+xdotool mousemove --window "$W" 48 8 click 1              # View
+sleep 0.7
+xdotool mousemove --window "$W" 100 208 click 1           # Plot Window, the menu's last item
+P=$(timeout 20 xdotool search --sync --onlyvisible --name '^Plot - The Corvanta$' | head -1)
+[ -n "$P" ] || die "no plot window"
+xdotool windowmove --sync "$P" 0 0 windowsize --sync "$P" 1000 520
+sleep 1
+import -silent -window "$P" "$tmp/plot-window.png"
+cp "$tmp/plot-window.png" "$here/docs/window-plot-window.png"
+stop
+
 # The runner's picture of the same ring.
 "$runner" -q -n 3000 -f E --png "$here/docs/runner-ring.png" --numbers "$ring" ||
   die "corvanta-run failed"
-echo "written: docs/window-figure.png docs/window-pondons.png docs/window-plot.png docs/window-plot-energy.png docs/runner-ring.png"
+echo "written: docs/window-figure.png docs/window-pondons.png docs/window-plot.png docs/window-plot-energy.png docs/window-plot-resized.png docs/window-plot-window.png docs/runner-ring.png"
