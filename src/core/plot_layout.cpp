@@ -188,7 +188,7 @@ void PlotLayout::LayOutLegend(const PlotTextMetrics& text, PlotPoint corner) {
     else if (n >= 2)
       item.Text += RangeText(c.Low, c.High) + (c.Log ? " (log)" : "");
     else
-      item.Text += std::string(n == 0 ? "(left axis" : "(right axis") + (c.Log ? ", log)" : ")");
+      item.Text += std::string(n == 0 ? "(left" : "(right") + (c.Log ? ", log)" : ")");  // the axis with its numbers
     if (q.KeptWhere != nullptr && !(samples_.Conserved().*q.KeptWhere)) item.Text += "  not conserved by this world";
     if (c.LiesOn >= 0)
       item.Text += std::string(" dashed, on ") + kPlotQuantities[static_cast<std::size_t>(c.LiesOn)].Name;
