@@ -12,9 +12,8 @@ RecentFiles::RecentFiles(const QString& startFilePath, std::function<void(const 
       tell_(std::move(tell)) {}
 
 void RecentFiles::TellKeptInMemory(const std::string& why) {
-  tell_(QStringLiteral("%1 could not be read (%2) and is left as it is: the recent files and the "
-                       "speed are kept until the program ends")
-            .arg(settingsPath_, QString::fromUtf8(why)));
+  tell_(QStringLiteral("%1 could not be read (%2): left as it is; recent files and speed kept until you quit")
+            .arg(QFileInfo(settingsPath_).fileName(), QString::fromUtf8(why)));
 }
 
 QStringList RecentFiles::Files() const {

@@ -120,7 +120,7 @@ std::vector<std::string> WithRecent(std::vector<std::string> list, const std::st
 SettingsRead ReadSettings(const std::string& path) {
   try {
     const auto head = ReadFileHead(path, SettingsSizeLimit);
-    if (head && head->More) return {{}, IoFailureText(EFBIG)};
+    if (head && head->More) return {{}, TooLargeText};
     if (head) return {ParseSettings(head->Bytes), {}};
   } catch (const IoError& e) {
     return {{}, e.Failure()};  // not a regular file, or a failed read

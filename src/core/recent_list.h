@@ -43,8 +43,11 @@ struct Settings {
   void SetValues(const std::string& key, const std::vector<std::string>& values);
 };
 
+// Why a settings file larger than SettingsSizeLimit is not read.
+inline constexpr const char* TooLargeText = "File too large";
+
 // A settings file that is there but could not be read; Failure() says why
-// ("I/O error 27 (File too large)", "Not a regular file", "Access denied").
+// (TooLargeText, "Not a regular file", "Access denied").
 class UnreadableSettingsError : public IoError {
  public:
   using IoError::IoError;

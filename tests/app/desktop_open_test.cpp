@@ -341,9 +341,8 @@ TEST_F(DesktopOpenTest, AnUnreadableSettingsFileIsLeftAndTheListKeptInMemory) {
   form_->OpenNamedFile(a);
   form_->OpenNamedFile(b);
   EXPECT_EQ(form_->statusBar()->currentMessage().toStdString(),
-            (recent.SettingsPath() + " could not be read (I/O error 27 (File too large)) and is left as it "
-                                     "is: the recent files and the speed are kept until the program ends")
-                .toStdString());
+            "corvanta.conf could not be read (File too large): left as it is; recent files and speed kept "
+            "until you quit");
   EXPECT_EQ(Items("Recent1").substr(0, 3), "&1 ");
   EXPECT_NE(Items("Recent1").find("b.zel\n&2 "), std::string::npos) << Items("Recent1");
   EXPECT_NE(Items("Recent1").find("a.zel"), std::string::npos) << Items("Recent1");

@@ -78,7 +78,7 @@ struct UnreadableSettingsCase {
 };
 
 const UnreadableSettingsCase UnreadableSettingsCases[] = {
-    {"too large", "I/O error 27 (File too large)",
+    {"too large", TooLargeText,
      [](const std::string& conf) {
        WriteBytes(conf, "speed=3\nzoom=2\n" + std::string(SettingsSizeLimit, '#') + "\nrecent=/a.zel\n");
      }},
