@@ -347,10 +347,11 @@ void TMainForm::ConnectControls() {
   button(ui_.VelForvard, &TMainForm::VelForvardClick);
   button(ui_.Go, &TMainForm::GoClick);
   button(ui_.Null00, &TMainForm::Null00Click);
-  // Step and Run Steps are enabled where Go is, from the start.
+  // Step, Run Steps and Reverse Velocities are enabled where Go is, from the start.
   const auto followGo = [this](bool enabled) {
     actions_.Step1->setEnabled(enabled);
     actions_.RunSteps1->setEnabled(enabled);
+    actions_.ReverseVelocities1->setEnabled(enabled);
   };
   connect(ui_.Go, &GoButton::enabledChanged, this, followGo);
   followGo(ui_.Go->isEnabled());
@@ -826,8 +827,10 @@ void TMainForm::ToleranceClick() {
 }
 
 void TMainForm::ReverseVelocitiesClick() {
-  const auto& start = watch_->RunStart();
-  run_->ReverseVelocities(start ? &*start : nullptr);
+  // The run's record starts at Go and ends at a fresh start (Open, New, a
+  // rewind): without one there is no run to come back to.
+  const corvanta::RunRecord& record = watch_->Record();
+  run_->ReverseVelocities(record.Active() ? &record.Start() : nullptr);
 }
 
 void TMainForm::RunStepsClick() {

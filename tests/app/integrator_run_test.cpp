@@ -260,6 +260,14 @@ TEST_F(IntegratorRunTest, ReverseVelocitiesAndTheReturnsDistanceOnTheStatusBar) 
     form_->BackToStartClick();
     EXPECT_FALSE(Status().contains(QStringLiteral("back after"))) << Status().toStdString();
   }
+  // After a fresh start there is no run to come back to: a reversal then
+  // measures nothing, however many steps follow.
+  OpenBoundPair();
+  Run(StopAt(20));
+  OpenPair();
+  Control<QAction>("ReverseVelocities1")->trigger();
+  for (int i = 0; i < 3; ++i) Control<QAction>("Step1")->trigger();
+  EXPECT_FALSE(Status().contains(QStringLiteral("back after"))) << Status().toStdString();
 }
 
 // The Plot page's drift curves in the window: the bound pair (equal A and B,

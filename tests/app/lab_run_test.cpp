@@ -96,6 +96,7 @@ TEST_F(LabRunTest, StepThreeTimesAndRunStepsAreTheRunnersSteps) {
   form_->Spiral1Click();
   EXPECT_FALSE(step->isEnabled());
   EXPECT_FALSE(Control<QAction>("RunSteps1")->isEnabled());
+  EXPECT_FALSE(Control<QAction>("ReverseVelocities1")->isEnabled());
 }
 
 // From step 7, Back to Start during a run ends the run and brings back
