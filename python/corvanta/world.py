@@ -4,7 +4,7 @@ from __future__ import annotations
 
 import os
 import warnings
-from dataclasses import dataclass
+from dataclasses import field, make_dataclass
 from typing import Optional, Union
 
 import numpy as np
@@ -120,41 +120,38 @@ def _precision(value, integrator) -> str:
     return value
 
 
-@dataclass
-class RunResult:
-    """What :meth:`World.run` sampled, one entry per sample.
+#: The Plot page's quantities that World.run samples, in its order: the
+#: names of RunResult's arrays (and of the plot data's CSV columns).
+QUANTITIES: tuple = tuple(_core.QUANTITIES)
+
+RunResult = make_dataclass(
+    "RunResult",
+    [("positions", np.ndarray), ("steps", np.ndarray), ("t", np.ndarray)]
+    + [(name, np.ndarray) for name in QUANTITIES]
+    + [("precision", str, field(default="extended")), ("vector_target", str, field(default=""))])
+RunResult.__module__ = __name__
+RunResult.__doc__ = """What :meth:`World.run` sampled, one entry per sample.
 
     positions: (samples, 48, 3) np.longdouble; index 0 of the second axis is
     slot 1. steps: the step after which each sample was taken (0 first).
-    Then every quantity of the Plot page, each (samples,) np.longdouble,
-    every pondon of mass 1: spread (the root mean square distance from the
-    live pondons' centroid), smallest_distance (of two live pondons),
-    velocity_squares (the sum of v² + u² + w² over the live slots),
-    momentum (|Σv|) and its parts momentum_x, momentum_y, momentum_z (Σv
-    along x, y, z), angular_momentum (|Σ r × v| about the origin) and energy
-    (under E and P, the run's formula; NaN under SE, SP and zero, whose laws
-    have none). precision, vector_target: the arithmetic of the run (see
-    World.run).
-    """
+    t: t after each sampled step, the sizes of the steps up to it added up
+    (np.longdouble; under adaptive the steps differ in size).
 
-    positions: np.ndarray
-    steps: np.ndarray
-    #: t after each sampled step: the sizes of the steps up to it, added up
-    #: (np.longdouble; under adaptive the steps differ in size).
-    t: np.ndarray
-    spread: np.ndarray
-    smallest_distance: np.ndarray
-    velocity_squares: np.ndarray
-    momentum: np.ndarray
-    momentum_x: np.ndarray
-    momentum_y: np.ndarray
-    momentum_z: np.ndarray
-    angular_momentum: np.ndarray
-    energy: np.ndarray
-    #: "extended", or "double" for a double-precision run, whose vector
-    #: target and library vector_target names.
-    precision: str = "extended"
-    vector_target: str = ""
+    Then every quantity of the Plot page (QUANTITIES), each (samples,)
+    np.longdouble, every pondon of mass 1: spread (the root mean square
+    distance from the live pondons' centroid), smallest_distance (of two live
+    pondons), velocity_squares (the sum of v² + u² + w² over the live
+    slots), momentum (|Σv|) and its parts momentum_x, momentum_y, momentum_z
+    (Σv along x, y, z), angular_momentum (|Σ r × v| about the origin),
+    energy (under E and P, the run's formula; NaN under SE, SP and zero,
+    whose laws have none), and the drifts since the first sample:
+    energy_error (|E - E0| / |E0|), momentum_change (|Σv - (Σv)0|),
+    angular_momentum_change (|Σ r×v - (Σ r×v)0|).
+
+    precision, vector_target: the arithmetic of the run: "extended", or
+    "double" for a double-precision run, whose vector target and library
+    vector_target names (see World.run).
+    """
 
 
 class World:

@@ -377,6 +377,7 @@ class World {
     std::vector<std::int64_t> Steps;
     std::vector<Real> Times;  // t after each sampled step
     std::array<std::vector<Real>, PlotCurveCount> Quantities;  // in kPlotQuantities' order
+    std::optional<RunQuantities> First;  // the first sample's
 
     void Reserve(std::int64_t count) {
       const auto n = static_cast<std::size_t>(std::min<std::int64_t>(count, 1 << 20));
@@ -391,7 +392,9 @@ class World {
         Positions.push_back(w.PosY[i]);
         Positions.push_back(w.PosZ[i]);
       }
-      const RunQuantities q = MeasureRun(w, Law);
+      RunQuantities q = MeasureRun(w, Law);
+      if (!First) First = q;
+      MeasureDrift(*First, q);  // the drift curves count from the first sample
       Steps.push_back(step);
       Times.push_back(w.SimulatedTime);
       for (std::size_t k = 0; k < Quantities.size(); ++k) Quantities[k].push_back(q.*kPlotQuantities[k].Value);
@@ -739,6 +742,9 @@ PYBIND11_MODULE(_core, m) {
   m.def("text_to_real", &corvanta::python::TextToRealArray);
   corvanta::python::AddSafeWrite(m);
   m.attr("RECORD_SIZE") = corvanta::ConfigRecordSize;
+  py::list quantities;  // the Plot page's, by their CSV column names, in its order
+  for (const corvanta::PlotQuantity& q : corvanta::kPlotQuantities) quantities.append(q.Column);
+  m.attr("QUANTITIES") = py::tuple(quantities);
   py::list integrators;
   for (const corvanta::Integrator k : corvanta::AllIntegrators) integrators.append(corvanta::IntegratorName(k));
   m.attr("INTEGRATORS") = py::tuple(integrators);

@@ -101,7 +101,19 @@ def expected_quantities(w: corvanta.World, formula: str) -> dict:
         "momentum_x": momentum[0], "momentum_y": momentum[1], "momentum_z": momentum[2],
         "angular_momentum": np.sqrt((np.cross(r, v).sum(axis=0) ** 2).sum()),
         "energy": energy,
+        # The vectors the drifts are measured by.
+        "_momentum": momentum, "_angular_momentum": np.cross(r, v).sum(axis=0),
     }
+
+
+def with_drifts(now: dict, first: dict) -> dict:
+    """now with the drifts since first: |E - E0| / |E0|, |Δ Σv|, |Δ Σ r×v|."""
+    drifts = {
+        "energy_error": abs(now["energy"] - first["energy"]) / abs(first["energy"]),
+        "momentum_change": np.sqrt(((now["_momentum"] - first["_momentum"]) ** 2).sum()),
+        "angular_momentum_change": np.sqrt(((now["_angular_momentum"] - first["_angular_momentum"]) ** 2).sum()),
+    }
+    return {k: v for k, v in {**now, **drifts}.items() if not k.startswith("_")}
 
 
 @pytest.mark.parametrize("formula", ["E", "P", "SE", "zero"])
@@ -112,10 +124,13 @@ def test_run_samples_every_quantity_of_the_plot_page(formula):
     w.vel = vel
     result = w.copy().run(30, formula=formula, every=10)
     copy = w.copy()
+    first = expected_quantities(copy, formula)
     for k, step in enumerate(result.steps):
         if step:
             copy.step(10, formula=formula)
-        for name, value in expected_quantities(copy, formula).items():
+        expected = with_drifts(expected_quantities(copy, formula), first)
+        assert set(expected) == set(corvanta.world.QUANTITIES)
+        for name, value in expected.items():
             got = getattr(result, name)[k]
             assert getattr(result, name).dtype == np.longdouble, name
             if np.isnan(value):
