@@ -115,8 +115,6 @@ PRECISIONS = ("extended", "double")
 def _precision(value, integrator) -> str:
     if not isinstance(value, str) or value not in PRECISIONS:
         raise ValueError(f"precision must be one of {', '.join(map(repr, PRECISIONS))}, not {value!r}")
-    if value == "double" and _integrator(integrator).lower() != "euler":
-        raise ValueError(f"precision='double' runs under euler only, not {integrator!r}")
     return value
 
 
@@ -328,15 +326,16 @@ class World:
         precision="double" takes the double-precision step instead (for
         exploring, never the default): the same law in double on the vector
         target x86-64 AVX2 with FMA (a machine without it raises
-        RuntimeError), under euler only, on one thread (threads is checked,
-        then not used); the world is converted to double and back, and one
+        RuntimeError), under any integrator, on one thread (threads is
+        checked, then not used); the world is converted to double and back, and one
         whose values double cannot hold raises ValueError naming the slot and
         the value before any step.
         """
         formula, integrator = self._choices(formula, integrator)
         if _precision(precision, integrator) == "double":
             _threads(threads)
-            failure = self._w.step_double(_steps_or_until(n, until), _formula(formula), _until(until))
+            failure = self._w.step_double(_steps_or_until(n, until), _formula(formula), _until(until),
+                                          _integrator(integrator), _tolerance(tolerance))
             if failure is not None:
                 raise step_error(failure)
             return self
@@ -360,7 +359,8 @@ class World:
         if _precision(precision, integrator) == "double":
             _threads(threads)
             positions, steps, t, quantities, failure = self._w.run_double(
-                _steps_or_until(n, until), _formula(formula), _count(every, "every", 1), _until(until))
+                _steps_or_until(n, until), _formula(formula), _count(every, "every", 1), _until(until),
+                _integrator(integrator), _tolerance(tolerance))
             result = RunResult(positions, steps, t, **quantities, precision="double",
                                vector_target=_core.World.double_target())
         else:

@@ -315,23 +315,27 @@ class World {
   // double step's); a machine without the path's vector target raises
   // RuntimeError, a world double cannot hold ValueError, before any step.
 
-  py::object StepDouble(std::int64_t n, const std::string& formula, std::optional<Real> until) {
+  py::object StepDouble(std::int64_t n, const std::string& formula, std::optional<Real> until,
+                        const std::string& integrator, Real tolerance) {
     const Formula f = ParseFormula(formula);
     RequireCount(n, "n");
+    const Integrator kind = ParseIntegrator(integrator, tolerance);
     Guard guard(*this);
     RequireDoubleRun();
     std::optional<StepFailure> failure;
     {
       py::gil_scoped_release release;
-      failure = AdvanceDouble(n, f, nullptr, until);
+      failure = AdvanceDouble(n, f, kind, tolerance, nullptr, until);
     }
     return FailureTuple(failure);
   }
 
-  py::tuple RunDouble(std::int64_t n, const std::string& formula, std::int64_t every, std::optional<Real> until) {
+  py::tuple RunDouble(std::int64_t n, const std::string& formula, std::int64_t every, std::optional<Real> until,
+                      const std::string& integrator, Real tolerance) {
     const Formula f = ParseFormula(formula);
     RequireCount(n, "n");
     if (every < 1) throw py::value_error("every must be 1 or more, not " + std::to_string(every));
+    const Integrator kind = ParseIntegrator(integrator, tolerance);
     Guard guard(*this);
     RequireDoubleRun();
     Samples samples(every, f);
@@ -340,7 +344,7 @@ class World {
       py::gil_scoped_release release;
       samples.Reserve(std::min<std::int64_t>(n / every, 1 << 20) + 1);
       samples.Add(0, w_);
-      failure = AdvanceDouble(n, f, &samples, until);
+      failure = AdvanceDouble(n, f, kind, tolerance, &samples, until);
     }
     return RunTuple(samples, failure);
   }
@@ -437,7 +441,15 @@ class World {
   // Advance's loop on the double-precision step. The world is held in
   // double during the loop and written back (exactly) wherever it is looked
   // at: at a sample, before a look for Ctrl+C, after an error and at the end.
-  std::optional<StepFailure> AdvanceDouble(std::int64_t n, Formula f, Samples* samples, std::optional<Real> until) {
+  std::optional<StepFailure> AdvanceDouble(std::int64_t n, Formula f, Integrator kind, Real tolerance,
+                                           Samples* samples, std::optional<Real> until) {
+    if (kind != Integrator::Euler) {
+      // The integrators' double steps convert the world at every step, and
+      // keep between steps what the 80-bit ones keep.
+      Choose(kind, tolerance, StepPrecision::Double);
+      StepThreadsLease lease(1);
+      return Advance(n, f, lease.Threads(), samples, until);
+    }
     DoubleWorld d = ToDoubleWorld(w_);
     struct WriteBack {
       const DoubleWorld& D;
@@ -501,8 +513,11 @@ class World {
   }
 
   // The integrator of the next steps; what it kept goes where it changes.
-  void Choose(Integrator kind, Real tolerance) {
-    if (stepper_.Kind() != kind || !(stepper_.Tolerance() == tolerance)) stepper_.Choose(kind, tolerance);
+  void Choose(Integrator kind, Real tolerance, StepPrecision precision = StepPrecision::Extended) {
+    if (stepper_.Kind() != kind || !(stepper_.Tolerance() == tolerance) || stepper_.Precision() != precision) {
+      stepper_.Choose(kind, tolerance);
+      stepper_.ChoosePrecision(precision);
+    }
   }
 
   static void RequireCount(std::int64_t n, const char* what) {

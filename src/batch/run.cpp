@@ -177,23 +177,12 @@ bool BatchRun::ChooseFormulaAndIntegrator() {
 }
 
 void BatchRun::StepOnce(WorldState& w, Stepper& stepper, std::int64_t step) {
-  if (o_.Double) {
-    const Real dt = w.TimeStep;
-    AdvanceStepDouble(w, law_);
-    CountStep(w, dt);
-  } else {
-    const Real longest = o_.Until ? *o_.Until - w.SimulatedTime : std::numeric_limits<Real>::infinity();
-    CountStep(w, stepper.Step(w, law_, &threads_, {}, longest));
-  }
+  const Real longest = o_.Until ? *o_.Until - w.SimulatedTime : std::numeric_limits<Real>::infinity();
+  CountStep(w, stepper.Step(w, law_, &threads_, {}, longest));
   if (o_.ReverseAfter && *o_.ReverseAfter == step) ReverseVelocities(w);
 }
 
 bool BatchRun::StartDouble() {
-  if (kind_ != Integrator::Euler) {
-    Say(err_, std::string("--precision double runs under euler only; the integrator ") + IntegratorName(kind_) +
-                  " runs in 80 bits");
-    return false;
-  }
   try {
     RequireDoubleTarget();
     ToDoubleWorld(w_);
@@ -277,7 +266,7 @@ int BatchRun::Advance() {
   ProgressBar bar(err_, shown, showProgress_);
   if (!Record(0)) return ExitWriteFailed;
   if (o_.ReverseAfter && *o_.ReverseAfter == 0) ReverseVelocities(w_);
-  Stepper stepper(kind_, o_.Tolerance);
+  Stepper stepper(kind_, o_.Tolerance, o_.Double ? StepPrecision::Double : StepPrecision::Extended);
   for (std::int64_t step = 1; GoesOnTo(step); ++step) {
     try {
       StepOnce(w_, stepper, step);
@@ -327,7 +316,7 @@ QImage BatchRun::RunPicture() {
     trails_->Add(again);
     ProgressBar bar(err_, done_, showProgress_);
     if (o_.ReverseAfter && *o_.ReverseAfter == 0) ReverseVelocities(again);
-    Stepper stepper(kind_, o_.Tolerance);
+    Stepper stepper(kind_, o_.Tolerance, o_.Double ? StepPrecision::Double : StepPrecision::Extended);
     for (std::int64_t step = 1; step <= done_; ++step) {
       StepOnce(again, stepper, step);
       trails_->Add(again);

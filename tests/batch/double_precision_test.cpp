@@ -94,8 +94,6 @@ TEST_F(RunnerDouble, RefusesWhatItCannotRun) {
     const char* Says;
   } cases[] = {
       {{input, "--precision", "quad"}, "Bad value for --precision: 'quad' (extended or double)"},
-      {{input, "--precision", "double", "--integrator", "leapfrog"},
-       "--precision double runs under euler only; the integrator leapfrog runs in 80 bits"},
       {{input, "--precision", "double", "--digits", "21"}, "--digits does not go with --precision double"},
       {{farInput, "--precision", "double"}, "slot 6: PosY = 1E400 does not fit a double"},
   };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/accelerations.h"
+#include "core/double_path/double_law.h"
 #include "core/errors.h"
 #include "core/integrators/dormand_prince_853.h"
 #include "core/integrators/integrator.h"
@@ -325,6 +326,52 @@ TEST(Integrators, KeepTheStepsRulesForErrorsAndAnnihilation) {
     Stepper t(k);
     t.Step(pair, Formula::Zero, nullptr, {}, 0.5L);
     EXPECT_EQ(pair.Present[S] + pair.Present[S + 1], 0);
+  }
+}
+
+// In double every integrator follows its 80-bit run to far below its own
+// error (the bound pair and the SE pair over 1000 steps), keeps the step's
+// rules, and what it keeps between steps changes no bit there either.
+TEST(IntegratorsInDouble, FollowThe80BitRunAndKeepTheStepsRules) {
+  if (!MachineHasDoubleTarget()) GTEST_SKIP() << "no " << DoubleTargetName() << " here";
+  struct World {
+    const char* Name;
+    WorldState W;
+    Formula F;
+  };
+  const World worlds[] = {
+      {"bound-pair", BoundPair(), Formula::P},
+      {"se-pair", test::MakeWorld({{S, -0.8L, 0, 0, 0, 0, 0, 1, 1}, {S + 1, 0.8L, 0, 0, 0, 0, 0, 1, 1}}, 0.01L),
+       Formula::SE},
+  };
+  for (const World& world : worlds) {
+    for (const Integrator k : AllIntegrators) {
+      SCOPED_TRACE(std::string(world.Name) + " " + IntegratorName(k));
+      WorldState extended = world.W, inDouble = world.W, fresh = world.W;
+      Stepper e(k, 1e-12L), d(k, 1e-12L, StepPrecision::Double);
+      for (int n = 0; n < 1000; ++n) {
+        e.Step(extended, world.F, nullptr);
+        d.Step(inDouble, world.F, nullptr);
+      }
+      const Real gap = LargestPositionGap(extended, inDouble) / LargestPosition(extended);
+      EXPECT_LT(gap, 1e-12L) << static_cast<double>(gap);
+      EXPECT_GT(gap, 0) << "the same bits as 80 bits: not a double run";
+      if (k == Integrator::Adaptive) continue;  // afresh it would start again at dt
+      for (int n = 0; n < 1000; ++n) Stepper(k, 1e-12L, StepPrecision::Double).Step(fresh, world.F, nullptr);
+      EXPECT_EQ("", test::FirstDifference(fresh, inDouble));
+    }
+  }
+  // Two pondons put on one spot: the law's error, the world as before.
+  for (const Integrator k : AllIntegrators) {
+    SCOPED_TRACE(IntegratorName(k));
+    WorldState w = Crowd(12);
+    Stepper s(k, 1e-12L, StepPrecision::Double);
+    s.Step(w, Formula::E, nullptr);
+    w.PosX[8] = w.PosX[7], w.PosY[8] = w.PosY[7], w.PosZ[8] = w.PosZ[7];
+    SyncSlotCopies(w, 8);
+    const WorldState before = w;
+    EXPECT_THROW(s.Step(w, Formula::E, nullptr), ArithmeticError);
+    EXPECT_EQ("", test::FirstDifference(w, before));
   }
 }
 

@@ -86,10 +86,21 @@ def test_refuses_unknown_precisions(precision):
         crowd(4).step(1, precision=precision)
 
 
-def test_runs_under_euler_only():
-    with pytest.raises(ValueError, match="precision='double' runs under euler only, not 'leapfrog'"):
-        crowd(4).run(5, integrator="leapfrog", precision="double")
-    # euler in any case is the double step.
+@pytest.mark.parametrize("integrator", ["leapfrog", "yoshida4", "adaptive"])
+def test_runs_under_every_integrator_as_the_runner_does(tmp_path, runner, integrator):
+    w = crowd(12)
+    w.save(tmp_path / "in.zel")
+    done = run_runner(runner, str(tmp_path / "in.zel"), "-n", "30", "--integrator", integrator,
+                      "--precision", "double", "-o", str(tmp_path / "runner.zel"))
+    assert done.returncode == 0, done.stderr
+    double = w.copy().step(30, integrator=integrator, precision="double")
+    assert double.to_bytes() == (tmp_path / "runner.zel").read_bytes()
+    extended = w.copy().step(30, integrator=integrator)
+    gap = np.abs(double.pos - extended.pos).max() / np.abs(extended.pos).max()
+    assert 0 < gap < 1e-12
+
+
+def test_euler_in_any_case_is_the_double_step():
     a = crowd(6).step(20, integrator="Euler", precision="double")
     b = crowd(6).step(20, precision="double")
     assert bits(a.pos) == bits(b.pos)

@@ -60,3 +60,14 @@ def test_reverse_retraces_a_time_reversible_run(integrator, returns):
     w.reverse().step(1000, formula="P", integrator=integrator)
     gap = np.abs((w.pos - start.pos)[5:7]).max() / np.abs(start.pos).max()
     assert (gap < 1e-15) == returns, gap
+
+
+def test_run_samples_the_drift_since_its_first_sample():
+    w = corvanta.World.load(EXAMPLES / "bound-pair.zel")
+    drift = {}
+    for integrator in ("euler", "leapfrog"):
+        r = w.copy().run(1000, formula="P", integrator=integrator, every=100)
+        assert r.energy_error[0] == 0 and r.momentum_change[0] == 0
+        assert bits(r.energy_error[-1]) == bits(abs(r.energy[-1] - r.energy[0]) / abs(r.energy[0]))
+        drift[integrator] = float(r.energy_error[-1])
+    assert 0 < drift["leapfrog"] < drift["euler"] / 100

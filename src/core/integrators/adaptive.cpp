@@ -17,6 +17,7 @@
 // never larger than the last try after a rejection within the step, and
 // never larger than dt.
 
+#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -59,8 +60,8 @@ struct Layout {
   int Slot[MaxComponents];
   int Axis[MaxComponents];  // 0 x, 1 y, 2 z
 
-  explicit Layout(const WorldState& w) {
-    for (const int i : LivePondons(w)) {
+  explicit Layout(const LivePondons& live) {
+    for (const int i : live) {
       const int axes = MovesAlongYZ(i) ? 3 : 1;
       for (int k = 0; k < axes; ++k) Slot[M] = i, Axis[M] = k, ++M;
     }
@@ -68,22 +69,26 @@ struct Layout {
   int N() const { return 2 * M; }
 };
 
-using State = Real[2 * MaxComponents];
+template <typename T>
+using State = std::array<T, 2 * MaxComponents>;
 
-SlotArray<Real>& PositionAxis(Phase& p, int axis) { return axis == 0 ? p.X : axis == 1 ? p.Y : p.Z; }
-SlotArray<Real>& VelocityAxis(Phase& p, int axis) { return axis == 0 ? p.V : axis == 1 ? p.U : p.W; }
-const SlotArray<Real>& AccelerationAxis(const Accelerations& a, int axis) {
-  return axis == 0 ? a.X : axis == 1 ? a.Y : a.Z;
-}
+template <typename T>
+SlotArray<T>& PositionAxis(PhaseOf<T>& p, int axis) { return axis == 0 ? p.X : axis == 1 ? p.Y : p.Z; }
+template <typename T>
+SlotArray<T>& VelocityAxis(PhaseOf<T>& p, int axis) { return axis == 0 ? p.V : axis == 1 ? p.U : p.W; }
+template <typename A>
+const auto& AccelerationAxis(const A& a, int axis) { return axis == 0 ? a.X : axis == 1 ? a.Y : a.Z; }
 
-void Load(const Layout& l, Phase& p, State& y) {
+template <typename T>
+void Load(const Layout& l, PhaseOf<T>& p, State<T>& y) {
   for (int c = 0; c < l.M; ++c) {
     y[c] = PositionAxis(p, l.Axis[c])[l.Slot[c]];
     y[l.M + c] = VelocityAxis(p, l.Axis[c])[l.Slot[c]];
   }
 }
 
-void Store(const Layout& l, const State& y, Phase& p) {
+template <typename T>
+void Store(const Layout& l, const State<T>& y, PhaseOf<T>& p) {
   for (int c = 0; c < l.M; ++c) {
     PositionAxis(p, l.Axis[c])[l.Slot[c]] = y[c];
     VelocityAxis(p, l.Axis[c])[l.Slot[c]] = y[l.M + c];
@@ -91,21 +96,23 @@ void Store(const Layout& l, const State& y, Phase& p) {
 }
 
 // The rate at y, given the accelerations at y's positions.
-void Rate(const Layout& l, const State& y, const Accelerations& a, State& k) {
+template <typename T, typename A>
+void Rate(const Layout& l, const State<T>& y, const A& a, State<T>& k) {
   for (int c = 0; c < l.M; ++c) {
     k[c] = y[l.M + c];
     k[l.M + c] = AccelerationAxis(a, l.Axis[c])[l.Slot[c]];
   }
 }
 
-// to = y0 + h·Σ w_j·k_j over the stages j < count, ascending, nonzero weights;
-// the law's arithmetic checks.
-void Combine(const Layout& l, const State& y0, const State* k, const Real* w, int count, Real h, State& to) {
+// to = y0 + h·Σ w_j·k_j over the stages j < count, ascending, nonzero weights
+// (each weight rounded to T); the law's arithmetic checks.
+template <typename T>
+void Combine(const Layout& l, const State<T>& y0, const State<T>* k, const Real* w, int count, T h, State<T>& to) {
   ClearArithmeticFlags();
   for (int c = 0; c < l.N(); ++c) {
-    Real s = 0;
+    T s = 0;
     for (int j = 0; j < count; ++j)
-      if (w[j] != 0) s = s + w[j] * k[j][c];
+      if (w[j] != 0) s = s + static_cast<T>(w[j]) * k[j][c];
     to[c] = y0[c] + h * s;
   }
   KeepComputed(to);
@@ -113,9 +120,11 @@ void Combine(const Layout& l, const State& y0, const State* k, const Real* w, in
   for (int c = 0; c < l.N(); ++c) CheckFinite(to[c]);
 }
 
-// The scaled error of a try (see the top); not the law's arithmetic, so
-// its flags are put back, and an error that is no finite number is +inf.
-Real ErrorOf(const Layout& l, const State& y0, const State& y1, const State* k, Real h, Real tol) {
+// The scaled error of a try (see the top), in extended precision whatever
+// the law's; not the law's arithmetic, so its flags are put back, and an
+// error that is no finite number is +inf.
+template <typename T>
+Real ErrorOf(const Layout& l, const State<T>& y0, const State<T>& y1, const State<T>* k, T h, Real tol) {
   const ExceptionFlagKeeper keep;
   Real e5 = 0, e3 = 0;
   for (int c = 0; c < l.N(); ++c) {
@@ -144,24 +153,28 @@ Real FactorFor(Real err) {
 }
 
 // h held to at most |largest| and `longest`, keeping its sign.
-Real HeldSize(Real h, Real largest, Real longest) {
+template <typename T>
+T HeldSize(T h, T largest, Real longest) {
   const Real most = fminl(fabsl(largest), longest);
-  return fabsl(h) > most ? copysignl(most, h) : h;
+  return fabsl(h) > most ? static_cast<T>(copysignl(most, h)) : h;
 }
 
 }  // namespace
 
-Real AdaptiveStep(const Law& law, Phase& p, Accelerations& a, Real& size, Real largest, Real longest,
-                  Real tolerance, std::int64_t& rejected) {
-  const Layout l(law.World);
-  State y0, y1, stage;
-  State k[Stages];
+template <typename L>
+typename L::Number AdaptiveStep(const L& law, typename L::Moves& p, typename L::Rates& a,
+                                typename L::Number& size, typename L::Number largest, Real longest, Real tolerance,
+                                std::int64_t& rejected) {
+  using T = typename L::Number;
+  const Layout l(law.Live());
+  State<T> y0, y1, stage;
+  State<T> k[Stages];
   Load(l, p, y0);
   Rate(l, y0, a, k[0]);
-  Phase at = p;  // the stages' positions, for the law
-  Accelerations stageA{};
+  typename L::Moves at = p;  // the stages' positions, for the law
+  typename L::Rates stageA{};
   bool rejectedHere = false;
-  Real h = HeldSize(size, largest, longest);
+  T h = HeldSize(size, largest, longest);
   for (int tries = 1;; ++tries) {
     for (int i = 1; i < Stages; ++i) {
       Combine(l, y0, k, A[i], i, h, stage);
@@ -176,7 +189,7 @@ Real AdaptiveStep(const Law& law, Phase& p, Accelerations& a, Real& size, Real l
       Store(l, y1, p);
       law.AccelerationsAt(p, a);
       const ExceptionFlagKeeper keep;  // the controller's arithmetic
-      size = HeldSize(h * (rejectedHere ? fminl(factor, 1) : factor), largest, HUGE_VALL);
+      size = HeldSize(static_cast<T>(h * (rejectedHere ? fminl(factor, 1) : factor)), largest, HUGE_VALL);
       return h;
     }
     ++rejected;
@@ -185,8 +198,12 @@ Real AdaptiveStep(const Law& law, Phase& p, Accelerations& a, Real& size, Real l
       throw CorvantaError("adaptive: no step size down to " + RealToText(h) + " meets the tolerance " +
                           RealToText(tolerance));
     const ExceptionFlagKeeper keep;
-    h = h * factor;
+    h = static_cast<T>(h * factor);
   }
 }
+
+template Real AdaptiveStep<Law>(const Law&, Phase&, Accelerations&, Real&, Real, Real, Real, std::int64_t&);
+template double AdaptiveStep<DoubleLaw>(const DoubleLaw&, PhaseOf<double>&, DoubleAccelerations&, double&, double,
+                                        Real, Real, std::int64_t&);
 
 }  // namespace corvanta

@@ -7,12 +7,16 @@
 
 namespace corvanta {
 
-void LeapfrogStep(const Law& law, Phase& p, Accelerations& a, Real h) {
-  const Real half = h * 0.5L;
-  Kick(law.World, p, a, half);
-  Drift(law.World, p, h);
+template <typename L>
+void LeapfrogStep(const L& law, typename L::Moves& p, typename L::Rates& a, typename L::Number h) {
+  const typename L::Number half = h * typename L::Number(0.5);
+  Kick(law, p, a, half);
+  Drift(law, p, h);
   law.AccelerationsAt(p, a);
-  Kick(law.World, p, a, half);
+  Kick(law, p, a, half);
 }
+
+template void LeapfrogStep<Law>(const Law&, Phase&, Accelerations&, Real);
+template void LeapfrogStep<DoubleLaw>(const DoubleLaw&, PhaseOf<double>&, DoubleAccelerations&, double);
 
 }  // namespace corvanta

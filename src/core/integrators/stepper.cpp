@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/double_path/double_step.h"
+#include "core/double_path/double_world.h"
 #include "core/integrators/steps.h"
 #include "core/step_commit.h"
 
@@ -28,7 +30,13 @@ bool Stepper::WorldPrint::operator==(const WorldPrint& o) const {
          PondonCount == o.PondonCount && std::memcmp(&TimeStep, &o.TimeStep, RealBytes) == 0 && Law == o.Law;
 }
 
-Stepper::Stepper(Integrator kind, Real tolerance) : kind_(kind), tolerance_(tolerance) {}
+Stepper::Stepper(Integrator kind, Real tolerance, StepPrecision precision)
+    : kind_(kind), tolerance_(tolerance), precision_(precision) {}
+
+void Stepper::ChoosePrecision(StepPrecision precision) {
+  precision_ = precision;
+  kept_ = false;
+}
 
 void Stepper::Choose(Integrator kind, Real tolerance) {
   kind_ = kind;
@@ -46,6 +54,7 @@ Real Stepper::NextStepSize(const WorldState& w, Formula f) const {
 }
 
 Real Stepper::Step(WorldState& w, Formula f, StepThreads* threads, SideWork side, Real longest) {
+  if (precision_ == StepPrecision::Double) return StepInDouble(w, f, side, longest);
   const Real dt = w.TimeStep;
   if (kind_ == Integrator::Euler) {
     EulerStep(w, f, threads, side);
@@ -59,7 +68,7 @@ Real Stepper::Step(WorldState& w, Formula f, StepThreads* threads, SideWork side
     nextSize_ = dt;
   }
   // Nothing of w changes until the phase is whole: an error leaves w as it was.
-  Phase p = Phase::Of(w);
+  Phase p = PhaseOfWorld(w);
   Accelerations a = atStart_;
   Real size = nextSize_;
   std::int64_t rejected = rejected_;
@@ -72,12 +81,54 @@ Real Stepper::Step(WorldState& w, Formula f, StepThreads* threads, SideWork side
   }
   rejected_ = rejected;
   const SlotArray<FlagByte> present = w.Present;
-  p.IntoNextStep(w);
+  IntoNextStep(p, w);
   CommitNextStep(w);
   // Annihilation takes slots away: the accelerations were the old set's.
   kept_ = w.Present == present;
   atStart_ = a;
   nextSize_ = size;
+  print_ = WorldPrint::Of(w, f);
+  return taken;
+}
+
+Real Stepper::StepInDouble(WorldState& w, Formula f, SideWork side, Real longest) {
+  const Real dt = w.TimeStep;
+  if (kind_ == Integrator::Euler) {
+    side();
+    AdvanceStepDouble(w, f);
+    return dt;
+  }
+  RequireDoubleTarget();
+  DoubleWorld d = ToDoubleWorld(w);
+  side();
+  const DoubleLaw law{d, f};
+  if (!KeptFor(w, f)) {
+    kept_ = false;
+    ComputeDoubleAccelerations(d, {d.X, d.Y, d.Z}, f, atStartInDouble_);
+    nextSizeInDouble_ = d.TimeStep;
+  }
+  // Nothing of w changes until the step is whole: an error leaves w as it was.
+  PhaseOf<double> p{d.X, d.Y, d.Z, d.V, d.U, d.W};
+  DoubleAccelerations a = atStartInDouble_;
+  double size = nextSizeInDouble_;
+  std::int64_t rejected = rejected_;
+  double taken = d.TimeStep;
+  switch (kind_) {
+    case Integrator::Euler: break;
+    case Integrator::Leapfrog: LeapfrogStep(law, p, a, d.TimeStep); break;
+    case Integrator::Yoshida4: Yoshida4Step(law, p, a, d.TimeStep); break;
+    case Integrator::Adaptive:
+      taken = AdaptiveStep(law, p, a, size, d.TimeStep, longest, tolerance_, rejected);
+      break;
+  }
+  rejected_ = rejected;
+  d.X = p.X, d.Y = p.Y, d.Z = p.Z, d.V = p.V, d.U = p.U, d.W = p.W;
+  const SlotArray<FlagByte> present = d.Present;
+  AnnihilateDouble(d);
+  FromDoubleWorld(d, w);
+  kept_ = d.Present == present;
+  atStartInDouble_ = a;
+  nextSizeInDouble_ = size;
   print_ = WorldPrint::Of(w, f);
   return taken;
 }

@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "core/accelerations.h"
+#include "core/double_path/double_law.h"
 #include "core/formula.h"
 #include "core/integrators/integrator.h"
 #include "core/real.h"
@@ -23,9 +24,15 @@ namespace corvanta {
 
 class StepThreads;
 
+// The precision a step computes in: the program's 80 bits, or double (the
+// exploration path of double_path/: the world converted to double for the
+// step and back, exactly, after it; one thread).
+enum class StepPrecision { Extended, Double };
+
 class Stepper {
  public:
-  explicit Stepper(Integrator kind = Integrator::Euler, Real tolerance = DefaultTolerance);
+  explicit Stepper(Integrator kind = Integrator::Euler, Real tolerance = DefaultTolerance,
+                   StepPrecision precision = StepPrecision::Extended);
 
   Integrator Kind() const { return kind_; }
   // adaptive's relative tolerance (the others ignore it).
@@ -33,6 +40,9 @@ class Stepper {
   // Another integrator (or tolerance) from the next step on; forgets what
   // was kept, and the count of rejected steps starts again.
   void Choose(Integrator kind, Real tolerance = DefaultTolerance);
+  StepPrecision Precision() const { return precision_; }
+  // Steps in this precision from the next on; forgets what was kept.
+  void ChoosePrecision(StepPrecision precision);
 
   // One step of w under f, from the current positions and velocities (euler:
   // from the next-step arrays, as it always has), on the threads where given.
@@ -42,7 +52,9 @@ class Stepper {
   // then stands as after any step: the next-step and drawing arrays equal to
   // the current ones, annihilation done where it is on. An ArithmeticError
   // leaves w as it was before the step. side is done once before the step
-  // writes anything of w. The world's TimeStep is never changed.
+  // writes anything of w. The world's TimeStep is never changed. In double,
+  // a world double cannot hold throws DoubleRangeError and a machine without
+  // the double path's target DoubleTargetError, before anything changes.
   Real Step(WorldState& w, Formula f, StepThreads* threads, SideWork side = {},
             Real longest = std::numeric_limits<Real>::infinity());
 
@@ -66,13 +78,17 @@ class Stepper {
     bool operator==(const WorldPrint& o) const;
   };
   bool KeptFor(const WorldState& w, Formula f) const;
+  Real StepInDouble(WorldState& w, Formula f, SideWork side, Real longest);
 
   Integrator kind_;
   Real tolerance_;
+  StepPrecision precision_;
   bool kept_ = false;  // atStart_ and nextSize_ hold for print_
   WorldPrint print_;
   Accelerations atStart_{};  // at the world's current positions
   Real nextSize_ = 0;        // adaptive's next step size
+  DoubleAccelerations atStartInDouble_{};  // the same, for a double step
+  double nextSizeInDouble_ = 0;
   std::int64_t rejected_ = 0;
 };
 
