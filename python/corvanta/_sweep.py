@@ -16,10 +16,10 @@ import numpy as np
 
 from . import _core
 from .errors import StepError
-from .world import FORMULAS, PathLike, World
+from .world import FORMULAS, INTEGRATORS, MOST_STEPS, PRECISIONS, PathLike, World
 
 #: The columns of a sweep's table, in order.
-COLUMNS = ("run", "world", "formula", "dt", "steps", "steps_done", "error", "error_step",
+COLUMNS = ("run", "world", "formula", "integrator", "precision", "dt", "steps", "steps_done", "error", "error_step",
            "error_pondons", "live", "spread", "smallest_distance", "velocity_squares", "final")
 
 #: The columns that hold np.longdouble values.
@@ -37,6 +37,8 @@ class Task:
     dt: Optional[np.longdouble]  # None: the world's own
     steps: int
     out_dir: Optional[str]       # where the final world is saved, or None
+    integrator: str = "euler"    # as the programs print it
+    precision: str = "extended"  # or "double"
 
 
 def real(value: Union[str, float, int, np.floating]) -> np.longdouble:
@@ -68,7 +70,7 @@ def _advance(world: World, task: Task, stop) -> Optional[StepError]:
         n = min(piece, task.steps - done)
         began = time.monotonic()
         try:
-            world.step(n, task.formula, threads=1)
+            world.step(n, task.formula, threads=1, integrator=task.integrator, precision=task.precision)
         except StepError as e:
             step = done + e.step
             text = str(e).split(": ", 1)[1] if str(e).startswith("step ") else str(e)
@@ -89,7 +91,7 @@ def run_task(task: Task, stop=None) -> dict:
     if task.dt is not None:
         world.dt = task.dt
     row: dict[str, Any] = {"run": task.run, "world": task.world, "formula": task.formula,
-                           "dt": world.dt, "steps": task.steps, "steps_done": task.steps,
+                           "integrator": task.integrator, "precision": task.precision, "dt": world.dt, "steps": task.steps, "steps_done": task.steps,
                            "error": None, "error_step": None, "error_pondons": None}
     e = _advance(world, task, stop)
     if e is not None:
@@ -176,10 +178,27 @@ def _named_worlds(worlds) -> list[tuple[str, bytes]]:
     return named
 
 
+def _names(values, what: str, known: Sequence[str]) -> list[str]:
+    """Names of a sweep's dimension, taken in any case and given as the
+    programs print them; an unknown one is a ValueError naming it."""
+    if isinstance(values, str):
+        values = [values]
+    names = []
+    for value in values:
+        match = [k for k in known if isinstance(value, str) and value.lower() == k.lower()]
+        if not match:
+            raise ValueError(f"{what} {value!r}: expected one of {', '.join(known)}")
+        names.append(match[0])
+    if not names:
+        raise ValueError(f"a sweep needs at least one {what}")
+    return names
+
+
 def make_tasks(worlds, formulas: Sequence[str] = ("E",), dts: Optional[Sequence] = None,
-               steps: int = 1000, out_dir: Optional[PathLike] = None) -> list[Task]:
-    """Every combination of the worlds, formulas and time steps, in that
-    order (worlds outermost), numbered from 0."""
+               steps: int = 1000, out_dir: Optional[PathLike] = None,
+               integrators: Sequence[str] = ("euler",), precisions: Sequence[str] = ("extended",)) -> list[Task]:
+    """Every combination of the worlds, formulas, integrators, precisions and
+    time steps, in that order (worlds outermost), numbered from 0."""
     if isinstance(formulas, str):
         formulas = [formulas]
     known = {f.upper(): f for f in FORMULAS}
@@ -189,8 +208,10 @@ def make_tasks(worlds, formulas: Sequence[str] = ("E",), dts: Optional[Sequence]
     formulas = [known[f.upper()] for f in formulas]
     if not formulas:
         raise ValueError("a sweep needs at least one formula")
-    if isinstance(steps, bool) or not isinstance(steps, (int, np.integer)) or steps < 0:
-        raise ValueError(f"steps must be a whole number, 0 or more, not {steps!r}")
+    if isinstance(steps, bool) or not isinstance(steps, (int, np.integer)) or not 0 <= steps <= MOST_STEPS:
+        raise ValueError(f"steps must be a whole number, 0 to {MOST_STEPS}, not {steps!r}")
+    integrators = _names(integrators, "integrator", INTEGRATORS)
+    precisions = _names(precisions, "precision", PRECISIONS)
     dt_values: list[Optional[np.longdouble]] = [None] if dts is None else [real(d) for d in dts]
     if not dt_values:
         raise ValueError("dts is None (each world's own) or at least one time step")
@@ -200,8 +221,11 @@ def make_tasks(worlds, formulas: Sequence[str] = ("E",), dts: Optional[Sequence]
     tasks = []
     for name, data in _named_worlds(worlds):
         for formula in formulas:
-            for dt in dt_values:
-                tasks.append(Task(len(tasks), name, data, formula, dt, int(steps), folder))
+            for integrator in integrators:
+                for precision in precisions:
+                    for dt in dt_values:
+                        tasks.append(Task(len(tasks), name, data, formula, dt, int(steps), folder, integrator,
+                                          precision))
     return tasks
 
 
@@ -342,15 +366,23 @@ def table(rows: Iterable[dict]):
     def dtype(column: str):
         return object if column in EXACT_COLUMNS else "Int64" if column == "error_step" else None
 
-    return pd.DataFrame({c: pd.Series([r[c] for r in rows], dtype=dtype(c)) for c in COLUMNS},
+    def value(row: dict, column: str):
+        # The final world as a World, not 3912 bytes: the table prints readably.
+        if column == "final" and isinstance(row[column], bytes):
+            return World.from_bytes(row[column])
+        return row[column]
+
+    return pd.DataFrame({c: pd.Series([value(r, c) for r in rows], dtype=dtype(c)) for c in COLUMNS},
                         columns=list(COLUMNS))
 
 
 def sweep(worlds: Union[World, PathLike, Sequence[Union[World, PathLike]], Mapping[str, World]],
           formulas: Sequence[str] = ("E",), dts: Optional[Sequence[Union[float, str]]] = None,
           steps: int = 1000, client=None, progress: bool = True,
-          workers: Optional[int] = None, out_dir: Optional[PathLike] = None):
-    """Runs every combination of worlds × formulas × dts for `steps` steps,
+          workers: Optional[int] = None, out_dir: Optional[PathLike] = None,
+          integrators: Sequence[str] = ("euler",), precisions: Sequence[str] = ("extended",)):
+    """Runs every combination of worlds × formulas × integrators ×
+    precisions × dts for `steps` steps,
     each run independent and on one thread, and gives a pandas DataFrame with
     one row a run (in the order of the combinations).
 
@@ -362,16 +394,23 @@ def sweep(worlds: Union[World, PathLike, Sequence[Union[World, PathLike]], Mappi
     to choose how many); a ``dask.distributed.Client`` spreads the runs over
     its cluster's workers. progress shows a tqdm bar on standard error.
 
-    Columns: run, world, formula, dt (np.longdouble), steps, steps_done, error
+    integrators: "euler" (the program's own step), "leapfrog", "yoshida4",
+    "adaptive" (at its default tolerance); precisions: "extended" (80 bits)
+    or "double" (the exploration path): each a dimension of the sweep, named
+    in its row.
+
+    Columns: run, world, formula, integrator, precision, dt (np.longdouble),
+    steps, steps_done, error
     (the runner's message, None when all steps ran), error_step,
     error_pondons ("3 7"), live, spread, smallest_distance, velocity_squares
     (the Plot page's quantities at the end, np.longdouble), final (the final
-    world's 3912 bytes, or with out_dir the path it was saved to). A run that
+    World, which prints as ``<corvanta.World 12 live, ...>``, or with out_dir
+    the path it was saved to). A run that
     fails is a row with its error; the sweep goes on. Ctrl+C (or a
     KeyboardInterrupt) ends the running runs between two steps, here and on a
     cluster, and never starts the others.
     """
-    tasks = make_tasks(worlds, formulas, dts, steps, out_dir)
+    tasks = make_tasks(worlds, formulas, dts, steps, out_dir, integrators, precisions)
     rows = []
     bar = None
     if progress:

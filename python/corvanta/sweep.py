@@ -4,11 +4,15 @@ Runs the sweep a small TOML file describes and writes its table as CSV:
 
     worlds = ["examples/*.zel", "mine/ring.zel"]   # paths or globs, from the file's folder
     formulas = ["E", "SE"]                          # default ["E"]
+    integrators = ["euler", "leapfrog"]             # default ["euler"]; also yoshida4, adaptive
+    precisions = ["extended", "double"]             # default ["extended"] (80 bits)
     dts = [0.0001, "2.5e-5"]                        # optional: each world's own without it
     steps = 1000                                    # default 1000
 
 Time steps are read from their text as the runner reads --dt (80 bits, not
-through a double).
+through a double). With --worlds DIR every final world is saved as
+DIR/run-NNNNNN.zel and the table's final column gives its path; without it
+the column holds its bytes in hex, and --no-final leaves it empty.
 
 The table goes through the core's safe write, as the runner's outputs do: a
 regular file is replaced whole by rename (or written in place where a rename
@@ -50,9 +54,9 @@ from typing import Any, Iterable, Optional
 import numpy as np
 
 from . import _core, _sweep
-from .world import FORMULAS
+from .world import FORMULAS, INTEGRATORS, MOST_STEPS, PRECISIONS
 
-KEYS = ("worlds", "formulas", "dts", "steps")
+KEYS = ("worlds", "formulas", "integrators", "precisions", "dts", "steps")
 
 
 class SweepFileError(ValueError):
@@ -133,9 +137,18 @@ def read_sweep_file(path: str) -> dict[str, Any]:
         except ValueError as e:
             raise fail("dts", str(e)) from None
     steps = data.get("steps", 1000)
-    if isinstance(steps, bool) or not isinstance(steps, int) or steps < 0:
-        raise fail("steps", "expected a whole number, 0 or more")
-    return {"worlds": worlds, "formulas": formulas, "dts": dts, "steps": steps}
+    if isinstance(steps, bool) or not isinstance(steps, int) or not 0 <= steps <= MOST_STEPS:
+        raise fail("steps", f"expected a whole number, 0 to {MOST_STEPS}")
+    chosen = {}
+    for key, known, default in (("integrators", INTEGRATORS, "euler"), ("precisions", PRECISIONS, "extended")):
+        values = data.get(key, [default])
+        if isinstance(values, str):
+            values = [values]
+        if (not isinstance(values, list) or not values
+                or not all(isinstance(v, str) and v.lower() in known for v in values)):
+            raise fail(key, f"expected a list of {', '.join(known)}")
+        chosen[key] = [v.lower() for v in values]
+    return {"worlds": worlds, "formulas": formulas, "dts": dts, "steps": steps, **chosen}
 
 
 def _cell(value) -> str:
@@ -471,6 +484,8 @@ def main(argv: Optional[list[str]] = None) -> int:
     parser.add_argument("--worlds", metavar="DIR",
                         help="save every final world into DIR (the table names them); "
                              "without it the table holds their bytes in hex")
+    parser.add_argument("--no-final", action="store_true",
+                        help="save no final world: the table's final column is left empty")
     parser.add_argument("--scheduler", metavar="ADDRESS",
                         help="a Dask scheduler (tcp://HOST:8786); without it, this machine's cores")
     parser.add_argument("--wait-workers", metavar="SECONDS", type=_seconds, default=30.0,
@@ -487,6 +502,8 @@ def main(argv: Optional[list[str]] = None) -> int:
             parser.error(f"--scheduler: {e}")
     if args.workers is not None and args.workers < 1:
         parser.error("--workers: 1 or more")
+    if args.no_final and args.worlds is not None:
+        parser.error("--no-final and --worlds: choose one")
 
     stop = _Stop()
     stop.install()
@@ -495,7 +512,8 @@ def main(argv: Optional[list[str]] = None) -> int:
     client = None
     try:
         plan = read_sweep_file(args.sweep)
-        runs = len(plan["worlds"]) * len(plan["formulas"]) * len(plan["dts"] or [None])
+        runs = (len(plan["worlds"]) * len(plan["formulas"]) * len(plan["integrators"]) * len(plan["precisions"])
+                * len(plan["dts"] or [None]))
         journal = Journal(journal_path(args.out), "", runs)
         clash = find_clash(args.sweep, plan["worlds"], args.out, journal.path, args.worlds, runs)
         if clash:
@@ -505,7 +523,7 @@ def main(argv: Optional[list[str]] = None) -> int:
         except OSError as e:
             raise UsageError(f"cannot write the table: {e}") from None
         tasks = _sweep.make_tasks(plan["worlds"], plan["formulas"], plan["dts"], plan["steps"],
-                                  args.worlds)
+                                  args.worlds, plan["integrators"], plan["precisions"])
         journal.sweep = fingerprint(tasks)
         held = journal.open(args.resume)
         if args.resume:
@@ -535,6 +553,8 @@ def main(argv: Optional[list[str]] = None) -> int:
     try:
         if not stop.flag.is_set():
             for row in _sweep.iter_rows(todo, client, args.workers, stop.flag, args.wait_workers):
+                if args.no_final:
+                    row["final"] = None
                 journal.add(cells(row))
                 if bar is not None:
                     bar.update(1)

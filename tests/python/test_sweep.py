@@ -54,7 +54,7 @@ def test_sweep_rows_are_every_combination_and_their_runs():
         except corvanta.StepError as e:
             assert (row.error, row.error_step, row.steps_done) == (str(e), e.step, e.step - 1)
             assert row.error_pondons == f"{e.pondons[0]} {e.pondons[1]}"
-        assert row.final == w.to_bytes()
+        assert row.final.to_bytes() == w.to_bytes()  # a World, which prints readably
         assert row.live == int(w.live.sum())
         assert row.spread == w.run(0).spread[0]
     assert table["error"].notna().sum() == 4  # the failing world, every formula and dt
@@ -198,3 +198,34 @@ def test_command_on_a_scheduler_and_workers_started_by_dask(tmp_path):
                 except subprocess.TimeoutExpired:
                     child.kill()
         log.close()
+
+
+def test_integrators_and_precisions_are_dimensions_named_in_each_row(tmp_path):
+    w = corvanta.World.load(EXAMPLES / "bound-pair.zel")
+    table = corvanta.sweep([w], formulas=["P"], integrators=["Euler", "leapfrog"],
+                           precisions=["extended", "double"], steps=200, progress=False)
+    assert list(zip(table["integrator"], table["precision"])) == [
+        ("euler", "extended"), ("euler", "double"), ("leapfrog", "extended"), ("leapfrog", "double")]
+    for row in table.itertuples():
+        alone = w.copy().step(200, "P", integrator=row.integrator, precision=row.precision)
+        assert row.final.to_bytes() == alone.to_bytes()
+    assert "<corvanta.World 2 live" in repr(table["final"][0])
+    with pytest.raises(ValueError, match="integrator 'rk4': expected one of euler, leapfrog, yoshida4, adaptive"):
+        corvanta.sweep([w], integrators=["rk4"], progress=False)
+    with pytest.raises(ValueError, match="steps must be a whole number, 0 to"):
+        corvanta.sweep([w], steps=10**20, progress=False)
+
+
+def test_command_takes_integrators_and_refuses_steps_out_of_range(tmp_path):
+    (tmp_path / "sweep.toml").write_text(f'worlds = ["{EXAMPLES}/bound-pair.zel"]\nformulas = ["P"]\n'
+                                         'integrators = ["yoshida4"]\nsteps = 30\n')
+    args, env = command(tmp_path / "sweep.toml", "--out", tmp_path / "t.csv", "-q", "--no-final")
+    done = subprocess.run(args, env=env, capture_output=True, text=True, timeout=DEADLINE)
+    assert done.returncode == 0, done.stderr
+    header, row = (tmp_path / "t.csv").read_text().splitlines()
+    assert header.split(",")[3:5] == ["integrator", "precision"]
+    assert row.split(",")[3:5] == ["yoshida4", "extended"] and row.endswith(",")  # no final world
+    (tmp_path / "big.toml").write_text(f'worlds = ["{EXAMPLES}/bound-pair.zel"]\nsteps = {10**20}\n')
+    args, env = command(tmp_path / "big.toml", "--out", tmp_path / "big.csv", "-q")
+    done = subprocess.run(args, env=env, capture_output=True, text=True, timeout=DEADLINE)
+    assert done.returncode == 2 and "steps: expected a whole number, 0 to" in done.stderr, done.stderr
