@@ -60,8 +60,9 @@ def cost_table() -> None:
 
     print(f"bound pair to t = {T:g}: adaptive (largest step {largest}) against yoshida4")
     for tolerance in (1e-9, 1e-12, 1e-15):
-        error, _, seconds, _ = run_to_t("adaptive", largest, tolerance)
-        print(f"  adaptive tol {tolerance:g}: energy error {error:.2e}, {seconds:.3f}s")
+        error, _, seconds, w = run_to_t("adaptive", largest, tolerance)
+        print(f"  adaptive tol {tolerance:g}: energy error {error:.2e}, {w.rejected_steps} tries rejected, "
+              f"{seconds:.3f}s")
     dt = largest / 4
     while dt > largest / 400:
         error, _, seconds, _ = run_to_t("yoshida4", dt)

@@ -386,6 +386,13 @@ class World:
         return self
 
     @property
+    def rejected_steps(self) -> int:
+        """adaptive's tries rejected (each 11 law evaluations) since the
+        integrator or its tolerance last changed for this world; 0 under the
+        fixed-step integrators."""
+        return self._w.rejected_steps
+
+    @property
     def t(self) -> np.longdouble:
         """The simulated time: the sizes of the steps made since the world
         was made or read, added up."""

@@ -274,6 +274,12 @@ class World {
     return FailureTuple(failure);
   }
 
+  // adaptive's tries rejected since its integrator was chosen for this world.
+  std::int64_t RejectedSteps() {
+    Guard guard(*this);
+    return stepper_.RejectedSteps();
+  }
+
   // Every live velocity reversed (and the next-step arrays with them).
   void Reverse() {
     Guard guard(*this);
@@ -732,6 +738,7 @@ PYBIND11_MODULE(_core, m) {
       .def_static("double_target", &World::DoubleTarget)
       .def("reverse", &World::Reverse)
       .def_property_readonly("t", &World::Time)
+      .def_property_readonly("rejected_steps", &World::RejectedSteps)
       .def("current_file", &World::CurrentFile);
   py::list arrays, values;
   for (const corvanta::python::WorldArray& a : corvanta::python::WorldArrays) {

@@ -71,3 +71,12 @@ def test_run_samples_the_drift_since_its_first_sample():
         assert bits(r.energy_error[-1]) == bits(abs(r.energy[-1] - r.energy[0]) / abs(r.energy[0]))
         drift[integrator] = float(r.energy_error[-1])
     assert 0 < drift["leapfrog"] < drift["euler"] / 100
+
+
+def test_rejected_steps_count_adaptives_tries():
+    w = corvanta.World.load(EXAMPLES / "bound-pair.zel")
+    w.dt = 0.9  # a twentieth of a swing: the controller must come down from it
+    w.step(200, formula="P", integrator="adaptive", tolerance=1e-12)
+    assert w.rejected_steps > 0
+    fixed = corvanta.World.load(EXAMPLES / "bound-pair.zel").step(200, formula="P", integrator="leapfrog")
+    assert fixed.rejected_steps == 0
