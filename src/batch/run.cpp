@@ -221,7 +221,7 @@ bool BatchRun::OpenGrowingOutputs() {
         csv_->Append(RunMetadataLines({o_.Input, PrintedFormulaName(law_), IntegratorName(kind_),
                                        o_.Double ? "double" : "80-bit",
                                        RealToText(w_.TimeStep), o_.Every}));
-        csv_->Append(CsvHeader);
+        csv_->Append(TimedCsvHeader);
       }))
     return false;
   if (o_.Frames && !Attempt([&] { CreateFolders(*o_.Frames); })) return false;
@@ -249,7 +249,8 @@ bool BatchRun::Attempt(const std::function<void()>& write) {
 bool BatchRun::Record(std::int64_t step) {
   if (trails_) trails_->Add(w_);
   if (step % o_.Every != 0) return true;
-  if (csv_ && !Attempt([&] { csv_->Append(CsvRows(w_, step, o_.Precision)); })) return false;
+  if (csv_ && !Attempt([&] { csv_->Append(TimedCsvRows(w_, step, w_.SimulatedTime, o_.Precision)); }))
+    return false;
   if (!o_.Frames && !video_) return true;
   const QImage frame = picture::DrawPondons(w_, black_, o_.Numbers);
   if (o_.Frames) {

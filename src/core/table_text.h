@@ -19,6 +19,9 @@ enum class CsvPrecision {
 };
 
 inline constexpr const char* CsvHeader = "step,slot,x,y,z,v,u,w\n";
+// The runner's --csv: CsvHeader's columns with t after the step (under
+// adaptive the steps differ in size, and dt may change between steps).
+inline constexpr const char* TimedCsvHeader = "step,t,slot,x,y,z,v,u,w\n";
 // The header of Export Run: CsvHeader's columns with t after the step, then
 // the run's quantities.
 inline constexpr const char* SampleCsvHeader =

@@ -490,14 +490,13 @@ TEST_F(LabToolsTest, ExportsWriteThePictureAndTheRunnersCsvEveryKSteps) {
     EXPECT_EQ(exported[1], "# formula: E");
     EXPECT_EQ(exported[4], "# dt: 0.005");
     EXPECT_EQ(exported[5], "# K: " + std::to_string(every));
-    EXPECT_EQ(expected[kMeta], "step,slot,x,y,z,v,u,w");
+    EXPECT_EQ(expected[kMeta], "step,t,slot,x,y,z,v,u,w");
     EXPECT_EQ(exported[kMeta], "step,t,slot,x,y,z,v,u,w,spread,smallest_distance,velocity_squares");
     for (std::size_t i = kMeta + 1; i < expected.size(); ++i) {
-      // The row less its t is the runner's, then the step's quantities.
+      // The row is the runner's (its t too), then the step's quantities.
       const std::size_t stepEnd = exported[i].find(','), tEnd = exported[i].find(',', stepEnd + 1);
       const std::string t = exported[i].substr(stepEnd + 1, tEnd - stepEnd - 1);
-      const std::string row = exported[i].substr(0, stepEnd) + exported[i].substr(tEnd);
-      ASSERT_EQ(row.substr(0, expected[i].size() + 1), expected[i] + ",") << i;
+      ASSERT_EQ(exported[i].substr(0, expected[i].size() + 1), expected[i] + ",") << i;
       const int step = std::stoi(expected[i].substr(0, expected[i].find(',')));
       corvanta::Real time = 0;
       for (int k = 0; k < step; ++k) time += atGo.TimeStep;
@@ -506,7 +505,7 @@ TEST_F(LabToolsTest, ExportsWriteThePictureAndTheRunnersCsvEveryKSteps) {
       const auto text = [&](corvanta::Real v) {
         return e.Exact ? corvanta::RealToExactText(v) : corvanta::RealToText(v);
       };
-      EXPECT_EQ(row.substr(expected[i].size() + 1),
+      EXPECT_EQ(exported[i].substr(expected[i].size() + 1),
                 text(q.Spread) + "," + text(q.SmallestDistance) + "," + text(q.VelocitySquares))
           << i;
     }

@@ -74,8 +74,9 @@ TEST_F(RunnerDouble, RunsTheDoubleStepAndSaysSo) {
   // The last row: slot S+1 after step 200, each number with 17 digits.
   const std::string csv = test::ReadBytes(f / "run.csv");
   const std::string last = csv.substr(csv.rfind('\n', csv.size() - 2) + 1);
-  EXPECT_EQ(last.rfind("200,7,", 0), 0u) << last;
-  const std::string x = last.substr(6, last.find(',', 6) - 6);
+  EXPECT_EQ(last.rfind("200,2.0000000000000000E0,7,", 0), 0u) << last;  // step, t, slot
+  const std::size_t at = last.find(",7,") + 3;
+  const std::string x = last.substr(at, last.find(',', at) - at);
   EXPECT_EQ(x.find('E') - x.find('.'), 17u) << x;  // d.dddddddddddddddd: 17 significant digits
   EXPECT_EQ(std::stod(x), (double)expected.PosX[S + 1]) << x;
   // The 80-bit run of the same world ends elsewhere (in the last bits).

@@ -136,10 +136,10 @@ TEST(IntegratorOptions, RunUntilATime) {
   }
 }
 
-// The numbers of a CSV line after its step and slot.
+// The numbers of a CSV line after its step, t and slot.
 std::vector<double> Values(const std::string& line) {
   std::vector<double> v;
-  std::size_t at = line.find(',', line.find(',') + 1);
+  std::size_t at = line.find(',', line.find(',', line.find(',') + 1) + 1);
   while (at != std::string::npos) {
     v.push_back(std::stod(line.substr(at + 1)));
     at = line.find(',', at + 1);

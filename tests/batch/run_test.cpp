@@ -429,7 +429,8 @@ TEST_F(BatchRun, ArithmeticErrorNamesTheStepAndKeepsTheStateBeforeIt) {
   EXPECT_EQ(Compare(ReadBytes(Path("out.zel")), before), "same");
   const auto rows = TableLines(ReadBytes(Path("run.csv")));
   ASSERT_EQ(rows.size(), 1u + 5 * 2);  // header, steps 0 to 4 for two slots
-  EXPECT_EQ(rows.back().substr(0, 4), "4,7,");
+  EXPECT_EQ(rows.back().rfind("4,", 0), 0u);
+  EXPECT_NE(rows.back().find(",7,"), std::string::npos) << rows.back();
   EXPECT_EQ(Lines(o.out).size(), 49u);
 }
 
@@ -459,9 +460,9 @@ WorldState SmallWorld() {
 TEST_F(BatchRun, CsvRowsOfASmallWorld) {
   Save(SmallWorld(), Path("in.zel"));
   const std::vector<std::string> rows[] = {
-      {"0,2,0.5,0,0,1,1,0", "0,7,0,2,-1.25,0.0001,0,0.5"},
-      {"1,2,1,0,0,1,1,0", "1,7,5E-5,2,-1,0.0001,0,0.5"},
-      {"2,2,1.5,0,0,1,1,0", "2,7,0.0001,2,-0.75,0.0001,0,0.5"},
+      {"0,0,2,0.5,0,0,1,1,0", "0,0,7,0,2,-1.25,0.0001,0,0.5"},
+      {"1,0.5,2,1,0,0,1,1,0", "1,0.5,7,5E-5,2,-1,0.0001,0,0.5"},
+      {"2,1,2,1.5,0,0,1,1,0", "2,1,7,0.0001,2,-0.75,0.0001,0,0.5"},
   };
   struct Case {
     const char* every;
@@ -471,7 +472,7 @@ TEST_F(BatchRun, CsvRowsOfASmallWorld) {
     const Outcome o = Run({"-n", "2", "-f", "zero", "--every", c.every, "--csv", Path("run.csv"),
                            Path("in.zel")});
     ASSERT_EQ(o.code, 0) << o.err;
-    std::vector<std::string> expected = {"step,slot,x,y,z,v,u,w"};
+    std::vector<std::string> expected = {"step,t,slot,x,y,z,v,u,w"};
     for (int s : c.steps) expected.insert(expected.end(), rows[s].begin(), rows[s].end());
     const std::string csv = ReadBytes(Path("run.csv"));
     EXPECT_EQ(TableLines(csv), expected) << "--every " << c.every;
@@ -488,7 +489,8 @@ TEST_F(BatchRun, CsvWithTwentyOneDigitsReadsBackExactly) {
   const WorldState w = MixedWorld(12, false);
   Save(w, Path("in.zel"));
   WorldState core = Loaded(w);
-  for (int s = 0; s < 7; ++s) AdvanceStep(core, Formula::P);
+  Real t = 0;  // the dt of each step added up, as the runner counts it
+  for (int s = 0; s < 7; ++s) AdvanceStep(core, Formula::P), t += core.TimeStep;
   const Outcome o = Run({"-n", "7", "-f", "P", "--digits", "21", "--every", "7", "--csv",
                          Path("run.csv"), Path("in.zel")});
   ASSERT_EQ(o.code, 0) << o.err;
@@ -498,13 +500,14 @@ TEST_F(BatchRun, CsvWithTwentyOneDigitsReadsBackExactly) {
     std::vector<std::string> cells;
     std::istringstream in(rows[r]);
     for (std::string cell; std::getline(in, cell, ',');) cells.push_back(cell);
-    ASSERT_EQ(cells.size(), 8u) << rows[r];
+    ASSERT_EQ(cells.size(), 9u) << rows[r];
     EXPECT_EQ(cells[0], "7");
-    const int slot = std::stoi(cells[1]);
+    EXPECT_EQ(RealToBytes(TextToReal(cells[1])), RealToBytes(t)) << "t";
+    const int slot = std::stoi(cells[2]);
     const Real want[] = {core.PosX[slot], core.PosY[slot], core.PosZ[slot],
                          core.VelV[slot], core.VelU[slot], core.VelW[slot]};
     for (int k = 0; k < 6; ++k) {
-      const Real got = TextToReal(cells[2 + k]);
+      const Real got = TextToReal(cells[3 + k]);
       EXPECT_EQ(RealToBytes(got), RealToBytes(want[k])) << rows[r] << " cell " << k;
     }
   }
@@ -874,7 +877,7 @@ TEST_F(BatchRun, AnOutputLockedByAnotherWriterFailsWithCodeOne) {
   }
   ::close(holder);
   EXPECT_EQ(Run({"-n", "1", "--csv", shared, Path("in.zel")}).code, 0);
-  EXPECT_EQ(TableLines(ReadBytes(Path("other.out"))).at(0).rfind("step,slot,", 0), 0u);
+  EXPECT_EQ(TableLines(ReadBytes(Path("other.out"))).at(0).rfind("step,t,slot,", 0), 0u);
 }
 
 // Names are the command line's bytes, whether or not they are UTF-8.
