@@ -57,6 +57,7 @@ if [ "$run_only" -eq 0 ] && [ "$python_only" -eq 0 ]; then
     libhwy-dev                                   # the double path's benchmark of a second vector math library
     clang libclang-rt-dev                        # fuzzers
     locales                                      # tests in other locales
+    mount                                        # tests in a private tmpfs (a minimal Debian lacks mount)
     xvfb xauth xdotool imagemagick x11-utils     # the window in a real X server
     weston qt6-wayland                           # the window on Wayland (headless weston)
     fonts-urw-base35                             # fonts that map Arial elsewhere: the window must not care

@@ -73,8 +73,8 @@ for p in qt6-base-dev libgtest-dev xvfb appstream; do
   grep -q -w -- "$p" "$tmp/log" || fail "setup.sh --dry-run would not install $p"
 done
 has "would build every target" || fail "setup.sh --dry-run does not say it builds every target"
-# cpack's .deb test needs file, the video tests ffmpeg: a minimal Debian has neither.
-for p in file ffmpeg jupyter-nbconvert; do would_install "$p" || fail "setup.sh --dry-run would not install $p"; done
+# cpack's .deb test needs file, the tmpfs tests mount, the video tests ffmpeg: a minimal Debian has none.
+for p in file mount ffmpeg jupyter-nbconvert; do would_install "$p" || fail "setup.sh --dry-run would not install $p"; done
 echo "ok: run.sh would install only what running needs; setup.sh, for the tests, the test tools too"
 
 run ALL 0 no setup.sh --python --dry-run || fail "setup.sh --python --dry-run failed"
