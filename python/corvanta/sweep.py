@@ -256,7 +256,7 @@ def fingerprint(tasks: list[_sweep.Task]) -> str:
     for t in tasks:
         dt = "own" if t.dt is None else np.longdouble(t.dt).tobytes()[:10].hex()
         h.update(json.dumps([t.run, t.world, hashlib.sha256(t.data).hexdigest(), t.formula, dt,
-                             t.steps, t.out_dir]).encode())
+                             t.steps, t.out_dir, t.integrator, t.precision]).encode())
     return h.hexdigest()
 
 

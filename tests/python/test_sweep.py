@@ -144,8 +144,13 @@ def test_ctrl_c_keeps_the_rows_done(tmp_path):
         f'dts = [{", ".join(f"{k}e-5" for k in range(1, 51))}]\nsteps = 20000\n')
     args, env = command(tmp_path / "long.toml", "--out", tmp_path / "out.csv", "-q", "--workers", "2")
     child = subprocess.Popen(args, env=env, stderr=subprocess.PIPE, text=True)
+    journal = tmp_path / "out.csv.journal"
     try:
-        time.sleep(3)
+        # Ctrl+C once a row is done (the journal's header line and a row), however busy the machine.
+        deadline = time.monotonic() + DEADLINE
+        while time.monotonic() < deadline and child.poll() is None and \
+                (not journal.exists() or len(journal.read_text().splitlines()) < 2):
+            time.sleep(0.05)
         child.send_signal(signal.SIGINT)
         _, err = child.communicate(timeout=DEADLINE)
     finally:
@@ -229,3 +234,19 @@ def test_command_takes_integrators_and_refuses_steps_out_of_range(tmp_path):
     args, env = command(tmp_path / "big.toml", "--out", tmp_path / "big.csv", "-q")
     done = subprocess.run(args, env=env, capture_output=True, text=True, timeout=DEADLINE)
     assert done.returncode == 2 and "steps: expected a whole number, 0 to" in done.stderr, done.stderr
+
+
+def test_a_journal_of_another_integrator_is_not_resumed():
+    # The same worlds and steps under another integrator (or precision) are
+    # another sweep: --resume must not take the rows of the first.
+    import importlib
+
+    function = corvanta.sweep  # importing the command's module puts it in the function's place
+    try:
+        command_module = importlib.import_module("corvanta.sweep")
+    finally:
+        corvanta.sweep = function
+    world = [str(EXAMPLES / "bound-pair.zel")]
+    prints = {command_module.fingerprint(corvanta._sweep.make_tasks(world, ["P"], None, 20, None, [k], [p]))
+              for k, p in (("euler", "extended"), ("leapfrog", "extended"), ("euler", "double"))}
+    assert len(prints) == 3
