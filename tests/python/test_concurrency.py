@@ -54,29 +54,31 @@ def test_two_python_threads_step_at_once():
     assert [w.to_bytes() for w in together] == [w.to_bytes() for w in serial]
 
 
-def test_steps_of_two_threads_end_together():
-    # Whatever the machine's load: with the GIL held, the second call's
-    # steps would begin only when the first call returned, and it would end
-    # a whole call's time later; released, the two calls run side by side
-    # and end close together.
-    worlds = [crowd(48, seed=1), crowd(48, seed=2)]
-    alone = min(serial_time([w.copy()], 300) for w in worlds)
-    ends = {}
-    ready = threading.Barrier(2, timeout=DEADLINE)
+def test_a_step_leaves_python_running_in_other_threads():
+    # Whatever the machine's load: while one thread's call steps in C++, this
+    # thread goes on running Python only if the call released the GIL; held,
+    # this thread would stand still for the whole call. (The ends of two
+    # threads' calls do not tell: the GIL passes to the waiting call as soon
+    # as the first returns, and the first records its end only after the
+    # second.)
+    world = crowd(48, seed=1)
+    took = {}
 
-    def work(i):
-        ready.wait()
-        worlds[i].step(300, "SE", threads=1)
-        ends[i] = time.perf_counter()
+    def work():
+        began = time.perf_counter()
+        world.step(600, "SE", threads=1)
+        took["call"] = time.perf_counter() - began
 
-    threads = [threading.Thread(target=work, args=(i,)) for i in range(2)]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join(DEADLINE)
-        assert not t.is_alive(), f"a step still running after {DEADLINE} s"
-    gap = abs(ends[0] - ends[1])
-    assert gap < 0.5 * alone, f"the calls ended {gap:.3f} s apart; one alone takes {alone:.3f} s"
+    thread = threading.Thread(target=work)
+    last = time.perf_counter()
+    longest = 0.0
+    thread.start()
+    while thread.is_alive():
+        now = time.perf_counter()
+        longest, last = max(longest, now - last), now
+    thread.join(DEADLINE)
+    assert longest < 0.5 * took["call"], \
+        f"this thread stood still {longest:.3f} s of the other's {took['call']:.3f} s call"
 
 
 def test_two_threads_take_less_wall_time():
@@ -84,7 +86,7 @@ def test_two_threads_take_less_wall_time():
     load = os.getloadavg()[0]  # of the whole machine
     if load > cpus - 2:
         pytest.skip(f"the machine is saturated (load {load:.0f} on {cpus} CPUs): wall times "
-                    "say nothing; test_steps_of_two_threads_end_together shows the GIL released")
+                    "say nothing; test_a_step_leaves_python_running_in_other_threads shows the GIL released")
     start = [crowd(48, seed=1), crowd(48, seed=2)]
     steps = 150
     # Each try times both ways back to back, under the same load; one clear
