@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/annihilation.h"
 #include "core/arithmetic_check.h"
 #include "core/double_path/double_law.h"
 #include "core/live_pondons.h"
@@ -88,33 +89,7 @@ void DoubleStep(DoubleWorld& d, Formula f) {
 }
 
 void AnnihilateDouble(DoubleWorld& d) {
-  const int n = HeldToSlots(d.PondonCount);
-  const double limit = d.AnnDistance;
-  SlotArray<FlagByte> present = d.Present;
-  auto close = [&](const SlotArray<double>& pos, int i, int j) {
-    ClearArithmeticFlags();
-    const double diff = pos[i] - pos[j];
-    KeepComputed(diff);
-    if (const char* failure = RaisedArithmeticFailure()) throw ArithmeticError(failure, i, j);
-    if (const char* failure = NonFiniteFailure(diff)) throw ArithmeticError(failure, i, j);
-    return std::fabs(diff) < limit;
-  };
-  for (int j = 1; j <= n; ++j) {
-    for (int i = 1; i <= n; ++i) {
-      if (i == j) continue;
-      if (present[i] == 0) continue;
-      if (present[j] == 0) continue;
-      if ((i % 2) == (j % 2)) continue;  // one odd, one even
-      if (!(d.A[i] == d.A[j])) continue;
-      if (!(d.B[i] == d.B[j])) continue;
-      if (!close(d.X, i, j)) continue;
-      if (!close(d.Y, i, j)) continue;
-      if (!close(d.Z, i, j)) continue;
-      present[i] = 0;
-      present[j] = 0;
-    }
-  }
-  d.Present = present;
+  d.Present = AnnihilatedPresent(d.Present, HeldToSlots(d.PondonCount), d.AnnDistance, d.A, d.B, d.X, d.Y, d.Z);
 }
 
 void AdvanceStepDouble(WorldState& w, Formula f) {
