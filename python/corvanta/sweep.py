@@ -459,6 +459,12 @@ class _Stop:
         if self.signum is None:
             self.signum = signum
         self.flag.set()
+        # Later ones are ignored by the system itself: a Python handler would
+        # be set back to the default as the interpreter ends, and a Ctrl+C
+        # pressed again then would kill the process after its table is
+        # written, with no exit code of its own.
+        for other in STOP_SIGNALS:
+            signal.signal(other, signal.SIG_IGN)
 
     def install(self) -> None:
         for signum in STOP_SIGNALS:
