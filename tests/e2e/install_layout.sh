@@ -18,7 +18,7 @@ for tool in desktop-file-validate appstreamcli update-mime-database update-deskt
 done
 base=${CORVANTA_TEST_TMP:-${TMPDIR:-/tmp}}
 mkdir -p "$base"
-prefix=$(mktemp -d "$base/install.XXXXXX")
+prefix=$(mktemp -d "$base/install.XXXXXX") && [ -d "$prefix" ] || { echo "FAIL: cannot make a folder under $base"; exit 1; }
 trap 'rm -rf "$prefix" "$prefix.log"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 

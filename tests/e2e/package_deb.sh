@@ -15,7 +15,7 @@ for tool in cpack dpkg-deb dpkg-shlibdeps; do
 done
 base=${CORVANTA_TEST_TMP:-${TMPDIR:-/tmp}}
 mkdir -p "$base"
-tmp=$(mktemp -d "$base/package.XXXXXX")
+tmp=$(mktemp -d "$base/package.XXXXXX") && [ -d "$tmp" ] || { echo "FAIL: cannot make a folder under $base"; exit 1; }
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 

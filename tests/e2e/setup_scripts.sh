@@ -14,7 +14,10 @@ set -uo pipefail
 source_dir=${1:?usage: setup_scripts.sh SOURCE_DIR}
 base=${CORVANTA_TEST_TMP:-${TMPDIR:-/tmp}}
 mkdir -p "$base"
-tmp=$(mktemp -d "$base/setup.XXXXXX")
+# The made-up machine's tools are written under $tmp: without it they would
+# land in /bin (an empty $tmp makes $tmp/bin that), so stop if it is not made.
+tmp=$(mktemp -d "$base/setup.XXXXXX") && [ -n "$tmp" ] && [ -d "$tmp" ] ||
+  { echo "FAIL: cannot make a folder under $base"; exit 1; }
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; [ -f "$tmp/log" ] && sed 's/^/  log: /' "$tmp/log"; exit 1; }
 

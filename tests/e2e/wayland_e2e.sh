@@ -30,7 +30,7 @@ for f in "$app_tests" "$prog"; do [ -x "$f" ] || { echo "FAIL: $f is not an exec
 
 base=${CORVANTA_TEST_TMP:-${TMPDIR:-/tmp}}
 mkdir -p "$base"
-tmp=$(mktemp -d "$base/wayland.XXXXXX")
+tmp=$(mktemp -d "$base/wayland.XXXXXX") && [ -d "$tmp" ] || { echo "FAIL: cannot make a folder under $base"; exit 1; }
 weston_pid=
 app_pid=
 cleanup() {
