@@ -355,6 +355,15 @@ def iter_rows(tasks: list[Task], client=None, workers: Optional[int] = None,
     return _dask_rows(tasks, client, stop, wait_workers)
 
 
+class FinalWorld(World):
+    """A run's final world in a sweep's table: a World in every way, under
+    the run's formula and integrator, that prints short (``<World 12
+    live>``) so the table prints readably."""
+
+    def __repr__(self) -> str:
+        return f"<World {int(self.live.sum())} live>"
+
+
 def table(rows: Iterable[dict]):
     """The rows as a pandas DataFrame in run order with COLUMNS."""
     import pandas as pd
@@ -369,7 +378,9 @@ def table(rows: Iterable[dict]):
     def value(row: dict, column: str):
         # The final world as a World, not 3912 bytes: the table prints readably.
         if column == "final" and isinstance(row[column], bytes):
-            return World.from_bytes(row[column])
+            final = FinalWorld.from_bytes(row[column])
+            final.formula, final.integrator = row["formula"], row["integrator"]
+            return final
         return row[column]
 
     return pd.DataFrame({c: pd.Series([value(r, c) for r in rows], dtype=dtype(c)) for c in COLUMNS},
@@ -404,8 +415,8 @@ def sweep(worlds: Union[World, PathLike, Sequence[Union[World, PathLike]], Mappi
     (the runner's message, None when all steps ran), error_step,
     error_pondons ("3 7"), live, spread, smallest_distance, velocity_squares
     (the Plot page's quantities at the end, np.longdouble), final (the final
-    World, which prints as ``<corvanta.World 12 live, ...>``, or with out_dir
-    the path it was saved to). A run that
+    World, under the run's formula and integrator, which prints as
+    ``<World 12 live>``, or with out_dir the path it was saved to). A run that
     fails is a row with its error; the sweep goes on. Ctrl+C (or a
     KeyboardInterrupt) ends the running runs between two steps, here and on a
     cluster, and never starts the others.

@@ -10,9 +10,13 @@ Runs the sweep a small TOML file describes and writes its table as CSV:
     steps = 1000                                    # default 1000
 
 Time steps are read from their text as the runner reads --dt (80 bits, not
-through a double). With --worlds DIR every final world is saved as
-DIR/run-NNNNNN.zel and the table's final column gives its path; without it
-the column holds its bytes in hex, and --no-final leaves it empty.
+through a double). Every final world is saved as a .zel file, and the
+table's final column gives its path: in a folder beside the table, named as
+it is without ".csv" and with "-worlds" (results.csv: results-worlds/
+run-000000.zel, ...), or in --worlds DIR. --no-final keeps none and leaves
+the column empty, as it is for a table that goes to a device, a pipe or a
+socket without --worlds (there is no place beside it). The worlds are
+written here, as their rows come in, also from a cluster's workers.
 
 The table goes through the core's safe write, as the runner's outputs do: a
 regular file is replaced whole by rename (or written in place where a rename
@@ -36,6 +40,7 @@ from __future__ import annotations
 
 import argparse
 import csv
+import dataclasses
 import fcntl
 import glob
 import hashlib
@@ -54,7 +59,7 @@ from typing import Any, Iterable, Optional
 import numpy as np
 
 from . import _core, _sweep
-from .world import FORMULAS, INTEGRATORS, MOST_STEPS, PRECISIONS
+from .world import FORMULAS, INTEGRATORS, MOST_STEPS, PRECISIONS, World
 
 KEYS = ("worlds", "formulas", "integrators", "precisions", "dts", "steps")
 
@@ -154,10 +159,8 @@ def read_sweep_file(path: str) -> dict[str, Any]:
 def _cell(value) -> str:
     if value is None:
         return ""
-    if isinstance(value, np.floating):
-        return str(value)
     if isinstance(value, bytes):
-        return value.hex()
+        raise TypeError("a final world goes into the table as its path, not its bytes")
     return str(value)
 
 
@@ -225,7 +228,7 @@ def find_clash(sweep_file: str, worlds: list[str], out: str, journal: str,
         seen.setdefault(_place(path), f"{what} {path}")
     outputs = [(f"--out {out}", out), (f"the journal {journal}", journal)]
     if worlds_dir is not None:
-        outputs.append((f"the --worlds folder {worlds_dir}", worlds_dir))
+        outputs.append((f"the final worlds' folder {worlds_dir}", worlds_dir))
         outputs += [(f"the final world of run {run}, {os.path.join(worlds_dir, _sweep.run_world_name(run))},",
                      os.path.join(worlds_dir, _sweep.run_world_name(run))) for run in range(runs)]
     for what, path in outputs:
@@ -236,15 +239,30 @@ def find_clash(sweep_file: str, worlds: list[str], out: str, journal: str,
     return None
 
 
+def _is_file_place(out: str) -> bool:
+    """Whether the table goes to a regular file (or one yet to be made),
+    not to a device, a pipe or a socket."""
+    try:
+        return stat.S_ISREG(os.stat(out).st_mode)
+    except OSError:
+        return True
+
+
+def default_worlds_dir(out: str) -> Optional[str]:
+    """Where the final worlds go without --worlds: beside the table, its
+    name without ".csv" and with "-worlds"; None for a table that goes to a
+    device, a pipe or a socket, beside which there is no place."""
+    if not _is_file_place(out):
+        return None
+    stem = out[:-4] if out.lower().endswith(".csv") and os.path.basename(out)[:-4] else out
+    return stem + "-worlds"
+
+
 def journal_path(out: str) -> str:
     """Where the journal of the table `out` is kept: beside it, its name and
     ".journal"; for a device, a pipe or a socket, that name in the current
     folder (beside /dev/stdout there is no place for it)."""
-    try:
-        mode = os.stat(out).st_mode
-    except OSError:
-        mode = stat.S_IFREG
-    if stat.S_ISREG(mode):
+    if _is_file_place(out):
         return out + ".journal"
     return os.path.basename(out.rstrip("/")) + ".journal"
 
@@ -475,6 +493,17 @@ class _Stop:
         return STOP_SIGNALS[self.signum][1] if self.signum is not None else 0
 
 
+def save_final(row: dict, worlds_dir: Optional[str]) -> Optional[str]:
+    """Saves a row's final world (its bytes) into worlds_dir by the core's
+    safe write and gives the path the table names, or None with no folder.
+    Raises OSError naming the file."""
+    if worlds_dir is None:
+        return None
+    path = os.path.join(worlds_dir, _sweep.run_world_name(row["run"]))
+    World.from_bytes(row["final"]).save(path)
+    return path
+
+
 def _say(text: str) -> None:
     print(f"corvanta.sweep: {text}", file=sys.stderr, flush=True)
 
@@ -489,7 +518,7 @@ def main(argv: Optional[list[str]] = None) -> int:
                         help="run only the rows the journal of an unfinished sweep does not hold")
     parser.add_argument("--worlds", metavar="DIR",
                         help="save every final world into DIR (the table names them); "
-                             "without it the table holds their bytes in hex")
+                             "without it into the folder OUT without .csv, and -worlds")
     parser.add_argument("--no-final", action="store_true",
                         help="save no final world: the table's final column is left empty")
     parser.add_argument("--scheduler", metavar="ADDRESS",
@@ -521,16 +550,19 @@ def main(argv: Optional[list[str]] = None) -> int:
         runs = (len(plan["worlds"]) * len(plan["formulas"]) * len(plan["integrators"]) * len(plan["precisions"])
                 * len(plan["dts"] or [None]))
         journal = Journal(journal_path(args.out), "", runs)
-        clash = find_clash(args.sweep, plan["worlds"], args.out, journal.path, args.worlds, runs)
+        worlds_dir = None if args.no_final else args.worlds or default_worlds_dir(args.out)
+        clash = find_clash(args.sweep, plan["worlds"], args.out, journal.path, worlds_dir, runs)
         if clash:
             raise UsageError(clash)
         try:
             out = _core.SafeOutput(os.fsencode(args.out))
         except OSError as e:
             raise UsageError(f"cannot write the table: {e}") from None
+        # The workers send each final world back; it is saved here, where
+        # the table is, before its row goes into the journal.
         tasks = _sweep.make_tasks(plan["worlds"], plan["formulas"], plan["dts"], plan["steps"],
-                                  args.worlds, plan["integrators"], plan["precisions"])
-        journal.sweep = fingerprint(tasks)
+                                  None, plan["integrators"], plan["precisions"])
+        journal.sweep = fingerprint([dataclasses.replace(t, out_dir=worlds_dir) for t in tasks])
         held = journal.open(args.resume)
         if args.resume:
             _say(f"{len(held)} of {len(tasks)} rows from the journal {journal.path}; "
@@ -538,6 +570,13 @@ def main(argv: Optional[list[str]] = None) -> int:
         todo = [t for t in tasks if t.run not in held]
         if address is not None and todo and not stop.flag.is_set():
             client = connect(address, args.wait_workers, stop.flag)
+        if worlds_dir is not None:
+            try:
+                os.makedirs(worlds_dir, exist_ok=True)
+            except OSError as e:
+                raise UsageError(f"cannot keep the final worlds in {worlds_dir}: {e.strerror}") from None
+        elif not args.no_final:
+            _say(f"{args.out} is not a file: the final worlds are not kept (--worlds DIR keeps them)")
     except (UsageError, ValueError, OSError) as e:
         _say(str(e))
         if out is not None:
@@ -559,8 +598,7 @@ def main(argv: Optional[list[str]] = None) -> int:
     try:
         if not stop.flag.is_set():
             for row in _sweep.iter_rows(todo, client, args.workers, stop.flag, args.wait_workers):
-                if args.no_final:
-                    row["final"] = None
+                row["final"] = save_final(row, worlds_dir)
                 journal.add(cells(row))
                 if bar is not None:
                     bar.update(1)

@@ -3,6 +3,8 @@ with a private mount namespace and a tmpfs."""
 
 from __future__ import annotations
 
+import csv
+import io
 import json
 import os
 import shutil
@@ -48,6 +50,18 @@ def failing_world(path: Path) -> Path:
     return path
 
 
+def worlds_read(table: bytes, base: Path) -> list[list[str]]:
+    """A sweep table's rows with each final column (the path of a saved
+    world, relative to base) replaced by that file's bytes in hex, so that
+    tables whose worlds went into differently named folders compare."""
+    rows = list(csv.reader(io.StringIO(table.decode("utf-8"), newline="")))
+    final = rows[0].index("final")
+    for row in rows[1:]:
+        if row[final]:
+            row[final] = (base / row[final]).read_bytes().hex()
+    return rows
+
+
 def command(*args) -> list[str]:
     return [sys.executable, "-m", "corvanta.sweep", *map(str, args)]
 
@@ -61,13 +75,19 @@ def in_private_tmpfs(folder: Path, body: str, size: str = "16m") -> dict:
     """Runs the Python code `body` in a child process that has its own mount
     namespace with a tmpfs of `size` at `folder` (its working folder), so
     that device nodes and full disks stay in it. The body has `D` (the
-    folder), `sweep(*args)` (the command, run there) and sets `result`, a
+    folder), `sweep(*args)` (the command, run there), `worlds_read(table)`
+    (as below, from the working folder) and sets `result`, a
     JSON value given back. Skips where a private mount is not allowed."""
     prelude = textwrap.dedent(f"""\
         import json, os, stat, subprocess, sys
         D = {str(folder)!r}
         subprocess.run(["mount", "-t", "tmpfs", "-o", "size={size}", "corvanta-test", D], check=True)
         os.chdir(D)
+        sys.path.insert(0, {str(Path(__file__).parent)!r})
+        from pathlib import Path
+        import sweep_support
+        def worlds_read(table):
+            return sweep_support.worlds_read(table, Path("."))
         def sweep(*args, **kw):
             done = subprocess.run([sys.executable, "-m", "corvanta.sweep", *map(str, args), "-q"],
                                   capture_output=True, text=True, timeout={DEADLINE}, **kw)

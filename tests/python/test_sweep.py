@@ -18,6 +18,7 @@ import pytest
 import corvanta
 from corvanta import sweep as sweep_command  # noqa: F401 - the module runs below by -m
 from conftest import EXAMPLES, crowd
+from sweep_support import worlds_read
 
 DEADLINE = 120  # seconds for a cluster's whole test
 
@@ -191,7 +192,8 @@ def test_command_on_a_scheduler_and_workers_started_by_dask(tmp_path):
         assert done.returncode == 0, done.stderr
         args, env = command(tmp_path / "sweep.toml", "--out", tmp_path / "local.csv", "-q")
         assert subprocess.run(args, env=env, timeout=DEADLINE).returncode == 0
-        assert (tmp_path / "cluster.csv").read_bytes() == (tmp_path / "local.csv").read_bytes()
+        assert worlds_read((tmp_path / "cluster.csv").read_bytes(), tmp_path) == \
+            worlds_read((tmp_path / "local.csv").read_bytes(), tmp_path)
     finally:
         for child in (worker, scheduler):
             if child is not None:
@@ -214,7 +216,9 @@ def test_integrators_and_precisions_are_dimensions_named_in_each_row(tmp_path):
     for row in table.itertuples():
         alone = w.copy().step(200, "P", integrator=row.integrator, precision=row.precision)
         assert row.final.to_bytes() == alone.to_bytes()
-    assert "<corvanta.World 2 live" in repr(table["final"][0])
+    # The final world prints short, and goes on under its run's choices.
+    assert repr(table["final"][0]) == "<World 2 live>" and "<World 2 live>" in str(table)
+    assert (table["final"][3].formula, table["final"][3].integrator) == ("P", "leapfrog")
     with pytest.raises(ValueError, match="integrator 'rk4': expected one of euler, leapfrog, yoshida4, adaptive"):
         corvanta.sweep([w], integrators=["rk4"], progress=False)
     with pytest.raises(ValueError, match="steps must be a whole number, 0 to"):

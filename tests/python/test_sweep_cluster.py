@@ -18,7 +18,7 @@ from pathlib import Path
 
 import pytest
 
-from sweep_support import DEADLINE, command, copy_example, run_sweep, sweep_file
+from sweep_support import DEADLINE, command, copy_example, run_sweep, sweep_file, worlds_read
 
 
 @contextlib.contextmanager
@@ -174,8 +174,11 @@ def test_a_sweep_survives_a_worker_killed_in_its_middle(tmp_path):
                dts=[f"{k}e-5" for k in range(1, 9)], steps=1500)
     serial = run_sweep("sweep.toml", "--out", "serial.csv", "-q", "--workers", "1", cwd=tmp_path)
     assert serial.returncode == 0, serial.stderr
+    # The workers work in a folder of their own: the final worlds they send
+    # back are saved beside the table by the command itself.
+    (tmp_path / "workers").mkdir()
     with scheduler(tmp_path) as address:
-        workers = [start_worker(address, tmp_path) for _ in range(3)]
+        workers = [start_worker(address, tmp_path / "workers") for _ in range(3)]
         try:
             from dask.distributed import Client
 
@@ -206,8 +209,10 @@ def test_a_sweep_survives_a_worker_killed_in_its_middle(tmp_path):
     with open(tmp_path / "cluster.csv", newline="") as f:
         runs = [row["run"] for row in csv.DictReader(f)]
     assert runs == [str(k) for k in range(64)]
-    assert (tmp_path / "cluster.csv").read_bytes() == (tmp_path / "serial.csv").read_bytes()
-    assert not journal.exists()
+    assert worlds_read((tmp_path / "cluster.csv").read_bytes(), tmp_path) == \
+        worlds_read((tmp_path / "serial.csv").read_bytes(), tmp_path)
+    assert sorted(os.listdir(tmp_path / "cluster-worlds")) == [f"run-{k:06d}.zel" for k in range(64)]
+    assert not journal.exists() and not list((tmp_path / "workers").glob("**/*.zel"))
 
 
 def test_a_sweep_whose_every_worker_is_gone_stops_with_the_rows_done(tmp_path):

@@ -72,28 +72,36 @@ def test_table_is_written_the_safe_writes_way(tmp_path, kind):
         {textwrap.indent(textwrap.dedent(TARGETS[kind]).strip(), ' ' * 8).lstrip()}
         outcome = sweep("s.toml", "--out", out)
         result = {{"reference": reference, "outcome": outcome,
-                  "expected": open("reference.csv", "rb").read().hex(), "names": sorted(os.listdir("."))}}
+                  "expected": worlds_read(open("reference.csv", "rb").read()), "names": sorted(os.listdir("."))}}
         if {kind!r} == "new file":
-            result["got"] = open(out, "rb").read().hex()
+            result["got"] = worlds_read(open(out, "rb").read())
         elif {kind!r} == "symbolic link":
             result["link"] = os.path.islink("link.csv")
-            result["got"] = open("real.csv", "rb").read().hex()
+            result["got"] = worlds_read(open("real.csv", "rb").read())
         elif {kind!r} == "hard link":
             result["links"] = os.stat("a.csv").st_nlink
             result["same"] = os.stat("a.csv").st_ino == os.stat("b.csv").st_ino
-            result["got"] = open("b.csv", "rb").read().hex()
+            result["got"] = worlds_read(open("b.csv", "rb").read())
         elif {kind!r} == "FIFO":
             reader.join(30)
             result["fifo"] = stat.S_ISFIFO(os.lstat("pipe").st_mode)
-            result["got"] = got[0].hex() if got else ""
+            result["got"] = worlds_read(got[0]) if got else []
         else:
             st = os.lstat("null")
             result["device"] = stat.S_ISCHR(st.st_mode) and st.st_rdev == os.makedev(1, 3)
-            result["got"] = result["expected"]  # what a device keeps is not there to read
+            result["got"] = None  # what a device keeps is not there to read
         """)
     assert result["reference"]["code"] == 0, result["reference"]["err"]
     assert result["outcome"]["code"] == 0, result["outcome"]["err"]
-    assert result["got"] == result["expected"]
+    # A table in a file names its final worlds, saved beside it; beside a
+    # FIFO or a device there is no place for them, and the command says so.
+    file_like = kind not in ("FIFO", "character device")
+    assert ("the final worlds are not kept" in result["outcome"]["err"]) != file_like, result["outcome"]["err"]
+    if not file_like:
+        header, *rows = result["expected"]
+        result["expected"] = [header] + [row[:-1] + [""] for row in rows]
+    if result["got"] is not None:
+        assert result["got"] == result["expected"]
     # No temporary and no journal left beside it.
     assert not [n for n in result["names"] if n.startswith(".") or n.endswith(".journal")], result["names"]
     if kind == "symbolic link":
@@ -126,7 +134,7 @@ def _clash_folder(tmp_path: Path) -> Path:
     (["--out", "to-sweep.csv"], "would overwrite the sweep file"),  # a symbolic link
     (["--out", "t.csv"], "the journal t.csv.journal would overwrite the input world"),
     (["--out", "out/run-000002.zel", "--worlds", "out"], "the final world of run 2"),
-    (["--out", "out", "--worlds", "./out"], "the --worlds folder ./out would overwrite --out out"),
+    (["--out", "out", "--worlds", "./out"], "the final worlds' folder ./out would overwrite --out out"),
 ])
 def test_outputs_that_would_overwrite_an_input_or_each_other_are_refused(tmp_path, args, said):
     folder = _clash_folder(tmp_path)
@@ -157,6 +165,42 @@ def test_a_glob_input_the_runs_would_overwrite_is_refused(tmp_path, present, for
     assert f"the final world of run {refused[4:]}" in done.stderr and "would overwrite the input world" in done.stderr
     assert {n: (tmp_path / "fin" / n).read_bytes() for n in present} == before
     assert sorted(os.listdir(tmp_path / "fin")) == sorted(present)
+
+
+# ----------------------------------------------------------- the final worlds
+
+@pytest.mark.parametrize("out, folder", [
+    ("t.csv", "t-worlds"),
+    ("sub/T.CSV", "sub/T-worlds"),
+    ("table", "table-worlds"),
+    (".csv", ".csv-worlds"),
+])
+def test_final_worlds_are_saved_beside_the_table_and_named_in_it(tmp_path, out, folder):
+    copy_example(tmp_path, "bound-pair.zel")
+    (tmp_path / "sub").mkdir()
+    sweep_file(tmp_path, ["bound-pair.zel"], formulas=("E", "P"), steps=25)
+    done = run_sweep("sweep.toml", "--out", out, "-q", cwd=tmp_path)
+    assert done.returncode == 0, done.stderr
+    with open(tmp_path / out, newline="") as f:
+        finals = [row["final"] for row in csv.DictReader(f)]
+    assert finals == [f"{folder}/run-000000.zel", f"{folder}/run-000001.zel"]
+    for final, formula in zip(finals, ("E", "P")):
+        alone = subprocess.run([sys.executable, "-c", "import sys, corvanta; w = corvanta.World.load(sys.argv[1]); "
+                                "sys.stdout.write(w.step(25, sys.argv[2]).to_bytes().hex())",
+                                str(tmp_path / "bound-pair.zel"), formula], capture_output=True, text=True,
+                               check=True, timeout=DEADLINE)
+        assert (tmp_path / final).read_bytes().hex() == alone.stdout
+
+
+def test_a_worlds_folder_that_cannot_be_made_ends_the_command_before_the_runs(tmp_path):
+    copy_example(tmp_path, "ring.zel")
+    (tmp_path / "t-worlds").write_text("a file in the folder's place")
+    sweep_file(tmp_path, ["ring.zel"], steps=FOREVER)
+    done = run_sweep("sweep.toml", "--out", "t.csv", "-q", cwd=tmp_path)
+    assert done.returncode == 2, done.stderr
+    assert "cannot keep the final worlds in t-worlds" in done.stderr and "Traceback" not in done.stderr
+    assert sorted(os.listdir(tmp_path)) == ["ring.zel", "sweep.toml", "t-worlds"]
+    assert (tmp_path / "t-worlds").read_text() == "a file in the folder's place"
 
 
 # ----------------------------------------------------------- the target checked first
@@ -298,8 +342,9 @@ def test_a_journal_of_another_sweep_is_not_resumed(tmp_path):
 
 
 FULL = {
-    # A tmpfs too small for the table beside the journal.
-    "full file system": ("96k", "out.csv", "out.csv.journal", "Disk full"),
+    # A tmpfs too small for the table beside the journal (three pages: the
+    # world, the sweep file and the journal); no final worlds are saved.
+    "full file system": ("12k", "out.csv", "out.csv.journal", "Disk full"),
     # A device that is always full: written directly; its journal in the current folder.
     "full device": ("16m", "full", "full.journal", "Disk full"),
 }
@@ -317,15 +362,15 @@ def test_a_table_that_cannot_be_written_at_the_end_keeps_the_journal(tmp_path, c
                                   'dts = ["1e-4", "2e-4"]\\nsteps = 10\\n')
         if {out!r} == "full":
             os.mknod("full", 0o666 | stat.S_IFCHR, os.makedev(1, 7))
-        failed = sweep("s.toml", "--out", {out!r})
+        failed = sweep("s.toml", "--out", {out!r}, "--no-final")
         journal = open({journal!r}).read().splitlines() if os.path.exists({journal!r}) else []
         leftovers = [n for n in os.listdir(".") if n.startswith(".")]
         subprocess.run(["mount", "-o", "remount,size=16m", D], check=True)
         out = {out!r} if {out!r} != "full" else "written.csv"
         if {out!r} == "full":
             os.rename({journal!r}, "written.csv.journal")
-        resumed = sweep("s.toml", "--out", out, "--resume")
-        whole = sweep("s.toml", "--out", "whole.csv")
+        resumed = sweep("s.toml", "--out", out, "--resume", "--no-final")
+        whole = sweep("s.toml", "--out", "whole.csv", "--no-final")
         result = {{"failed": failed, "journal": len(journal), "leftovers": leftovers, "resumed": resumed,
                   "whole": whole, "same": open(out, "rb").read() == open("whole.csv", "rb").read(),
                   "names": sorted(os.listdir("."))}}
@@ -338,6 +383,43 @@ def test_a_table_that_cannot_be_written_at_the_end_keeps_the_journal(tmp_path, c
     assert "8 of 8 rows from the journal" in result["resumed"]["err"] and "0 to run" in result["resumed"]["err"]
     assert result["same"]
     assert not [n for n in result["names"] if n.endswith(".journal")]
+
+
+def test_final_worlds_that_fill_the_disk_stop_the_sweep_and_resume_saves_the_rest(tmp_path):
+    """Each final world is saved before its row goes into the journal: a
+    world that cannot be saved stops the sweep, the rows whose worlds were
+    saved are kept, and --resume (with room again) gives the whole table."""
+    folder = tmp_path / "private"
+    folder.mkdir()
+    result = in_private_tmpfs(folder, f"""
+        import csv, shutil
+        def table_rows(name):
+            return list(csv.reader(open(name, newline="")))[1:]
+        shutil.copyfile({str(Path(__file__).parents[2] / 'examples' / 'ring.zel')!r}, "ring.zel")
+        open("s.toml", "w").write('worlds = ["ring.zel"]\\nformulas = ["E", "SE", "P", "SP"]\\n'
+                                  'dts = ["1e-4", "2e-4"]\\nsteps = 10\\n')
+        failed = sweep("s.toml", "--out", "out.csv")
+        held = [json.loads(line)[0] for line in open("out.csv.journal").read().splitlines()[1:]]
+        saved = sorted(os.listdir("out-worlds"))
+        subprocess.run(["mount", "-o", "remount,size=16m", D], check=True)
+        resumed = sweep("s.toml", "--out", "out.csv", "--resume")
+        whole = sweep("s.toml", "--out", "whole.csv")
+        result = {{"failed": failed, "held": held, "saved": saved, "resumed": resumed, "whole": whole,
+                  "got": worlds_read(open("out.csv", "rb").read()),
+                  "expected": worlds_read(open("whole.csv", "rb").read()),
+                  "paths": [row[-1] for row in table_rows("out.csv")],
+                  "names": sorted(os.listdir("."))}}
+        """, size="24k")
+    assert result["failed"]["code"] == 1, result["failed"]["err"]
+    err = result["failed"]["err"]
+    assert "the sweep stopped: Disk full: out-worlds/run-" in err and "--resume" in err, err
+    # Every row held names a world that was saved whole.
+    assert 0 < len(result["held"]) < 8
+    assert {f"run-{int(run):06d}.zel" for run in result["held"]} <= set(result["saved"])
+    assert result["resumed"]["code"] == 0, result["resumed"]["err"]
+    assert result["got"] == result["expected"]
+    assert result["paths"] == [f"out-worlds/run-{run:06d}.zel" for run in range(8)]
+    assert not [n for n in result["names"] if n.endswith(".journal") or n.startswith(".")]
 
 
 def test_a_second_sweep_onto_the_same_table_is_refused_while_the_first_runs(tmp_path):
