@@ -192,6 +192,24 @@ void TMainForm::CreateActions() {
     connect(item, &QAction::triggered, this, [this, kind] { Guarded([&] { SelectIntegrator(kind); }); });
   }
   a.Tolerance1 = Action("Tolerance1", "", Keys(), &TMainForm::ToleranceClick);
+  // Double is for exploring quickly, never the default: where it is in
+  // force the status bar says so.
+  a.Precisions = new QActionGroup(this);
+  const bool hasDouble = corvanta::MachineHasDoubleTarget();
+  for (const auto precision : {corvanta::StepPrecision::Extended, corvanta::StepPrecision::Double}) {
+    const bool extended = precision == corvanta::StepPrecision::Extended;
+    auto* item = new QAction(extended           ? QStringLiteral("80 Bits (Extended)")
+                             : hasDouble        ? QStringLiteral("Double (Fast, for Exploring)")
+                                                : QStringLiteral("Double (Needs AVX2 and FMA)"),
+                             a.Precisions);
+    item->setObjectName(extended ? QStringLiteral("PrecisionExtended") : QStringLiteral("PrecisionDouble"));
+    item->setCheckable(true);
+    item->setChecked(extended);
+    item->setEnabled(extended || hasDouble);
+    item->setStatusTip(extended ? QStringLiteral("Every step in the program's 80-bit arithmetic")
+                                : QStringLiteral("Steps in double: %1").arg(QLatin1String(corvanta::DoubleTargetName())));
+    connect(item, &QAction::triggered, this, [this, precision] { Guarded([&] { SelectPrecision(precision); }); });
+  }
   a.ReverseVelocities1 = Action("ReverseVelocities1", "Reverse Velocities", Keys(), &TMainForm::ReverseVelocitiesClick);
   // Manager
   a.Left1 = Action("Left1", "Left", Keys(Qt::CTRL | Qt::Key_Left), &TMainForm::Left1Click);
@@ -248,6 +266,8 @@ void TMainForm::CreateMenus() {
   integrator->addSeparator();
   integrator->addAction(a.Tolerance1);
   ShowTolerance();
+  QMenu* precision = menu(run->addMenu(QStringLiteral("Precision")), "Precision1");
+  precision->addActions(a.Precisions->actions());
   run->addAction(a.ReverseVelocities1);
 
   // Never shown: its items act through their shortcuts, held by the window.
@@ -310,18 +330,15 @@ void TMainForm::ConnectCommands() {
   // A record replays from its start with nothing kept: so does the run.
   runHooks.Started = [this] {
     watch_->NoteBeforeChange();
-    const corvanta::Stepper& s = run_->CurrentStepper();
-    watch_->NoteRunStart(CurrentFormula(), s.Kind(), s.Tolerance());
+    watch_->NoteRunStart(CurrentFormula(), run_->CurrentStepper().Choice());
     run_->ForgetKept();
   };
   runHooks.SingleStep = [this] {
     watch_->NoteBeforeChange();
-    const corvanta::Stepper& s = run_->CurrentStepper();
-    if (watch_->NoteSingleStep(CurrentFormula(), s.Kind(), s.Tolerance())) run_->ForgetKept();
+    if (watch_->NoteSingleStep(CurrentFormula(), run_->CurrentStepper().Choice())) run_->ForgetKept();
   };
   runHooks.BeforeStep = [this](corvanta::Formula f) {
-    const corvanta::Stepper& s = run_->CurrentStepper();
-    watch_->NoteBeforeStep(f, s.Kind(), s.Tolerance());
+    watch_->NoteBeforeStep(f, run_->CurrentStepper().Choice());
   };
   runHooks.Stepped = [this](corvanta::Formula f) {
     watch_->NoteStep(f);
@@ -790,6 +807,14 @@ void TMainForm::SelectIntegrator(corvanta::Integrator kind) {
     plot_->ShowAgainst(corvanta::PlotHorizontal::Time);
     if (plotWindow_ != nullptr) plotWindow_->Plot()->ShowAgainst(corvanta::PlotHorizontal::Time);
   }
+}
+
+void TMainForm::SelectPrecision(corvanta::StepPrecision precision) {
+  for (QAction* item : actions_.Precisions->actions())
+    item->setChecked(item->objectName() == (precision == corvanta::StepPrecision::Double
+                                                ? QStringLiteral("PrecisionDouble")
+                                                : QStringLiteral("PrecisionExtended")));
+  run_->ChoosePrecision(precision);
 }
 
 void TMainForm::TakeIntegratorLine(const corvanta::CommentaryIntegratorLine& line) {

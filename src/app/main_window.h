@@ -25,6 +25,7 @@
 #include "core/commentary_integrator.h"
 #include "core/formula.h"
 #include "core/integrators/integrator.h"
+#include "core/integrators/stepper.h"
 #include "core/view.h"
 #include "core/view_commands.h"
 #include "core/world_state.h"
@@ -195,6 +196,7 @@ class TMainForm : public QMainWindow {
   // item checked; Tolerance asks for adaptive's (ConversionError for a text
   // that is no number above 0 and below 1).
   void SelectIntegrator(corvanta::Integrator kind);
+  void SelectPrecision(corvanta::StepPrecision precision);
   corvanta::Integrator CurrentIntegrator() const;
   corvanta::Real Tolerance() const { return tolerance_; }
   void ToleranceClick();
@@ -255,6 +257,7 @@ class TMainForm : public QMainWindow {
     QActionGroup* Speeds;
     // Run > Integrator's items each hold their Integrator; its Tolerance item
     QActionGroup* Integrators;
+    QActionGroup* Precisions;
     QAction *Tolerance1, *ReverseVelocities1;
     // The hidden menu Manager1: its items act through their shortcuts.
     QAction *Left1, *Right1, *Up1, *Down1;

@@ -196,6 +196,12 @@ void RunController::ChooseIntegrator(corvanta::Integrator kind, corvanta::Real t
   ShowStepStatus();
 }
 
+void RunController::ChoosePrecision(corvanta::StepPrecision precision) {
+  if (precision == stepper_.Precision()) return;
+  stepper_.ChoosePrecision(precision);
+  ShowStepStatus();
+}
+
 void RunController::ReverseVelocities(const corvanta::WorldState* runStart) {
   if (runStart != nullptr)
     return_.Reversed(*runStart, world_);
@@ -210,6 +216,8 @@ void RunController::ReverseVelocities(const corvanta::WorldState* runStart) {
 
 QString RunController::StepStatusText() const {
   QString text = QStringLiteral("Step %1    t = %2").arg(QString::number(world_.StepCount), TimeText(world_.SimulatedTime));
+  if (stepper_.Precision() == corvanta::StepPrecision::Double)
+    text += QStringLiteral("    double precision");
   using corvanta::Integrator;
   if (stepper_.Kind() != Integrator::Euler) {
     text += QStringLiteral("    %1").arg(QLatin1String(corvanta::IntegratorName(stepper_.Kind())));

@@ -116,6 +116,10 @@ class RunController {
   // steps from the next one on. Choosing the one in force keeps what the
   // stepper keeps; another starts it afresh (the rejected steps from 0).
   void ChooseIntegrator(corvanta::Integrator kind, corvanta::Real tolerance);
+  // Run > Precision: the program's 80 bits or double (the fast path for
+  // exploring) from the next step on; the status bar names double while it
+  // is in force.
+  void ChoosePrecision(corvanta::StepPrecision precision);
   const corvanta::Stepper& CurrentStepper() const { return stepper_; }
   // A run's record starts here: the next step computes afresh, as a replay
   // of the record does from its start.

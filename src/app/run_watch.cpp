@@ -6,19 +6,19 @@ void RunWatch::StartAfresh(bool running) {
   if (!running) record_.Clear();
 }
 
-void RunWatch::NoteRunStart(corvanta::Formula f, corvanta::Integrator kind, corvanta::Real tolerance) {
+void RunWatch::NoteRunStart(corvanta::Formula f, const corvanta::StepChoice& choice) {
   MeasurePendingSample();
   runStart_ = world_;
-  record_.Begin(world_, f, kind, tolerance);
+  record_.Begin(world_, f, choice);
   lastFormula_ = f;
   // The world at Go is the first sample, under the formula the run starts
   // with (the energy depends on it).
   if (samples_.Samples().empty()) samples_.Add(world_.StepCount, world_, f);
 }
 
-bool RunWatch::NoteSingleStep(corvanta::Formula f, corvanta::Integrator kind, corvanta::Real tolerance) {
+bool RunWatch::NoteSingleStep(corvanta::Formula f, const corvanta::StepChoice& choice) {
   if (record_.Active()) return false;
-  NoteRunStart(f, kind, tolerance);
+  NoteRunStart(f, choice);
   return true;
 }
 

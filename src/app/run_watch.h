@@ -25,12 +25,10 @@ class RunWatch {
   void StartAfresh(bool running);
   // Go was pressed, or Step with no record: the world as it is is what Back
   // to Start brings back and what the record starts from.
-  void NoteRunStart(corvanta::Formula f, corvanta::Integrator kind = corvanta::Integrator::Euler,
-                    corvanta::Real tolerance = corvanta::DefaultTolerance);
+  void NoteRunStart(corvanta::Formula f, const corvanta::StepChoice& choice = {});
   // Step (F10) while stopped: it starts a record only where none is kept;
   // true when it did.
-  bool NoteSingleStep(corvanta::Formula f, corvanta::Integrator kind = corvanta::Integrator::Euler,
-                      corvanta::Real tolerance = corvanta::DefaultTolerance);
+  bool NoteSingleStep(corvanta::Formula f, const corvanta::StepChoice& choice = {});
   // The state before a command that can be undone (a run, the editor, the
   // velocity reset, Open).
   void NoteBeforeChange() {
@@ -41,9 +39,8 @@ class RunWatch {
   // step's sample is measured when it is next needed: before the next step
   // (while that step's threads work), before a change, or when the samples
   // are read.
-  void NoteBeforeStep(corvanta::Formula f, corvanta::Integrator kind = corvanta::Integrator::Euler,
-                      corvanta::Real tolerance = corvanta::DefaultTolerance) {
-    record_.BeforeStep(world_, f, kind, tolerance);
+  void NoteBeforeStep(corvanta::Formula f, const corvanta::StepChoice& choice = {}) {
+    record_.BeforeStep(world_, f, choice);
     MeasurePendingSample();
   }
   void NoteStep(corvanta::Formula f);

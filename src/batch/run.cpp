@@ -88,9 +88,9 @@ class BatchRun {
   // there but cannot be read. A commentary line that names no integrator
   // is said and ignored.
   bool ChooseFormulaAndIntegrator();
-  // --precision double: refused under another integrator than euler, on a
-  // machine without the double path's target, or for a world double cannot
-  // hold (said, false); else the run says that it is a double run.
+  // --precision double: refused on a machine without the double path's
+  // target, or for a world double cannot hold (said, false); else the run
+  // says that it is a double run.
   bool StartDouble();
   // Whether the run goes on to step `step`: within -n, and short of --until.
   bool GoesOnTo(std::int64_t step) const;
@@ -219,7 +219,7 @@ bool BatchRun::OpenGrowingOutputs() {
         csv_ = std::make_unique<GrowingFile>(*o_.Csv, DeviceWait::AsCommandLineTools);
         // What the table is of, in # lines (as the window's Export Run writes them).
         csv_->Append(RunMetadataLines({o_.Input, PrintedFormulaName(law_), IntegratorName(kind_),
-                                       o_.Double ? "double" : "80-bit",
+                                       PrecisionName(o_.Double ? StepPrecision::Double : StepPrecision::Extended),
                                        RealToText(w_.TimeStep), o_.Every}));
         csv_->Append(TimedCsvHeader);
       }))

@@ -25,19 +25,21 @@ std::string RunCsvHeader() { return SampleCsvHeader; }
 RunMetadata RecordMetadata(const RunRecord& r, const std::string& source, std::int64_t every) {
   RunMetadata m;
   m.Source = source;
-  bool otherLaw = false, otherDt = false, otherKind = false;
+  const StepChoice& start = r.StartChoice();
+  bool otherLaw = false, otherDt = false, otherKind = false, otherPrecision = false;
   for (const RunRecord::Change& c : r.Changes()) {
     otherLaw = otherLaw || c.Law != r.StartLaw();
     otherDt = otherDt || !(c.World.TimeStep == r.Start().TimeStep);
-    otherKind = otherKind || c.Kind != r.StartKind() ||
-                (c.Kind == Integrator::Adaptive && !(c.Tolerance == r.StartTolerance()));
+    otherKind = otherKind || c.Choice.Kind != start.Kind ||
+                (c.Choice.Kind == Integrator::Adaptive && !(c.Choice.Tolerance == start.Tolerance));
+    otherPrecision = otherPrecision || c.Choice.Precision != start.Precision;
   }
   const char* const changed = " (changed during the run)";
   m.Formula = std::string(PrintedFormulaName(r.StartLaw())) + (otherLaw ? changed : "");
-  m.Integrator = IntegratorName(r.StartKind());
-  if (r.StartKind() == Integrator::Adaptive) m.Integrator += ", tolerance " + RealToText(r.StartTolerance(), '.');
+  m.Integrator = IntegratorName(start.Kind);
+  if (start.Kind == Integrator::Adaptive) m.Integrator += ", tolerance " + RealToText(start.Tolerance, '.');
   if (otherKind) m.Integrator += changed;
-  m.Precision = "80-bit";
+  m.Precision = std::string(PrecisionName(start.Precision)) + (otherPrecision ? changed : "");
   m.TimeStep = RealToText(r.Start().TimeStep, '.') + (otherDt ? changed : "");
   m.Every = every;
   return m;

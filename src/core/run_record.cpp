@@ -43,12 +43,11 @@ bool RunRecord::SameSlice(const Slice& a, const WorldState& w) {
   return true;
 }
 
-void RunRecord::Begin(const WorldState& w, Formula f, Integrator kind, Real tolerance) {
+void RunRecord::Begin(const WorldState& w, Formula f, const StepChoice& choice) {
   active_ = true;
   start_ = w;
   startLaw_ = law_ = f;
-  startKind_ = kind_ = kind;
-  startTolerance_ = tolerance_ = tolerance;
+  startChoice_ = choice_ = choice;
   Take(last_, w);
   steps_ = 0;
   changes_.clear();
@@ -61,22 +60,20 @@ void RunRecord::Clear() {
   changes_.shrink_to_fit();
 }
 
-void RunRecord::BeforeStep(const WorldState& w, Formula f, Integrator kind, Real tolerance) {
+void RunRecord::BeforeStep(const WorldState& w, Formula f, const StepChoice& choice) {
   if (!active_) return;
-  if (f == law_ && kind == kind_ && SameReal(tolerance, tolerance_) && SameSlice(last_, w)) return;
+  if (f == law_ && SameChoice(choice, choice_) && SameSlice(last_, w)) return;
   law_ = f;
-  kind_ = kind;
-  tolerance_ = tolerance;
+  choice_ = choice;
   Take(last_, w);
   if (!changes_.empty() && changes_.back().Step == steps_) {
     // Two changes before the same step: the later one holds.
     changes_.back().Law = f;
-    changes_.back().Kind = kind;
-    changes_.back().Tolerance = tolerance;
+    changes_.back().Choice = choice;
     changes_.back().World = w;
     return;
   }
-  changes_.push_back({steps_, f, kind, tolerance, w});
+  changes_.push_back({steps_, f, choice, w});
 }
 
 void RunRecord::AfterStep(const WorldState& w) {
@@ -89,15 +86,16 @@ std::int64_t ReplayRun(const RunRecord& r, WorldState& w,
                        const std::function<bool(std::int64_t, const WorldState&)>& visit) {
   RestoreSimulation(w, r.Start());
   Formula law = r.StartLaw();
-  Stepper stepper(r.StartKind(), r.StartTolerance());
+  Stepper stepper(r.StartChoice());
   if (!visit(0, w)) return 0;
   auto change = r.Changes().begin();
   for (std::int64_t k = 0; k < r.Steps(); ++k) {
     for (; change != r.Changes().end() && change->Step == k; ++change) {
       RestoreSimulation(w, change->World);
       law = change->Law;
-      if (change->Kind != stepper.Kind() || !SameReal(change->Tolerance, stepper.Tolerance()))
-        stepper.Choose(change->Kind, change->Tolerance);
+      const StepChoice& c = change->Choice;
+      if (c.Kind != stepper.Kind() || !SameReal(c.Tolerance, stepper.Tolerance())) stepper.Choose(c.Kind, c.Tolerance);
+      if (c.Precision != stepper.Precision()) stepper.ChoosePrecision(c.Precision);
     }
     RunOneStep(w, law, nullptr, stepper);
     if (!visit(k + 1, w)) return k + 1;

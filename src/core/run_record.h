@@ -1,7 +1,7 @@
 #pragma once
 // The record of a run: the world, the formula and the integrator (with
-// adaptive's tolerance) when it began, and every change made between two of
-// its steps (a new formula, integrator or dt, annihilation switched, an
+// adaptive's tolerance) and precision when it began, and every change made
+// between two of its steps (a new formula, integrator, precision or dt, annihilation switched, an
 // editor's OK, a velocity reset, a restore) with the step at which it took
 // effect. Replaying the record gives the run again, bit for
 // bit: the same worlds after the same steps.
@@ -9,7 +9,7 @@
 // Changes are found, not announced: before each step the record compares
 // the world with what the record's last step left (the slots, their
 // parameters, the next-step arrays, dt, annihilation, the step count) and
-// the formula and the integrator with the last ones; a difference is kept as the whole world as
+// the formula and the step choice with the last ones; a difference is kept as the whole world as
 // it then was. The comparison and the copy after each step cost about as
 // much as copying the slots once more.
 
@@ -21,6 +21,7 @@
 
 #include "core/formula.h"
 #include "core/integrators/integrator.h"
+#include "core/integrators/stepper.h"
 #include "core/world_state.h"
 
 namespace corvanta {
@@ -30,29 +31,25 @@ class RunRecord {
   struct Change {
     std::int64_t Step = 0;  // steps of the record done before it: it takes effect at step Step + 1
     Formula Law = Formula::E;
-    Integrator Kind = Integrator::Euler;
-    Real Tolerance = DefaultTolerance;
+    StepChoice Choice;      // the integrator, its tolerance, the precision
     WorldState World;       // the world from then on
   };
 
-  // A record from the world as it is and the formula and integrator in force.
-  void Begin(const WorldState& w, Formula f, Integrator kind = Integrator::Euler,
-             Real tolerance = DefaultTolerance);
+  // A record from the world as it is and the formula and step choice in force.
+  void Begin(const WorldState& w, Formula f, const StepChoice& choice = {});
   void Clear();
   bool Active() const { return active_; }
 
-  // Before a step under f and the integrator: what changed since the last
+  // Before a step under f and the step choice: what changed since the last
   // step is kept.
-  void BeforeStep(const WorldState& w, Formula f, Integrator kind = Integrator::Euler,
-                  Real tolerance = DefaultTolerance);
+  void BeforeStep(const WorldState& w, Formula f, const StepChoice& choice = {});
   // After a step that completed (a failed step is not one).
   void AfterStep(const WorldState& w);
 
   std::int64_t Steps() const { return steps_; }
   const WorldState& Start() const { return start_; }
   Formula StartLaw() const { return startLaw_; }
-  Integrator StartKind() const { return startKind_; }
-  Real StartTolerance() const { return startTolerance_; }
+  const StepChoice& StartChoice() const { return startChoice_; }
   const std::vector<Change>& Changes() const { return changes_; }
 
  private:
@@ -80,8 +77,7 @@ class RunRecord {
   WorldState start_;
   Formula startLaw_ = Formula::E;
   Formula law_ = Formula::E;  // in force at the last step
-  Integrator startKind_ = Integrator::Euler, kind_ = Integrator::Euler;
-  Real startTolerance_ = DefaultTolerance, tolerance_ = DefaultTolerance;
+  StepChoice startChoice_, choice_;  // at the start, and in force at the last step
   Slice last_;                // what the last step left
   std::int64_t steps_ = 0;
   std::vector<Change> changes_;
@@ -91,7 +87,7 @@ class RunRecord {
 // view stays w's), then for each of the record's steps the changes made
 // before it, the step of the integrator in force on this thread (one
 // Stepper for the whole replay, chosen afresh where the record's integrator
-// changes, as the run's was) and the count. visit(k, w) is called
+// or precision changes, as the run's was) and the count. visit(k, w) is called
 // with k = 0 for the start and after each step k; when it returns false the
 // replay stops. Returns the steps done. Throws what a step throws.
 std::int64_t ReplayRun(const RunRecord& r, WorldState& w,

@@ -23,6 +23,7 @@
 #include "app/window_numbers.h"
 #include "core/integrators/stepper.h"
 #include "core/return_check.h"
+#include "core/run_csv.h"
 #include "core/run_record.h"
 #include "core/run_step.h"
 #include "run_fixture.h"
@@ -115,15 +116,75 @@ TEST_F(IntegratorRunTest, TheRecordReplaysUnderTheRunsIntegrators) {
   });
   ASSERT_EQ(world_->StepCount, 14);
   const corvanta::RunRecord& record = form_->runWatch().Record();
-  EXPECT_EQ(record.StartKind(), Integrator::Leapfrog);
+  EXPECT_EQ(record.StartChoice().Kind, Integrator::Leapfrog);
   ASSERT_EQ(record.Changes().size(), 2u);
-  EXPECT_EQ(record.Changes()[1].Kind, Integrator::Adaptive);
-  EXPECT_TRUE(corvanta::test::SameBits(record.Changes()[1].Tolerance, 1e-9L));
+  EXPECT_EQ(record.Changes()[1].Choice.Kind, Integrator::Adaptive);
+  EXPECT_TRUE(corvanta::test::SameBits(record.Changes()[1].Choice.Tolerance, 1e-9L));
   WorldState replayed;
   corvanta::ReplayRun(record, replayed, [](std::int64_t, const WorldState&) { return true; });
   EXPECT_EQ(corvanta::test::FirstDifference(replayed, *world_), "");
   EXPECT_TRUE(corvanta::test::SameBits(replayed.SimulatedTime, world_->SimulatedTime));
 
+}
+
+// Run > Precision > Double steps Go and Step as the core's double path does,
+// bit for bit, under any integrator; the status bar names it while it is in
+// force, the record replays it and the run's metadata names it; 80 Bits
+// brings the program's own steps back.
+TEST_F(IntegratorRunTest, DoublePrecisionIsTheCoresDoubleStepAndIsNamedWhileInForce) {
+  QAction* inDouble = Control<QAction>("PrecisionDouble");
+  QAction* extended = Control<QAction>("PrecisionExtended");
+  EXPECT_TRUE(extended->isChecked());
+  if (!corvanta::MachineHasDoubleTarget()) {
+    EXPECT_FALSE(inDouble->isEnabled());
+    GTEST_SKIP() << "this machine has not the double path's vector target";
+  }
+  OpenPair();
+  Pick(Integrator::Leapfrog);
+  inDouble->trigger();
+  EXPECT_TRUE(inDouble->isChecked() && !extended->isChecked());
+  EXPECT_NE(Status().indexOf(QStringLiteral("double precision")), -1) << Status().toStdString();
+  const WorldState atGo = *world_;
+  Run(StopAt(12));
+  ASSERT_EQ(world_->StepCount, 12);
+  Control<QAction>("Step1")->trigger();
+  corvanta::Stepper s(Integrator::Leapfrog, corvanta::DefaultTolerance, corvanta::StepPrecision::Double);
+  WorldState want = atGo;
+  for (int i = 0; i < 13; ++i) corvanta::RunOneStep(want, Formula::E, nullptr, s);
+  EXPECT_EQ(corvanta::test::FirstDifference(*world_, want), "");
+  // Not the 80-bit steps: the choice took effect.
+  EXPECT_NE(corvanta::test::FirstDifference(*world_, CoreSteps(atGo, Formula::E, Integrator::Leapfrog,
+                                                                corvanta::DefaultTolerance, 13)), "");
+  EXPECT_EQ(Status(), QStringLiteral("Step 13    t = %1    double precision    leapfrog").arg(RealText(world_->SimulatedTime)));
+
+  const corvanta::RunRecord& record = form_->runWatch().Record();
+  EXPECT_EQ(corvanta::RecordMetadata(record, "", 1).Precision, "double");
+  WorldState replayed;
+  corvanta::ReplayRun(record, replayed, [](std::int64_t, const WorldState&) { return true; });
+  EXPECT_EQ(corvanta::test::FirstDifference(replayed, *world_), "");
+
+  extended->trigger();
+  EXPECT_EQ(Status().indexOf(QStringLiteral("double")), -1) << Status().toStdString();
+  const WorldState before = *world_;
+  Control<QAction>("Step1")->trigger();
+  corvanta::Stepper back(Integrator::Leapfrog);
+  want = before;
+  corvanta::RunOneStep(want, Formula::E, nullptr, back);
+  EXPECT_EQ(corvanta::test::FirstDifference(*world_, want), "");
+  EXPECT_EQ(corvanta::RecordMetadata(record, "", 1).Precision, "double (changed during the run)");
+
+  // A world double cannot hold: the step is refused in a box naming the
+  // slot, and the world stays as it was.
+  inDouble->trigger();
+  int slot = 1;
+  while (world_->Present[slot] == 0) ++slot;
+  world_->PosX[slot] = 1e400L;
+  const WorldState held = *world_;
+  Control<QAction>("Step1")->trigger();
+  ASSERT_EQ(dialogs_.Errors.size(), 1);
+  EXPECT_NE(dialogs_.Errors[0].indexOf(QStringLiteral("slot %1: PosX = 1").arg(slot)), -1)
+      << dialogs_.Errors[0].toStdString();
+  EXPECT_EQ(corvanta::test::FirstDifference(*world_, held), "");
 }
 
 // A Go that continues a run after a stop begins a new record: adaptive starts

@@ -116,10 +116,10 @@ TEST(RecordMetadata, NamesTheRecordsIntegrator) {
     WorldState w = test::MakeWorld({{6, 0, 0, 0}, {9, 1, 0, 0}});
     RunRecord r;
     Stepper s(c.Start, c.Tolerance);
-    r.Begin(w, Formula::P, s.Kind(), s.Tolerance());
+    r.Begin(w, Formula::P, s.Choice());
     for (int k = 0; k < 4; ++k) {
       if (k == c.ChangeAt) s.Choose(c.Then, c.ThenTolerance);
-      r.BeforeStep(w, Formula::P, s.Kind(), s.Tolerance());
+      r.BeforeStep(w, Formula::P, s.Choice());
       RunOneStep(w, Formula::P, nullptr, s);
       r.AfterStep(w);
     }

@@ -153,42 +153,52 @@ TEST(RunRecord, WithoutChangesTheRecordIsTheStartAloneAndAReplayCanStop) {
   EXPECT_FALSE(record.Active());
 }
 
-// The integrator (and adaptive's tolerance) in force is part of the record:
-// a run on four threads whose integrator changes between steps, with and
-// without a change of the world, replays on this thread to the same bits.
+// The integrator (and adaptive's tolerance) and the precision in force are
+// part of the record: a run on four threads whose integrator or precision
+// changes between steps, with and without a change of the world, replays on
+// this thread to the same bits.
 TEST(RunRecord, ReplayStepsUnderTheRecordedIntegrators) {
   struct Change {
     std::int64_t AfterStep;
     Integrator Kind;
     Real Tolerance;
     bool MoveToo;  // the world changes before the same step
+    StepPrecision Precision = StepPrecision::Extended;
   };
+  const bool hasDouble = MachineHasDoubleTarget();
+  const StepPrecision inDouble = hasDouble ? StepPrecision::Double : StepPrecision::Extended;
   const Change changes[] = {
       {3, Integrator::Yoshida4, DefaultTolerance, false},
-      {6, Integrator::Adaptive, 1e-9L, true},
-      {9, Integrator::Adaptive, 1e-12L, false},  // only the tolerance
-      {12, Integrator::Euler, DefaultTolerance, false},
+      {6, Integrator::Adaptive, 1e-9L, true, inDouble},
+      {9, Integrator::Adaptive, 1e-12L, false, inDouble},  // only the tolerance
+      {11, Integrator::Adaptive, 1e-12L, false},           // only the precision
+      {12, Integrator::Euler, DefaultTolerance, false, inDouble},  // the last steps in double
   };
   StepThreads threads(4);
   threads.UseThreads(4);
   WorldState w = Swirl();
   RunRecord record;
   Stepper stepper(Integrator::Leapfrog);
-  record.Begin(w, Formula::E, stepper.Kind(), stepper.Tolerance());
+  record.Begin(w, Formula::E, stepper.Choice());
   for (std::int64_t k = 0; k < 16; ++k) {
     for (const Change& c : changes) {
       if (c.AfterStep != k) continue;
       stepper.Choose(c.Kind, c.Tolerance);
+      stepper.ChoosePrecision(c.Precision);
       if (c.MoveToo) w.VelU[8] += 0.125L;
     }
-    record.BeforeStep(w, Formula::E, stepper.Kind(), stepper.Tolerance());
+    record.BeforeStep(w, Formula::E, stepper.Choice());
     RunOneStep(w, Formula::E, &threads, stepper);
     record.AfterStep(w);
   }
-  EXPECT_EQ(record.StartKind(), Integrator::Leapfrog);
-  ASSERT_EQ(record.Changes().size(), 4u);
-  EXPECT_EQ(record.Changes()[2].Kind, Integrator::Adaptive);
-  EXPECT_TRUE(test::SameBits(record.Changes()[2].Tolerance, 1e-12L));
+  EXPECT_EQ(record.StartChoice().Kind, Integrator::Leapfrog);
+  ASSERT_EQ(record.Changes().size(), hasDouble ? 5u : 4u);
+  EXPECT_EQ(record.Changes()[2].Choice.Kind, Integrator::Adaptive);
+  EXPECT_TRUE(test::SameBits(record.Changes()[2].Choice.Tolerance, 1e-12L));
+  if (hasDouble) {
+    EXPECT_EQ(record.Changes()[2].Choice.Precision, StepPrecision::Double);
+    EXPECT_EQ(record.Changes()[3].Choice.Precision, StepPrecision::Extended);
+  }
   WorldState replayed;
   EXPECT_EQ(ReplayRun(record, replayed, [](std::int64_t, const WorldState&) { return true; }), 16);
   ExpectSameWorld(replayed, w);

@@ -30,6 +30,14 @@ bool Stepper::WorldPrint::operator==(const WorldPrint& o) const {
          PondonCount == o.PondonCount && std::memcmp(&TimeStep, &o.TimeStep, RealBytes) == 0 && Law == o.Law;
 }
 
+bool SameChoice(const StepChoice& a, const StepChoice& b) {
+  return a.Kind == b.Kind && std::memcmp(&a.Tolerance, &b.Tolerance, 10) == 0 && a.Precision == b.Precision;
+}
+
+const char* PrecisionName(StepPrecision precision) {
+  return precision == StepPrecision::Double ? "double" : "80-bit";
+}
+
 Stepper::Stepper(Integrator kind, Real tolerance, StepPrecision precision)
     : kind_(kind), tolerance_(tolerance), precision_(precision) {}
 

@@ -29,10 +29,22 @@ class StepThreads;
 // step and back, exactly, after it; one thread).
 enum class StepPrecision { Extended, Double };
 
+// How a run steps: the integrator, adaptive's tolerance, the precision.
+struct StepChoice {
+  Integrator Kind = Integrator::Euler;
+  Real Tolerance = DefaultTolerance;
+  StepPrecision Precision = StepPrecision::Extended;
+};
+// The same choice (the tolerances compared bit for bit).
+bool SameChoice(const StepChoice& a, const StepChoice& b);
+// As a run's metadata names the precision: "80-bit" or "double".
+const char* PrecisionName(StepPrecision precision);
+
 class Stepper {
  public:
   explicit Stepper(Integrator kind = Integrator::Euler, Real tolerance = DefaultTolerance,
                    StepPrecision precision = StepPrecision::Extended);
+  explicit Stepper(const StepChoice& c) : Stepper(c.Kind, c.Tolerance, c.Precision) {}
 
   Integrator Kind() const { return kind_; }
   // adaptive's relative tolerance (the others ignore it).
@@ -41,6 +53,7 @@ class Stepper {
   // was kept, and the count of rejected steps starts again.
   void Choose(Integrator kind, Real tolerance = DefaultTolerance);
   StepPrecision Precision() const { return precision_; }
+  StepChoice Choice() const { return {kind_, tolerance_, precision_}; }
   // Steps in this precision from the next on; forgets what was kept.
   void ChoosePrecision(StepPrecision precision);
 
