@@ -6,7 +6,7 @@ factor per pair, numpy's own sums), on the world the C++ benchmarks step
     /usr/bin/python3 bench/double_numpy_step.py WORLD.zel E|SE STEPS
 
 prints the time a step took (the loop alone). It needs the package
-corvanta (PYTHONPATH=build/python) only to read the world.
+corvanta (PYTHONPATH="$PWD/build/python") only to read the world.
 """
 
 from __future__ import annotations

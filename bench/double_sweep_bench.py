@@ -2,7 +2,7 @@
 each run one World.step call on one thread, k runs at a time in threads
 with the GIL released (as a local sweep runs them):
 
-    PYTHONPATH=build/python taskset -c 10-13 /usr/bin/python3 \\
+    PYTHONPATH="$PWD/build/python" taskset -c 10-13 /usr/bin/python3 \\
         bench/double_sweep_bench.py WORLD.zel STEPS [TRIES]
 
 WORLD.zel from `double_step_bench --write-world WORLD.zel`. Prints both

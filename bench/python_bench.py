@@ -2,7 +2,7 @@
 same world and threads, the cost of a step(1) call, and sweeps of 64 runs on
 k local workers, in threads (what sweep() uses) and in processes.
 
-    PYTHONPATH=build/python taskset -c CPUS /usr/bin/python3 bench/python_bench.py [--quick]
+    PYTHONPATH="$PWD/build/python" taskset -c CPUS /usr/bin/python3 bench/python_bench.py [--quick]
 
 Every figure is the best of a few repetitions (the least disturbed by the
 rest of the machine).
