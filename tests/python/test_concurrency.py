@@ -81,26 +81,51 @@ def test_a_step_leaves_python_running_in_other_threads():
         f"this thread stood still {longest:.3f} s of the other's {took['call']:.3f} s call"
 
 
+def idle_cpus(seconds: float = 0.2) -> float:
+    """How many of the CPUs this process may run on were idle over the last
+    `seconds` (from /proc/stat; the load average lags by a minute)."""
+    mine = os.sched_getaffinity(0)
+
+    def times() -> dict[int, tuple[int, int]]:
+        found = {}
+        with open("/proc/stat") as f:
+            for line in f:
+                name, *fields = line.split()
+                if name.startswith("cpu") and name[3:].isdigit() and int(name[3:]) in mine:
+                    values = [int(v) for v in fields]
+                    found[int(name[3:])] = (values[3] + values[4], sum(values[:8]))  # idle + iowait, all
+        return found
+
+    before = times()
+    time.sleep(seconds)
+    after = times()
+    return sum((after[c][0] - before[c][0]) / max(1, after[c][1] - before[c][1]) for c in after if c in before)
+
+
 def test_two_threads_take_less_wall_time():
-    cpus = os.cpu_count() or 1
-    load = os.getloadavg()[0]  # of the whole machine
-    if load > cpus - 2:
-        pytest.skip(f"the machine is saturated (load {load:.0f} on {cpus} CPUs): wall times "
-                    "say nothing; test_a_step_leaves_python_running_in_other_threads shows the GIL released")
+    if len(os.sched_getaffinity(0)) < 2:
+        pytest.skip("one CPU to run on: two threads cannot take less wall time")
     start = [crowd(48, seed=1), crowd(48, seed=2)]
     steps = 150
-    # Each try times both ways back to back, under the same load; one clear
-    # win is enough, since other work on the machine may slow a try.
+    # Each try times both ways back to back, under the same load, when two
+    # CPUs are free; one clear win is enough, since other work (the other
+    # tests) may slow a try. A machine kept busy for half a minute says
+    # nothing of wall times.
     tries = []
-    for _ in range(8):
+    deadline = time.monotonic() + 30
+    while len(tries) < 8 and time.monotonic() < deadline:
+        if idle_cpus() < 1.8:
+            continue
         one_after_other = serial_time([w.copy() for w in start], steps)
         at_once = step_in_threads([w.copy() for w in start], steps)
         tries.append((at_once, one_after_other))
         if at_once < 0.8 * one_after_other:
-            break
-    else:
-        pytest.fail("two threads never took less than 0.8 of one after the other: " +
-                    ", ".join(f"{a:.3f} s against {b:.3f} s" for a, b in tries))
+            return
+    if not tries:
+        pytest.skip("never two idle CPUs in 30 s: wall times say nothing; "
+                    "test_a_step_leaves_python_running_in_other_threads shows the GIL released")
+    pytest.fail("two threads never took less than 0.8 of one after the other: " +
+                ", ".join(f"{a:.3f} s against {b:.3f} s" for a, b in tries))
 
 
 @pytest.mark.parametrize("call", [
