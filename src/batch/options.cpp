@@ -136,7 +136,7 @@ struct Options {
   QCommandLineOption Arithmetic{"precision",
                                 "Arithmetic of the step: extended (80 bits, the program's own, the "
                                 "default) or double (faster, for exploring: the same law in double on "
-                                "AVX2 with FMA, under euler, on one thread; the CSV in 17 digits).",
+                                "AVX2 with FMA, under any integrator, on one thread; the CSV in 17 digits).",
                                 "extended|double", "extended"};
 
   void AddTo(QCommandLineParser& parser) const {
