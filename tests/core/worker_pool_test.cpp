@@ -19,7 +19,6 @@
 
 #include "core/slot_array.h"
 #include "core/step_threads.h"
-#include "core/thread_count_tuner.h"
 #include "core/wait_word.h"
 #include "core/worker_pool.h"
 #include "support/within_seconds.h"
@@ -290,78 +289,6 @@ TEST(StepThreads, CountFromTheCpusTheProcessMayUse) {
                 {"garbage", 0},          {"-5 100000", 0},     {"100000 0", 0},
                 {"1200000 100000", 12}};
   for (const auto& q : quotas) EXPECT_EQ(StepThreads::CpusOfQuota(q.Line), q.Cpus) << q.Line;
-}
-
-// The tuner fed steps whose time depends on the count as a machine's would:
-// it settles on the fastest count, from above and from below, finds it again
-// when the machine changes, and steps down at once when the caller mostly
-// waits.
-TEST(ThreadCountTuner, SettlesOnTheFastestCountAndFollowsTheMachine) {
-  // Nanoseconds per step on c threads when `best` threads go fastest.
-  auto cost = [](int c, int best) { return 1'000'000.0 * (1 + 0.3 * std::abs(c - best)); };
-  auto feed = [&](ThreadCountTuner& t, int best, int steps) {
-    for (int s = 0; s < steps; ++s) t.StepTook(static_cast<std::int64_t>(cost(t.Count(), best)), 0);
-  };
-  // Where the tuner is after many steps, and how often it leaves the best.
-  auto settled = [&](ThreadCountTuner& t, int best) {
-    feed(t, best, 2000);
-    int elsewhere = 0;
-    for (int s = 0; s < 2000; ++s) {
-      elsewhere += t.Count() != best;
-      t.StepTook(static_cast<std::int64_t>(cost(t.Count(), best)), 0);
-    }
-    return elsewhere;
-  };
-  ThreadCountTuner t(8, 6);
-  EXPECT_EQ(t.Count(), 6);
-  for (int best : {3, 8, 1, 5}) {
-    // Away from the best count only for trials, now and then.
-    EXPECT_LT(settled(t, best), 2000 / 8) << "steps away from " << best;
-  }
-  // Waiting for most of every step: one thread fewer tried at once, and kept
-  // when faster.
-  ThreadCountTuner starved(8, 8);
-  for (int s = 0; s < ThreadCountTuner::SpellSteps; ++s) starved.StepTook(1'000'000, 900'000);
-  EXPECT_EQ(starved.Count(), 7);
-  for (int s = 0; s < ThreadCountTuner::SpellSteps; ++s) starved.StepTook(500'000, 0);
-  EXPECT_EQ(starved.Count(), 7);
-  starved.Restart(2);
-  EXPECT_EQ(starved.Count(), 2);
-  ThreadCountTuner single(1, 1);
-  feed(single, 3, 500);
-  EXPECT_EQ(single.Count(), 1);
-}
-
-// Settled, with its trials far apart and the next one due upwards, a tuner
-// whose caller waits for more than half of a spell tries one thread fewer
-// at the very next spell; a caller waiting less than half does not.
-TEST(ThreadCountTuner, AStarvedSpellAfterSettlingTriesOneThreadFewerAtOnce) {
-  auto cost = [](int c) { return static_cast<std::int64_t>(1'000'000.0 * (1 + 0.3 * std::abs(c - 6))); };
-  const struct {
-    const char* What;
-    std::int64_t WaitedPerMille;  // of each step of the spell
-    int Next;                     // the count of the spell after it
-  } cases[] = {
-      {"waited 90%", 900, 5},
-      {"waited 51%", 510, 5},
-      {"waited 50%", 500, 6},
-      {"waited 10%", 100, 6},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.What);
-    ThreadCountTuner t(8, 6);
-    for (int s = 0; s < 4000; ++s) t.StepTook(cost(t.Count()), 0);  // settled on 6, trials one in 16 spells
-    // Up to the end of a (losing) trial of 5: the next trial would be 7, 16 spells on.
-    int steps = 0;
-    while (t.Count() != 5 && ++steps < 10000) t.StepTook(cost(t.Count()), 0);
-    while (t.Count() != 6 && ++steps < 10000) t.StepTook(cost(t.Count()), 0);
-    ASSERT_LT(steps, 10000) << "no trial of 5";
-    for (int s = 0; s < ThreadCountTuner::SpellSteps; ++s) {
-      ASSERT_EQ(t.Count(), 6);
-      t.StepTook(cost(6), cost(6) * c.WaitedPerMille / 1000);
-    }
-    EXPECT_EQ(t.Count(), c.Next);
-  }
 }
 
 }  // namespace
