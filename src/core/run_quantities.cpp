@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/arithmetic_check.h"
 #include "core/interaction.h"
@@ -85,11 +86,14 @@ void MeasureDrift(const RunQuantities& start, RunQuantities& q) {
 
 namespace {
 
-// The potential the editor shows for the pull of j, at distance r.
-Real EditorPotential(Formula f, Real a, Real b, Real r) {
-  if (f == Formula::E) return a * (1 - std::exp(-b / r));
-  return a * (1 - Power(r, b / r));
+// The factor of the potential the editor shows for the pull of a pondon with
+// parameter b at distance r: the potential is a * (1 - factor).
+Real PotentialFactor(Formula f, Real b, Real r) {
+  if (f == Formula::E) return std::exp(-b / r);
+  return Power(r, b / r);
 }
+
+bool SameRealBits(Real a, Real b) { return std::memcmp(&a, &b, RealBytes) == 0; }
 
 }  // namespace
 
@@ -98,14 +102,34 @@ Real RunEnergy(const WorldState& w, Formula f) {
   ExceptionFlagKeeper keep;
   // Under E the law pulls along +grad Ve, under P along -grad Vp.
   const Real sign = f == Formula::E ? -1 : 1;
-  Real kinetic = 0, pairs = 0;
-  for (const int i : LivePondons(w)) {
-    kinetic += w.VelV[i] * w.VelV[i] + w.VelU[i] * w.VelU[i] + w.VelW[i] * w.VelW[i];
-    for (const int j : LivePondons(w)) {
-      if (j == i) continue;
+  // The sum runs over the ordered pairs (i, j), i != j, each adding the
+  // potential of j's pull on i at their distance. The distance of (j, i) is
+  // that of (i, j), bit for bit (the differences only change sign), and
+  // where the two have B of the same bits so is the factor: each unordered
+  // pair's distance and factors are worked out once, and the terms are then
+  // added in the ordered pairs' order, as computing each alone gives them.
+  int live[MaxPondons];
+  int n = 0;
+  for (const int i : LivePondons(w)) live[n++] = i;
+  static_assert(MaxPondons <= 64);
+  Real factor[MaxPondons][MaxPondons];  // [a][b]: b's pull on a
+  for (int a = 0; a < n; ++a) {
+    const int i = live[a];
+    for (int b = a + 1; b < n; ++b) {
+      const int j = live[b];
       const Real dx = w.PosX[i] - w.PosX[j], dy = w.PosY[i] - w.PosY[j], dz = w.PosZ[i] - w.PosZ[j];
       const Real r = std::sqrt(dx * dx + dy * dy + dz * dz);
-      pairs += EditorPotential(f, w.ParamA[j], w.ParamB[j], r);
+      factor[a][b] = PotentialFactor(f, w.ParamB[j], r);
+      factor[b][a] = SameRealBits(w.ParamB[i], w.ParamB[j]) ? factor[a][b] : PotentialFactor(f, w.ParamB[i], r);
+    }
+  }
+  Real kinetic = 0, pairs = 0;
+  for (int a = 0; a < n; ++a) {
+    const int i = live[a];
+    kinetic += w.VelV[i] * w.VelV[i] + w.VelU[i] * w.VelU[i] + w.VelW[i] * w.VelW[i];
+    for (int b = 0; b < n; ++b) {
+      if (b == a) continue;
+      pairs += w.ParamA[live[b]] * (1 - factor[a][b]);
     }
   }
   return kinetic / 2 + sign * pairs / 2;

@@ -131,6 +131,8 @@ void WorkerPool::RunErased(int threads, const Phases& phases, void* job, Call ca
   // (worker 1 by the caller), so the caller makes one wake at most.
   for (int t = 2; t < threads; ++t) mailboxes_[static_cast<std::size_t>(t)].Job.Reset(number);
   mailboxes_[1].Job.Store(number);
+  // Before any unit: while the caller does it, the workers take its units.
+  DoSideWork();
 
   outcome_.Units = phases.Units();
   outcome_.UnitsByCaller = ClaimAndRunUnits(number, 0);

@@ -68,8 +68,10 @@ class WorkerPool {
   // time: Run is not re-entrant.
   //
   // side, if given, is called exactly once on the caller's thread during the
-  // job: where the caller finds a phase's units all claimed while others
-  // still work on them (it would wait), else after its last unit. It must
+  // job: first, once the workers are offered the job and before the caller
+  // claims a unit, so that the others take the caller's units while it does
+  // the side work (a side work longer than the caller's wait at a phase's
+  // end would hold the job up by the difference). It must
   // not write what the job's units read or write. What it throws leaves Run
   // once the job has ended (on one thread it comes before the units).
   template <typename Job>

@@ -6,12 +6,17 @@
 
 #include <cfenv>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/arithmetic_check.h"
 #include "core/integrators/stepper.h"
 #include "core/run_quantities.h"
 #include "core/time_step.h"
+#include "core/interaction.h"
+#include "core/live_pondons.h"
+#include "support/same_bits.h"
 #include "support/test_world.h"
 
 namespace corvanta {
@@ -105,6 +110,64 @@ TEST(MeasureRun, LeavesNoFlagForTheStepToSee) {
   const RunQuantities q = MeasureRun(test::MakeWorld({{6, 1e4000L, 0, 0, 1e4000L}, {7, -1e4000L, 0, 0}}), Formula::E);
   EXPECT_EQ(std::fetestexcept(CountedFlags), 0);
   EXPECT_FALSE(std::isfinite(q.VelocitySquares));
+}
+
+// The energy as its definition reads, in 80 bits: every ordered pair (i, j)
+// adds the potential of j's pull on i, each pair worked out alone.
+Real EnergyPairByPair(const WorldState& w, Formula f) {
+  Real kinetic = 0, pairs = 0;
+  for (const int i : LivePondons(w)) {
+    kinetic += w.VelV[i] * w.VelV[i] + w.VelU[i] * w.VelU[i] + w.VelW[i] * w.VelW[i];
+    for (const int j : LivePondons(w)) {
+      if (j == i) continue;
+      const Real dx = w.PosX[i] - w.PosX[j], dy = w.PosY[i] - w.PosY[j], dz = w.PosZ[i] - w.PosZ[j];
+      const Real r = std::sqrt(dx * dx + dy * dy + dz * dz);
+      const Real a = w.ParamA[j], b = w.ParamB[j];
+      pairs += f == Formula::E ? a * (1 - std::exp(-b / r)) : a * (1 - Power(r, b / r));
+    }
+  }
+  return kinetic / 2 + (f == Formula::E ? -1 : 1) * pairs / 2;
+}
+
+// Worlds whose pairs share their factors in every way: all B the same bits,
+// all different, some the same; +0 and -0 (equal, not the same bits); dead
+// slots between live ones; two pondons in one place; one and none live.
+std::vector<std::pair<const char*, WorldState>> EnergyWorlds() {
+  std::vector<std::pair<const char*, WorldState>> worlds;
+  std::vector<test::TestPondon> same, different, mixed;
+  for (int k = 0; k < 12; ++k) {
+    const Real x = 0.37L * k - 1.1L, y = 1.0L / (k + 3), z = 0.21L * (k % 5) - 0.3L;
+    const int slot = 6 + 3 * k;  // two dead slots after each
+    same.push_back({slot, x, y, z, 0.1L * k, -0.05L, 0.02L * k, 0.5L + 0.1L * k, 1.3L});
+    different.push_back({slot, x, y, z, 0.1L * k, 0, 0, 0.9L, 0.6L + 0.17L * k});
+    mixed.push_back({slot, x, y, z, 0, 0.1L, 0, 1.0L / (k + 1), k % 3 == 0 ? 0.8L : 0.8L + 1e-18L * k});
+  }
+  worlds.emplace_back("all B the same", test::MakeWorld(same));
+  worlds.emplace_back("all B different", test::MakeWorld(different));
+  worlds.emplace_back("some B the same", test::MakeWorld(mixed));
+  worlds.emplace_back("B of +0 and -0",
+                      test::MakeWorld({{6, 0, 0, 0, 0, 0, 0, 1, 0.0L}, {7, 1, 0.5L, 0, 0, 0, 0, 2, -0.0L},
+                                       {8, -0.4L, 0.2L, 0.9L, 0, 0, 0, 3, 0.0L}}));
+  worlds.emplace_back("two in one place",
+                      test::MakeWorld({{6, 0.5L, 0.5L, 0.5L, 0, 0, 0, 1, 1}, {7, 0.5L, 0.5L, 0.5L, 0, 0, 0, 1, 2},
+                                       {9, -0.5L, 0.25L, 0, 0, 0, 0, 1, 1}}));
+  worlds.emplace_back("one live", test::MakeWorld({{6, 0.5L, 0.5L, 0.5L, 0.3L, 0, 0, 1, 1}}));
+  worlds.emplace_back("none live", test::MakeWorld({}));
+  return worlds;
+}
+
+TEST(RunEnergy, HasTheBitsOfEveryOrderedPairWorkedOutAlone) {
+  for (const auto& [what, w] : EnergyWorlds()) {
+    for (Formula f : {Formula::E, Formula::P}) {
+      SCOPED_TRACE(std::string(what) + (f == Formula::E ? ", E" : ", P"));
+      std::feclearexcept(FE_ALL_EXCEPT);
+      const Real want = EnergyPairByPair(w, f);
+      std::feclearexcept(FE_ALL_EXCEPT);
+      const Real got = RunEnergy(w, f);
+      EXPECT_TRUE(test::SameBits(got, want)) << static_cast<double>(got) << " against " << static_cast<double>(want);
+      EXPECT_EQ(std::fetestexcept(CountedFlags), 0);  // a pair in one place divides by zero, unseen
+    }
+  }
 }
 
 // The largest |E(t) - E(0)| over a run of simulated time 2 at step dt.

@@ -210,6 +210,44 @@ TEST(WorkerPool, SideWorkOnceOnTheCallerWhileTheOthersWork) {
   }, "SideWorkOnceOnTheCallerWhileTheOthersWork");
 }
 
+// The side work comes first: while the caller does it, the workers do the
+// phase's units, the caller's own run among them, so a long side work holds
+// the job up only by what the others cannot take over.
+TEST(WorkerPool, TheOthersTakeTheCallersUnitsDuringTheSideWork) {
+  test::WithinSeconds(Deadline, [] {
+    constexpr int Size = 4;
+    WorkerPool pool(Size);
+    for (int job = 0; job < 60; ++job) {
+      const int threads = 2 + job % (Size - 1);
+      WorkerPool::Phases phases;
+      phases.Count = 1 + job % 2;
+      phases.End[0] = 4 * threads;
+      phases.End[1] = phases.End[0] + 2 * threads;
+      std::vector<std::atomic<int>> calls(static_cast<std::size_t>(phases.Units()));
+      std::atomic<int> firstPhaseDone{0}, byCallerBeforeSideEnd{0};
+      std::atomic<bool> sideEnded{false};
+      auto work = [&](int unit, int t) {
+        if (t == 0 && !sideEnded.load()) ++byCallerBeforeSideEnd;
+        ++calls[static_cast<std::size_t>(unit)];
+        if (unit < phases.End[0]) ++firstPhaseDone;
+      };
+      bool allTakenOver = false;
+      auto side = [&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (firstPhaseDone.load() < phases.End[0] && std::chrono::steady_clock::now() < until)
+          std::this_thread::yield();
+        allTakenOver = firstPhaseDone.load() == phases.End[0];
+        sideEnded = true;
+      };
+      pool.Run(threads, phases, work, SideWork(side));
+      SCOPED_TRACE("job " + std::to_string(job) + " on " + std::to_string(threads) + " threads");
+      EXPECT_TRUE(allTakenOver) << "the first phase waited for the caller's side work";
+      EXPECT_EQ(byCallerBeforeSideEnd.load(), 0) << "the caller did units before its side work";
+      for (int u = 0; u < phases.Units(); ++u) ASSERT_EQ(calls[static_cast<std::size_t>(u)].load(), 1) << u;
+    }
+  }, "TheOthersTakeTheCallersUnitsDuringTheSideWork");
+}
+
 // A waiter asleep on a word wakes when it changes, each time; one that
 // comes after the change does not sleep at all.
 TEST(WaitWord, SleepersWakeOnEveryChange) {
