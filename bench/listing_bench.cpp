@@ -1,6 +1,8 @@
-// Cost of one FillListing with 48 live slots, as a run pays it after every
-// step, and, for comparison, of making the texts of all 240 value cells (what
-// painting a fully visible grid would cost at most); and of one repaint of the
+// Cost of one FillListing with 48 live slots and the notice that follows it
+// (a run holds the notices between presentations, so its steps pay only the
+// copy), and, for comparison, of making the texts of all 240 value cells
+// after every value changed (what a presentation's repaint of a fully
+// visible grid costs at most for its texts); and of one repaint of the whole
 // listing grid as the window shows it, its 15-digit values fitted to their
 // cells, against the toolkit's plain cells that cut them with "..." (arg 1).
 #include <QApplication>
@@ -61,6 +63,17 @@ void BM_FormatAllValueCells(benchmark::State& state) {
   w.form->FillListing();
   ListingModel* model = w.form->listingModel();
   for (auto _ : state) {
+    // Every value new, as after a step: the texts are made anew.
+    state.PauseTiming();
+    for (int i = 1; i <= corvanta::MaxPondons; ++i) {
+      w.world.ParamA[i] = -w.world.ParamA[i];
+      w.world.ParamB[i] = -w.world.ParamB[i];
+      w.world.PosX[i] = -w.world.PosX[i];
+      w.world.PosY[i] = -w.world.PosY[i];
+      w.world.PosZ[i] = -w.world.PosZ[i];
+    }
+    model->Fill(w.world, false, '.');
+    state.ResumeTiming();
     for (int r = 1; r <= corvanta::MaxPondons; ++r)
       for (int c = 1; c < ListingModel::GridColumns; ++c) benchmark::DoNotOptimize(model->CellText(c, r));
   }

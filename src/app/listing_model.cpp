@@ -1,16 +1,27 @@
 #include "app/listing_model.h"
 
+#include <cstring>
+
 #include "app/window_numbers.h"
 #include "core/live_pondons.h"
 #include "core/number_text.h"
 
 ListingModel::ListingModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+namespace {
+
+bool SameBits(corvanta::Real a, corvanta::Real b) { return std::memcmp(&a, &b, corvanta::RealBytes) == 0; }
+
+}  // namespace
+
 void ListingModel::Fill(const corvanta::WorldState& w, bool velocities, char separator) {
   const bool annOn = w.AnnOn != 0;
   const int count = corvanta::LastVisitedSlot(w);
   headersChanged_ = headersChanged_ || !filled_ || annOn != annOn_ || velocities != velocities_ ||
                     count != count_;
+  // Another column meaning or separator makes every text anew.
+  if (!filled_ || velocities != velocities_ || separator != separator_)
+    for (auto& column : textMade_) column.Items.fill(0);
   filled_ = true;
   annOn_ = annOn;
   velocities_ = velocities;
@@ -19,11 +30,13 @@ void ListingModel::Fill(const corvanta::WorldState& w, bool velocities, char sep
   for (int r = 1; r <= count_; ++r) {
     present_[r] = w.Present[r];
     if (w.Present[r] == 0) continue;
-    values_[0][r] = w.ParamA[r];
-    values_[1][r] = w.ParamB[r];
-    values_[2][r] = velocities ? w.VelV[r] : w.PosX[r];
-    values_[3][r] = velocities ? w.VelU[r] : w.PosY[r];
-    values_[4][r] = velocities ? w.VelW[r] : w.PosZ[r];
+    const corvanta::Real now[5] = {w.ParamA[r], w.ParamB[r], velocities ? w.VelV[r] : w.PosX[r],
+                                   velocities ? w.VelU[r] : w.PosY[r], velocities ? w.VelW[r] : w.PosZ[r]};
+    for (int c = 0; c < 5; ++c) {
+      if (SameBits(values_[c][r], now[c])) continue;  // its text, if made, holds
+      values_[c][r] = now[c];
+      textMade_[c][r] = 0;
+    }
   }
   cellsChanged_ = true;
   if (!holdNotices_) FlushNotices();
@@ -62,7 +75,14 @@ QString ListingModel::CellText(int column, int row) const {
   if (row > count_) return {};
   if (column == 0) return QString::number(row);
   if (present_[row] == 0) return {};
-  return QString::fromStdString(corvanta::RealToText(values_[column - 1][row], separator_));
+  // Made once for each value: a view asks for a cell's text more than once
+  // a paint, and a run changes few of the values between two paints.
+  QString& text = texts_[column - 1][row];
+  if (textMade_[column - 1][row] == 0) {
+    text = QString::fromStdString(corvanta::RealToText(values_[column - 1][row], separator_));
+    textMade_[column - 1][row] = 1;
+  }
+  return text;
 }
 
 int ListingModel::rowCount(const QModelIndex& parent) const {

@@ -64,6 +64,9 @@ class ListingModel : public QAbstractTableModel {
   int count_ = 0;  // slots written: 1 .. count_
   corvanta::SlotArray<corvanta::FlagByte> present_{};
   std::array<corvanta::SlotArray<corvanta::Real>, 5> values_{};  // A, B, then x, y, z
+  // The texts of values_, made when first asked for after their value changed.
+  mutable std::array<corvanta::SlotArray<QString>, 5> texts_{};
+  mutable std::array<corvanta::SlotArray<corvanta::FlagByte>, 5> textMade_{};
 
   bool holdNotices_ = false;
   bool cellsChanged_ = false;    // cells filled since the views were last told

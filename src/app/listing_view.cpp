@@ -3,10 +3,12 @@
 #include <QHeaderView>
 #include <QLabel>
 
+#include <algorithm>
+
 #include "app/double_click_label.h"
 
 #include "app/listing_model.h"
-#include "app/number_cell_delegate.h"
+#include "app/listing_cell_delegate.h"
 
 namespace {
 constexpr int kRowHeight = 18;
@@ -18,7 +20,8 @@ ListingView::ListingView(QWidget* parent) : QTableView(parent) {
   setSelectionBehavior(QAbstractItemView::SelectItems);
   setCornerButtonEnabled(false);
   setWordWrap(false);
-  setItemDelegate(new NumberCellDelegate(this));
+  cells_ = new ListingCellDelegate(this);
+  setItemDelegate(cells_);
   for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
     header->setMinimumSectionSize(0);
     header->setSectionResizeMode(QHeaderView::Fixed);
@@ -79,6 +82,32 @@ void ListingView::updateGeometries() {
     corner_->setGeometry(f, f, verticalHeader()->width(), horizontalHeader()->height());
     corner_->raise();
   }
+}
+
+void ListingView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                              const QList<int>& roles) {
+  if (!topLeft.isValid() || !bottomRight.isValid() || topLeft == bottomRight || itemDelegate() != cells_ ||
+      !(roles.isEmpty() || roles.contains(Qt::DisplayRole))) {
+    QTableView::dataChanged(topLeft, bottomRight, roles);
+    return;
+  }
+  // The cells out of view are painted when they come into view.
+  const QRect shown = viewport()->rect();
+  const auto first = [](int at, int from) { return at < 0 ? from : std::max(at, from); };
+  const auto last = [](int at, int to) { return at < 0 ? to : std::min(at, to); };
+  const int r0 = first(rowAt(shown.top()), topLeft.row()), r1 = last(rowAt(shown.bottom()), bottomRight.row());
+  const int c0 = first(columnAt(shown.left()), topLeft.column());
+  const int c1 = last(columnAt(shown.right()), bottomRight.column());
+  const bool own = model_ != nullptr && model() == model_;
+  QRegion changed;
+  for (int r = r0; r <= r1; ++r) {
+    for (int c = c0; c <= c1; ++c) {
+      const QModelIndex cell = model()->index(r, c);
+      const QString text = own ? model_->CellText(c + 1, r + 1) : cell.data().toString();
+      if (!cells_->Shows(cell, text)) changed += visualRect(cell);
+    }
+  }
+  if (!changed.isEmpty()) viewport()->update(changed);
 }
 
 void ListingView::UpdateCorner() {

@@ -10,6 +10,7 @@
 #include <QTableView>
 
 class DoubleClickLabel;
+class ListingCellDelegate;
 class QLabel;
 class ListingModel;
 
@@ -30,6 +31,10 @@ class ListingView : public QTableView {
 
  protected:
   void updateGeometries() override;
+  // A notice of many cells repaints those whose text is not the one last
+  // painted there (a run's presentation changes the positions only).
+  void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                   const QList<int>& roles = QList<int>()) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
@@ -37,5 +42,6 @@ class ListingView : public QTableView {
 
   ListingModel* model_ = nullptr;
   DoubleClickLabel* corner_ = nullptr;
+  ListingCellDelegate* cells_ = nullptr;
   int columnWidth_ = 52;
 };

@@ -11,9 +11,12 @@
 
 namespace {
 
-// Pixels a cell of this option has for its text: the column's width less the
-// grid line a table paints at its right edge and the style's text margins.
-int TextRoom(const QStyleOptionViewItem& option, const QModelIndex& index) {
+QString WholeText(const QModelIndex& index) { return index.data(Qt::DisplayRole).toString(); }
+
+}  // namespace
+
+// The grid line a table paints at a cell's right edge is not the text's.
+int NumberCellDelegate::TextRoom(const QStyleOptionViewItem& option, const QModelIndex& index) {
   int width = option.rect.width();
   if (const auto* table = qobject_cast<const QTableView*>(option.widget))
     width = table->columnWidth(index.column()) - (table->showGrid() ? 1 : 0);
@@ -21,10 +24,6 @@ int TextRoom(const QStyleOptionViewItem& option, const QModelIndex& index) {
   const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
   return width - 2 * margin;
 }
-
-QString WholeText(const QModelIndex& index) { return index.data(Qt::DisplayRole).toString(); }
-
-}  // namespace
 
 QString NumberCellDelegate::ShownText(const QStyleOptionViewItem& option,
                                       const QModelIndex& index) const {

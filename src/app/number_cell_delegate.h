@@ -19,6 +19,10 @@ class NumberCellDelegate : public QStyledItemDelegate {
   QString ShownText(const QStyleOptionViewItem& option, const QModelIndex& index) const;
   QString ToolTip(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
+  // Pixels the cell of this option has for its text: its column's width
+  // less the grid line and the style's text margins.
+  static int TextRoom(const QStyleOptionViewItem& option, const QModelIndex& index);
+
   // The style option of a cell of `view` as it is now laid out, for asking
   // the two above from outside a paint.
   static QStyleOptionViewItem CellOption(const QAbstractItemView& view, const QModelIndex& index);

@@ -97,10 +97,10 @@ void RunController::HoldPresentation(bool hold) {
   // again asks for one repaint of the whole widget.
   if (ui_.Picture->updatesEnabled() == !hold) return;
   ui_.Picture->setUpdatesEnabled(!hold);
-  // The listing's cells only: its headers and corner change only when the
-  // held notices say so, and then they repaint themselves.
-  ui_.VelonsTable->viewport()->setUpdatesEnabled(!hold);
-  listing_.HoldNotices(hold);                 // releasing tells the views once
+  // The listing repaints only on its notices: releasing tells the views once
+  // what the fills changed, and the grid repaints the cells whose text that
+  // changed.
+  listing_.HoldNotices(hold);
 }
 
 void RunController::Stop() {
