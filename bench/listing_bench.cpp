@@ -87,10 +87,23 @@ void BM_PaintListing(benchmark::State& state) {
   QAbstractItemDelegate* fitting = grid->itemDelegate();
   QStyledItemDelegate plain;
   if (state.range(0) != 0) grid->setItemDelegate(&plain);
-  for (auto _ : state) grid->viewport()->repaint();
+  const bool valuesNew = state.range(1) != 0;
+  for (auto _ : state) {
+    if (valuesNew) {
+      // The positions moved, as between two presentations of a run: their
+      // texts are made and fitted anew.
+      for (int i = 1; i <= corvanta::MaxPondons; ++i) {
+        w.world.PosX[i] = -w.world.PosX[i];
+        w.world.PosY[i] = -w.world.PosY[i];
+        w.world.PosZ[i] = -w.world.PosZ[i];
+      }
+      w.form->FillListing();
+    }
+    grid->viewport()->repaint();
+  }
   grid->setItemDelegate(fitting);
 }
-BENCHMARK(BM_PaintListing)->ArgName("plain_cells")->Arg(0)->Arg(1);
+BENCHMARK(BM_PaintListing)->ArgNames({"plain_cells", "values_new"})->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1});
 
 }  // namespace
 
