@@ -148,7 +148,8 @@ TEST_F(ListingCellsTest, AfterEveryNoticeTheScreenShowsTheLastFill) {
   expectScreenAsRendered("velocities");
 
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  form_->FillListing();  // every text with a comma
+  form_->FillListing();  // every text with a comma, its value unchanged
+  EXPECT_EQ(model.CellText(2, 5), QStringLiteral("99,5"));
   expectScreenAsRendered("decimal commas");
 }
 
