@@ -5,11 +5,12 @@
 //     per-step times of both steps under each formula, and the double law
 //     alone (without the advance);
 //   double_step_bench --steps N --precision double|extended --formula F
-//                     [--equal-b]
+//                     [--equal-b | --equal-ab]
 //     makes N steps of that path, prints the time a step took (the loop
 //     alone, timed inside) and exits: one side of a comparison in
 //     alternated pairs (farm-bench --vs), its own figure kept by the caller;
 //     --equal-b gives every slot B = 1, as the shipped examples have;
+//     --equal-ab every slot A = 1 too, as the shipped examples have one A;
 //   double_step_bench --write-world FILE [--equal-b]
 //     writes the world the benchmarks step, for another program to step.
 
@@ -33,12 +34,14 @@ namespace {
 
 using corvanta::Formula;
 
-corvanta::WorldState BenchWorld(bool equalB = false) {
+corvanta::WorldState BenchWorld(bool equalB = false, bool equalA = false) {
   corvanta::WorldState w;
   w.TimeStep = 1e-5L;  // small, so the world hardly moves over a benchmark's steps
   PutBenchPondons(w);
-  if (equalB)
-    for (int i = 1; i <= corvanta::MaxPondons; ++i) w.ParamB[i] = 1;
+  for (int i = 1; i <= corvanta::MaxPondons; ++i) {
+    if (equalB) w.ParamB[i] = 1;
+    if (equalA) w.ParamA[i] = 1;
+  }
   return w;
 }
 
@@ -88,17 +91,18 @@ BENCHMARK(DoubleLawAlone)->DenseRange(0, 3);
 int RunSteps(int argc, char** argv) {
   long long steps = 0;
   std::string precision, formula, world;
-  bool equalB = false;
+  bool equalB = false, equalA = false;
   for (int i = 1; i < argc; ++i) {
     const bool more = i + 1 < argc;
     if (std::strcmp(argv[i], "--equal-b") == 0) equalB = true;
+    if (std::strcmp(argv[i], "--equal-ab") == 0) equalB = equalA = true;
     if (more && std::strcmp(argv[i], "--steps") == 0) steps = std::atoll(argv[++i]);
     if (more && std::strcmp(argv[i], "--precision") == 0) precision = argv[++i];
     if (more && std::strcmp(argv[i], "--formula") == 0) formula = argv[++i];
     if (more && std::strcmp(argv[i], "--write-world") == 0) world = argv[++i];
   }
   if (!world.empty()) {
-    corvanta::WorldState w = BenchWorld(equalB);
+    corvanta::WorldState w = BenchWorld(equalB, equalA);
     corvanta::WriteConfigFile(w, world);
     return 0;
   }
@@ -109,10 +113,10 @@ int RunSteps(int argc, char** argv) {
   if (steps <= 0 || !known || (precision != "double" && precision != "extended")) {
     std::fprintf(stderr,
                  "usage: double_step_bench --steps N --precision double|extended --formula E|P|SE|SP|Zero "
-                 "[--equal-b]\n       double_step_bench --write-world FILE [--equal-b]\n");
+                 "[--equal-b | --equal-ab]\n       double_step_bench --write-world FILE [--equal-b | --equal-ab]\n");
     return 2;
   }
-  corvanta::WorldState w = BenchWorld(equalB);
+  corvanta::WorldState w = BenchWorld(equalB, equalA);
   const auto start = std::chrono::steady_clock::now();
   if (precision == "double") {
     corvanta::AdvanceStepsDouble(w, f, steps);
@@ -120,7 +124,8 @@ int RunSteps(int argc, char** argv) {
     for (long long s = 0; s < steps; ++s) corvanta::AdvanceStep(w, f);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%s %s%s %.3f us/step (x1 %.21Lg)\n", precision.c_str(), formula.c_str(), equalB ? " equal-B" : "",
+  std::printf("%s %s%s %.3f us/step (x1 %.21Lg)\n", precision.c_str(), formula.c_str(),
+              equalA ? " equal-AB" : equalB ? " equal-B" : "",
               1e6 * seconds / static_cast<double>(steps), w.PosX[1]);
   return 0;
 }
