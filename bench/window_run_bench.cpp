@@ -288,16 +288,21 @@ void BM_WindowRunInTurn(benchmark::State& state) {
 // most every 16 ms), one of AdvanceStep alone on the window's own threads,
 // on a copy of the world; the order within a pair alternates. The ratio of
 // each pair's rates is kept; the summary prints their median by thread count.
+// With run_watch 0 the run's hooks are taken off (no samples for the Plot
+// page, no record), to tell how much of what is left is theirs.
 std::map<int, std::vector<double>> g_windowOfAlone;  // by threads
+std::map<int, std::vector<double>> g_unwatchedOfAlone;  // the same without the run's hooks
 
 void BM_WindowAgainstStepAlone(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(0));
+  const bool watched = state.range(1) != 0;
   BenchWindow window;
   if (*window.Fault() != 0) {
     state.SkipWithError(window.Fault());
     return;
   }
   RunController& run = window.Form().runController();
+  if (!watched) run.SetHooks(RunController::Hooks{});
   run.UseThreads(threads);
   double warm = 0;
   window.RunSteps(kStepsPerRun, &warm);  // the pool started, the caches warm
@@ -314,7 +319,7 @@ void BM_WindowAgainstStepAlone(benchmark::State& state) {
     const double s = window.RunSteps(kStepsPerRun, &steps);
     return steps / s;
   };
-  std::vector<double>& ratios = g_windowOfAlone[threads];
+  std::vector<double>& ratios = (watched ? g_windowOfAlone : g_unwatchedOfAlone)[threads];
   std::vector<double> windowRates, aloneRates;
   int pair = 0;
   for (auto _ : state) {
@@ -422,7 +427,8 @@ BENCHMARK(BM_WindowRun)->ArgNames({"show_time", "plot_page", "trails"})->Args({0
     ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.5)->Repetitions(5);
 BENCHMARK(BM_WindowRunInTurn)->ArgName("kind")->Arg(0)->Arg(1)->Arg(2)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(4)->Repetitions(5);
-BENCHMARK(BM_WindowAgainstStepAlone)->ArgName("threads")->Arg(2)->Arg(4)->Arg(8)
+BENCHMARK(BM_WindowAgainstStepAlone)->ArgNames({"threads", "run_watch"})
+    ->Args({2, 1})->Args({4, 1})->Args({8, 1})->Args({2, 0})->Args({4, 0})->Args({8, 0})
     ->UseManualTime()->Iterations(14)->Repetitions(1);
 BENCHMARK(BM_RunWatchSampling)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_RunRecordAt48)->Unit(benchmark::kMillisecond)->Repetitions(5);
@@ -476,6 +482,9 @@ int main(int argc, char** argv) {
   };
   for (const auto& [threads, ratios] : g_windowOfAlone)
     inTurn(("window run of the step alone on " + std::to_string(threads) + " threads").c_str(), ratios);
+  for (const auto& [threads, ratios] : g_unwatchedOfAlone)
+    inTurn(("without the run's hooks, window run of the step alone on " + std::to_string(threads) + " threads").c_str(),
+           ratios);
   inTurn("with the run watch, of the loop without its hooks", g_watchInTurn);
   inTurn("with the trails on, of the loop with them off", g_trailsInTurn);
   inTurn("with the step display shown, of the loop with it hidden", g_timeInTurn);
