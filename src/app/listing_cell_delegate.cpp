@@ -38,6 +38,11 @@ ListingCellDelegate::Painted& ListingCellDelegate::Cell(const QModelIndex& index
   return painted_[static_cast<std::size_t>(index.row() * columns + index.column())];
 }
 
+bool ListingCellDelegate::PaintsWhole(const QRect& cell) const {
+  if (region_.rectCount() == 1) return region_.boundingRect().contains(cell);
+  return !region_.isEmpty() && region_.intersected(cell) == QRegion(cell);
+}
+
 bool ListingCellDelegate::Shows(const QModelIndex& index, const QString& whole) const {
   if (!index.isValid() || painted_.empty()) return false;
   const Painted& p = Cell(index);
@@ -58,13 +63,13 @@ void ListingCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     NumberCellDelegate::paint(painter, option, index);
     p.Whole = whole;
     p.Shown = QString();  // fitted afresh when next painted plainly
-    p.Known = true;
+    p.Known = PaintsWhole(option.rect);
     return;
   }
   if (whole.isEmpty()) {  // the style draws no panel here: nothing to draw
     p.Whole = whole;
     p.Shown = QString();
-    p.Known = true;
+    p.Known = PaintsWhole(option.rect);
     return;
   }
   const int room = TextRoom(option, index);
@@ -79,7 +84,7 @@ void ListingCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     // A text that does not fit even shortened is elided by the style.
     if (option.fontMetrics.horizontalAdvance(p.Shown) > room) p.Shown = QString();
   }
-  p.Known = true;
+  p.Known = PaintsWhole(option.rect);
   if (p.Shown.isNull()) {
     NumberCellDelegate::paint(painter, option, index);
     return;

@@ -11,6 +11,7 @@
 // view can leave the cells whose text a notice did not change as they are.
 
 #include <QFont>
+#include <QRegion>
 #include <QString>
 #include <vector>
 
@@ -26,9 +27,10 @@ class ListingCellDelegate : public NumberCellDelegate {
 
   // Whether cell `index` was last painted with this whole text.
   bool Shows(const QModelIndex& index, const QString& whole) const;
-  // The cells are to be painted again, whatever they show (a new font or
-  // palette, a new model).
-  void ForgetPainted() { painted_.clear(); }
+  // The region the view's paint event repaints, for the paints that follow
+  // (empty: not known): a cell painted only in part is not taken for one
+  // that shows its text, since the rest of it may still show another.
+  void SetPaintRegion(const QRegion& region) { region_ = region; }
 
  private:
   struct Painted {
@@ -38,8 +40,10 @@ class ListingCellDelegate : public NumberCellDelegate {
     bool Known = false;
   };
   Painted& Cell(const QModelIndex& index) const;
+  bool PaintsWhole(const QRect& cell) const;
 
   mutable std::vector<Painted> painted_;  // by row and column
   mutable int columns_ = 0;
   mutable QFont fittedFor_;  // the font Shown was fitted in
+  QRegion region_;
 };

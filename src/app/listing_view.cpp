@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QPaintEvent>
 
 #include <algorithm>
 
@@ -82,6 +83,12 @@ void ListingView::updateGeometries() {
     corner_->setGeometry(f, f, verticalHeader()->width(), horizontalHeader()->height());
     corner_->raise();
   }
+}
+
+void ListingView::paintEvent(QPaintEvent* event) {
+  cells_->SetPaintRegion(event->region());
+  QTableView::paintEvent(event);
+  cells_->SetPaintRegion(QRegion());
 }
 
 void ListingView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,

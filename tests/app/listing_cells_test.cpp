@@ -132,6 +132,15 @@ TEST_F(ListingCellsTest, AfterEveryNoticeTheScreenShowsTheLastFill) {
   model.HoldNotices(false);
   expectScreenAsRendered("a value changed and back, shown between");
 
+  // A paint of part of a cell shows the held fill there only.
+  model.HoldNotices(true);
+  world_->PosZ[1] = -3.5L;  // was 1/3, shortened to fill its cell
+  form_->FillListing();
+  const QRect z1 = grid_->visualRect(model.index(0, 4));
+  grid_->viewport()->repaint(z1.adjusted(0, 0, -z1.width() / 2, 0));
+  model.HoldNotices(false);
+  expectScreenAsRendered("a value changed, half its cell painted between");
+
   model.HoldNotices(true);
   world_->ParamA[5] = -8;
   world_->PosZ[9] = 2.5L;
