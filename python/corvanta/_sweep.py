@@ -36,7 +36,7 @@ class Task:
     formula: str
     dt: Optional[np.longdouble]  # None: the world's own
     steps: int
-    out_dir: Optional[str]       # where the final world is saved, or None
+    out_dir: Optional[str]       # where the caller saves the final world as its row comes in, or None
     integrator: str = "euler"    # as the programs print it
     precision: str = "extended"  # or "double"
 
@@ -101,13 +101,20 @@ def run_task(task: Task, stop=None) -> dict:
     row.update(live=int(world.live.sum()), spread=measured.spread[0],
                smallest_distance=measured.smallest_distance[0],
                velocity_squares=measured.velocity_squares[0])
-    if task.out_dir is not None:
-        path = os.path.join(task.out_dir, run_world_name(task.run))
-        world.save(path)
-        row["final"] = path
-    else:
-        row["final"] = world.to_bytes()
+    row["final"] = world.to_bytes()
     return row
+
+
+def save_final(row: dict, folder: Optional[str]) -> Optional[str]:
+    """Saves a row's final world (its bytes) into folder by the core's safe
+    write, where the sweep runs (a cluster's workers need no shared folder),
+    and gives the path the table names; None with no folder. Raises OSError
+    naming the file."""
+    if folder is None:
+        return None
+    path = os.path.join(folder, run_world_name(row["run"]))
+    World.from_bytes(row["final"]).save(path)
+    return path
 
 
 def run_world_name(run: int) -> str:
@@ -422,6 +429,7 @@ def sweep(worlds: Union[World, PathLike, Sequence[Union[World, PathLike]], Mappi
     cluster, and never starts the others.
     """
     tasks = make_tasks(worlds, formulas, dts, steps, out_dir, integrators, precisions)
+    folder = tasks[0].out_dir if tasks else None  # the same for every task
     rows = []
     bar = None
     if progress:
@@ -430,6 +438,8 @@ def sweep(worlds: Union[World, PathLike, Sequence[Union[World, PathLike]], Mappi
         bar = tqdm(total=len(tasks), unit="run", file=sys.stderr)
     try:
         for row in iter_rows(tasks, client, workers):
+            if folder is not None:
+                row["final"] = save_final(row, folder)
             rows.append(row)
             if bar is not None:
                 bar.update(1)

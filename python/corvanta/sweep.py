@@ -59,7 +59,7 @@ from typing import Any, Iterable, Optional
 import numpy as np
 
 from . import _core, _sweep
-from .world import FORMULAS, INTEGRATORS, MOST_STEPS, PRECISIONS, World
+from .world import FORMULAS, INTEGRATORS, MOST_STEPS, PRECISIONS
 
 KEYS = ("worlds", "formulas", "integrators", "precisions", "dts", "steps")
 
@@ -493,17 +493,6 @@ class _Stop:
         return STOP_SIGNALS[self.signum][1] if self.signum is not None else 0
 
 
-def save_final(row: dict, worlds_dir: Optional[str]) -> Optional[str]:
-    """Saves a row's final world (its bytes) into worlds_dir by the core's
-    safe write and gives the path the table names, or None with no folder.
-    Raises OSError naming the file."""
-    if worlds_dir is None:
-        return None
-    path = os.path.join(worlds_dir, _sweep.run_world_name(row["run"]))
-    World.from_bytes(row["final"]).save(path)
-    return path
-
-
 def _say(text: str) -> None:
     print(f"corvanta.sweep: {text}", file=sys.stderr, flush=True)
 
@@ -598,7 +587,7 @@ def main(argv: Optional[list[str]] = None) -> int:
     try:
         if not stop.flag.is_set():
             for row in _sweep.iter_rows(todo, client, args.workers, stop.flag, args.wait_workers):
-                row["final"] = save_final(row, worlds_dir)
+                row["final"] = _sweep.save_final(row, worlds_dir)
                 journal.add(cells(row))
                 if bar is not None:
                     bar.update(1)

@@ -83,6 +83,12 @@ def test_sweep_saves_final_worlds_when_asked(tmp_path):
     saved = Path(table["final"][0])
     assert saved.parent == tmp_path / "out"
     assert corvanta.World.load(saved) == corvanta.World.load(EXAMPLES / "ring.zel").step(10)
+    # The saving is the sweep's, where it runs: a run (on a worker, maybe
+    # another machine) sends its world back and writes nothing.
+    task = corvanta._sweep.make_tasks([EXAMPLES / "ring.zel"], steps=3, out_dir=tmp_path / "elsewhere")[0]
+    row = corvanta._sweep.run_task(task)
+    assert row["final"] == corvanta.World.load(EXAMPLES / "ring.zel").step(3).to_bytes()
+    assert list((tmp_path / "elsewhere").iterdir()) == []
 
 
 @pytest.mark.parametrize("kwargs, error", [
