@@ -2,6 +2,7 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
@@ -14,8 +15,9 @@
 #include "app/window_numbers.h"
 #include "core/number_shortening.h"
 
-QString FitNumberText(const QString& text, const QFontMetrics& metrics, int width) {
-  const int fullWidth = metrics.horizontalAdvance(text);
+QString FitNumberText(const QString& text, const QFont& font, int width) {
+  const QFontMetricsF metrics(font);
+  const qreal fullWidth = metrics.horizontalAdvance(text);
   const std::string full = text.toStdString();
   if (fullWidth <= width || full.size() < 2) return text;
   const char separator = DecimalSeparator();
@@ -26,7 +28,7 @@ QString FitNumberText(const QString& text, const QFontMetrics& metrics, int widt
   // Digits are about equally wide: start at the length the width suggests,
   // then go up while a longer cut fits, or down until one does.
   std::size_t budget = std::clamp<std::size_t>(
-      full.size() * static_cast<std::size_t>(std::max(width, 0)) / static_cast<std::size_t>(fullWidth),
+      static_cast<std::size_t>(static_cast<qreal>(full.size()) * std::max(width, 0) / fullWidth),
       1, full.size() - 1);
   QString cut = cutTo(budget);
   if (fits(cut)) {

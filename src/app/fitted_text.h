@@ -7,16 +7,18 @@
 #include <QFont>
 #include <QString>
 
-class QFontMetrics;
 class QLabel;
 class QLineEdit;
 class QRect;
 class QSize;
 
-// The number text as it fits `width` pixels in `metrics`: the whole text when
+// The number text as it fits `width` pixels in `font`: the whole text when
 // it fits, else the longest ShortenNumberText of it that fits (the shortest
-// one when none does). Non-number texts stay as they are.
-QString FitNumberText(const QString& text, const QFontMetrics& metrics, int width);
+// one when none does). Non-number texts stay as they are. Widths are the
+// text's fractional advance, as a view's style measures a text to elide it:
+// a text that fits here is never elided there (which would cut off its
+// exponent).
+QString FitNumberText(const QString& text, const QFont& font, int width);
 
 // The label shows `text`, its width following the text (never below its
 // minimum width, never past its parent's contents) as a label that sizes

@@ -80,9 +80,9 @@ void ListingCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     }
     p.Whole = whole;
     p.Room = room;
-    p.Shown = FitNumberText(whole, option.fontMetrics, room);
+    p.Shown = FitNumberText(whole, option.font, room);
     // A text that does not fit even shortened is elided by the style.
-    if (option.fontMetrics.horizontalAdvance(p.Shown) > room) p.Shown = QString();
+    if (QFontMetricsF(option.font).horizontalAdvance(p.Shown) > room) p.Shown = QString();
   }
   p.Known = PaintsWhole(option.rect);
   if (p.Shown.isNull()) {

@@ -27,7 +27,7 @@ int NumberCellDelegate::TextRoom(const QStyleOptionViewItem& option, const QMode
 
 QString NumberCellDelegate::ShownText(const QStyleOptionViewItem& option,
                                       const QModelIndex& index) const {
-  return FitNumberText(WholeText(index), option.fontMetrics, TextRoom(option, index));
+  return FitNumberText(WholeText(index), option.font, TextRoom(option, index));
 }
 
 QString NumberCellDelegate::ToolTip(const QStyleOptionViewItem& option,

@@ -79,6 +79,7 @@ TEST_F(ListingCellsTest, CellsArePaintedWithTheStylesPixels) {
     int Width;       // every column's
     bool Select;     // a cell selected (with the focus)
     bool Velocities;
+    const char* Family = nullptr;  // the grid's font, else the window's
   };
   const Case cases[] = {
       {"the start width, long values shortened", 52, false, false},
@@ -86,9 +87,17 @@ TEST_F(ListingCellsTest, CellsArePaintedWithTheStylesPixels) {
       {"narrow: some too wide even shortened", 22, false, false},
       {"a cell selected", 52, true, false},
       {"velocities", 70, false, true},
+      // Texts whose width lies a fraction of a pixel over the room, which a
+      // whole-pixel measure takes as fitting and the style elides.
+      {"a font of fractional widths", 52, false, false, "Nimbus Sans"},
+      {"the same, narrower", 50, false, false, "Nimbus Sans"},
   };
+  const QFont windowFont = grid_->font();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
+    QFont font = windowFont;
+    if (c.Family != nullptr) font.setFamily(QString::fromLatin1(c.Family));
+    grid_->setFont(font);
     if ((form_->listVelocities() != 0) != c.Velocities) form_->VelonsTableDblClick();
     grid_->setColumnWidth(c.Width);
     grid_->clearSelection();

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QFontMetricsF>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolTip>
@@ -36,7 +37,7 @@ struct Shown {
   QString Text;
   QString ToolTip;
   int Room;  // pixels for the text
-  QFontMetrics Metrics;
+  QFontMetricsF Metrics;  // as the style measures a text it may elide
 };
 
 Shown ShownIn(const QAbstractItemView& view, const QModelIndex& index) {
@@ -47,7 +48,7 @@ Shown ShownIn(const QAbstractItemView& view, const QModelIndex& index) {
   const auto* table = qobject_cast<const QTableView*>(&view);
   const int room = table->columnWidth(index.column()) - 1 - 2 * margin;
   return {delegate->ShownText(option, index), delegate->ToolTip(option, index), room,
-          option.fontMetrics};
+          QFontMetricsF(option.font)};
 }
 
 // What a cell must show for its whole text: all of it with no tooltip when
