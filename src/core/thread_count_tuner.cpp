@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace corvanta {
 
@@ -33,6 +34,7 @@ void ThreadCountTuner::Restart(int count) {
   recentCount_ = 0;
   recentNext_ = 0;
   settled_ = 0;
+  left_ = 0;
   Begin(base_);
 }
 
@@ -74,6 +76,24 @@ void ThreadCountTuner::EndSpell() {
     return;
   }
   Remember(mean);
+  if (left_ > 0 && recentCount_ == Remembered) {
+    // The count a trial won for has its own median now: unless that is
+    // shorter too, the trial's two spells were the machine's noise, and the
+    // count it left comes back at once, as after a trial that lost.
+    const int back = std::exchange(left_, 0);
+    if (BaseMedian() >= leftMedian_ * (1 - TrialMargin)) {
+      nextDirection_ = back > base_ ? 1 : -1;
+      base_ = back;
+      recentCount_ = 0;
+      recentNext_ = 0;
+      Remember(leftMedian_);
+      trialInterval_ = TrialBackOff;
+      spellsUntilTrial_ = trialInterval_;
+      settled_ = leftMedian_;
+      Begin(base_);
+      return;
+    }
+  }
   // Waiting more than half of the time: the others do not get to run.
   const bool starved = count_ > 1 && 2 * waited_ > nanoseconds_;
   if (starved) {
@@ -118,6 +138,8 @@ void ThreadCountTuner::EndTrial(double mean) {
     // Won twice running: the tried count stays, and the next trial goes on
     // the same way.
     nextDirection_ = tried > base_ ? 1 : -1;
+    left_ = base_;
+    leftMedian_ = median;
     base_ = tried;
     recentCount_ = 0;
     recentNext_ = 0;

@@ -3,13 +3,14 @@
 // Steps are timed in spells of a few milliseconds on one count; now and then
 // a spell tries a neighbouring count against the median of the count's last
 // spells, and a trial that wins twice running makes its count the one that
-// stays. While trials lose they come less and less often (one spell in 8,
-// 64, then 128); when the steps of the count that stays get markedly faster
-// or slower (the machine's load changed), they start again at the next
-// spell. A spell in which the caller spent most of the time waiting for the
-// others (their cores are taken by other programs) is followed at once by a
-// trial of one thread fewer. The count never changes what a step computes,
-// only how fast.
+// stays, unless the count's own median, once it has one, is no shorter (the
+// count left then comes back). While trials lose they come less and less
+// often (one spell in 8, 64, then 128); when the steps of the count that
+// stays get markedly faster or slower (the machine's load changed), they
+// start again at the next spell. A spell in which the caller spent most of
+// the time waiting for the others (their cores are taken by other programs)
+// is followed at once by a trial of one thread fewer. The count never
+// changes what a step computes, only how fast.
 
 #include <cstdint>
 
@@ -73,6 +74,10 @@ class ThreadCountTuner {
   // The median when the last trial lost: steps that move far from it mean
   // another load, and the trials start again often.
   double settled_ = 0;
+  // The count that a trial's win left, and its median then, until the
+  // trial's count has spells enough for a median of its own; 0 for none.
+  int left_ = 0;
+  double leftMedian_ = 0;
   // The spell under way.
   int steps_ = 0;
   std::int64_t nanoseconds_ = 0;

@@ -215,6 +215,43 @@ TEST(ThreadCountTuner, OneSpellOfNoiseDoesNotChangeTheCount) {
   }
 }
 
+// A trial that won its two spells by luck (another program left the cores
+// for a moment) is undone as soon as its count has a median of its own that
+// is no shorter than the count it left: the tuner is back on 6 within a few
+// spells, not only at a trial 8 spells or more later. A count that is as
+// fast as its trial stays.
+TEST(ThreadCountTuner, AWinThatTheNextSpellsBelieIsUndone) {
+  constexpr int Spell = ThreadCountTuner::SpellSteps;
+  const struct {
+    const char* What;
+    double Five;  // ms per step on 5 after its trial
+    int Count;    // the count a few spells on
+  } cases[] = {
+      {"5 slower than 6", 1.3, 6},
+      {"5 as fast as 6", 1.0, 6},
+      {"5 a little faster than 6", 0.98, 6},
+      {"5 as fast as in its trial", 0.8, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    ThreadCountTuner t(8, 6);
+    auto stepMs = [&](int count) { return count == 6 ? 1.0 : count == 5 ? c.Five : 1.5; };
+    auto spell = [&](double ms) {
+      for (int s = 0; s < Spell; ++s) t.StepTook(std::llround(ms * 1e6), 0);
+    };
+    for (int k = 0; k < ThreadCountTuner::Remembered; ++k) spell(1);
+    ASSERT_EQ(t.Count(), 5);
+    spell(0.8);
+    spell(0.8);  // the trial of 5 wins twice
+    ASSERT_FALSE(t.Trying());
+    ASSERT_EQ(t.Count(), 5);
+    // Its next spells, a trial of 4 among them, as the machine really is.
+    for (int k = 0; k < ThreadCountTuner::Remembered + 1; ++k) spell(stepMs(t.Count()));
+    EndTrial(t, Machine{});
+    EXPECT_EQ(t.Count(), c.Count);
+  }
+}
+
 // A run that starts on its fastest count (a quiet machine) tries each of
 // its neighbours once early on, and the next trial only much later: the
 // trials of its first second, which it pays for, are few.
