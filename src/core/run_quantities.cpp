@@ -7,6 +7,7 @@
 #include "core/arithmetic_check.h"
 #include "core/interaction.h"
 #include "core/live_pondons.h"
+#include "core/worker_pool.h"
 
 namespace corvanta {
 
@@ -97,42 +98,93 @@ bool SameRealBits(Real a, Real b) { return std::memcmp(&a, &b, RealBytes) == 0; 
 
 }  // namespace
 
+namespace {
+
+// The energy's pair values, worked out in units that any thread may do,
+// then added up on one thread in the ordered pairs' order.
+//
+// The sum runs over the ordered pairs (i, j), i != j, each adding the
+// potential of j's pull on i at their distance. The distance of (j, i) is
+// that of (i, j), bit for bit (the differences only change sign), and where
+// the two have B of the same bits so is the factor: each unordered pair's
+// distance and factors are worked out once, in row a (the pairs (a, b),
+// b > a), and the terms are then added as computing each alone gives them.
+class EnergyPairs {
+ public:
+  EnergyPairs(const WorldState& w, Formula f) : w_(w), f_(f) {
+    for (const int i : LivePondons(w)) live_[n_++] = i;
+  }
+
+  // Unit u does rows u and n - 2 - u, n pairs in all (the middle row of an
+  // odd count alone), so that the units take about the same time. A unit
+  // writes only its own rows' cache lines.
+  WorkerPool::Phases Units() const {
+    WorkerPool::Phases p;
+    p.End[0] = n_ / 2;
+    return p;
+  }
+  void operator()(int unit, int thread) {
+    if (thread == 0) return Rows(unit);  // the caller keeps its flags around the whole
+    ExceptionFlagKeeper keep;            // a worker's are the step's to look at
+    Rows(unit);
+  }
+
+  Real Sum(Real sign) const {
+    Real kinetic = 0, pairs = 0;
+    for (int a = 0; a < n_; ++a) {
+      const int i = live_[a];
+      kinetic += w_.VelV[i] * w_.VelV[i] + w_.VelU[i] * w_.VelU[i] + w_.VelW[i] * w_.VelW[i];
+      for (int b = 0; b < a; ++b) pairs += w_.ParamA[live_[b]] * (1 - back_[b][a]);
+      for (int b = a + 1; b < n_; ++b) pairs += w_.ParamA[live_[b]] * (1 - ahead_[a][b]);
+    }
+    return kinetic / 2 + sign * pairs / 2;
+  }
+
+ private:
+  void Rows(int unit) {
+    Row(unit);
+    if (n_ - 2 - unit != unit) Row(n_ - 2 - unit);
+  }
+  void Row(int a) {
+    const int i = live_[a];
+    for (int b = a + 1; b < n_; ++b) {
+      const int j = live_[b];
+      const Real dx = w_.PosX[i] - w_.PosX[j], dy = w_.PosY[i] - w_.PosY[j], dz = w_.PosZ[i] - w_.PosZ[j];
+      const Real r = std::sqrt(dx * dx + dy * dy + dz * dz);
+      ahead_[a][b] = PotentialFactor(f_, w_.ParamB[j], r);
+      back_[a][b] = SameRealBits(w_.ParamB[i], w_.ParamB[j]) ? ahead_[a][b] : PotentialFactor(f_, w_.ParamB[i], r);
+    }
+  }
+
+  const WorldState& w_;
+  const Formula f_;
+  int live_[MaxPondons];
+  int n_ = 0;
+  // Of the pair (a, b), a < b: b's pull on a, and a's on b.
+  alignas(64) Real ahead_[MaxPondons][MaxPondons];
+  alignas(64) Real back_[MaxPondons][MaxPondons];
+};
+
+// Under E the law pulls along +grad Ve, under P along -grad Vp.
+Real EnergySign(Formula f) { return f == Formula::E ? -1 : 1; }
+
+}  // namespace
+
 Real RunEnergy(const WorldState& w, Formula f) {
   if (!HasEnergy(f)) return NAN;
   ExceptionFlagKeeper keep;
-  // Under E the law pulls along +grad Ve, under P along -grad Vp.
-  const Real sign = f == Formula::E ? -1 : 1;
-  // The sum runs over the ordered pairs (i, j), i != j, each adding the
-  // potential of j's pull on i at their distance. The distance of (j, i) is
-  // that of (i, j), bit for bit (the differences only change sign), and
-  // where the two have B of the same bits so is the factor: each unordered
-  // pair's distance and factors are worked out once, and the terms are then
-  // added in the ordered pairs' order, as computing each alone gives them.
-  int live[MaxPondons];
-  int n = 0;
-  for (const int i : LivePondons(w)) live[n++] = i;
-  static_assert(MaxPondons <= 64);
-  Real factor[MaxPondons][MaxPondons];  // [a][b]: b's pull on a
-  for (int a = 0; a < n; ++a) {
-    const int i = live[a];
-    for (int b = a + 1; b < n; ++b) {
-      const int j = live[b];
-      const Real dx = w.PosX[i] - w.PosX[j], dy = w.PosY[i] - w.PosY[j], dz = w.PosZ[i] - w.PosZ[j];
-      const Real r = std::sqrt(dx * dx + dy * dy + dz * dz);
-      factor[a][b] = PotentialFactor(f, w.ParamB[j], r);
-      factor[b][a] = SameRealBits(w.ParamB[i], w.ParamB[j]) ? factor[a][b] : PotentialFactor(f, w.ParamB[i], r);
-    }
-  }
-  Real kinetic = 0, pairs = 0;
-  for (int a = 0; a < n; ++a) {
-    const int i = live[a];
-    kinetic += w.VelV[i] * w.VelV[i] + w.VelU[i] * w.VelU[i] + w.VelW[i] * w.VelW[i];
-    for (int b = 0; b < n; ++b) {
-      if (b == a) continue;
-      pairs += w.ParamA[live[b]] * (1 - factor[a][b]);
-    }
-  }
-  return kinetic / 2 + sign * pairs / 2;
+  EnergyPairs pairs(w, f);
+  for (int unit = 0; unit < pairs.Units().Units(); ++unit) pairs(unit, 0);
+  return pairs.Sum(EnergySign(f));
+}
+
+Real RunEnergy(const WorldState& w, Formula f, WorkerPool& pool, int threads) {
+  if (!HasEnergy(f)) return NAN;
+  ExceptionFlagKeeper keep;
+  EnergyPairs pairs(w, f);
+  const WorkerPool::Phases units = pairs.Units();
+  if (units.Units() > 0) pool.Run(threads, units, pairs);
+  return pairs.Sum(EnergySign(f));
 }
 
 void MeasurePairs(const WorldState& w, Formula f, RunQuantities& q) {

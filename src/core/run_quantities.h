@@ -21,6 +21,8 @@
 
 namespace corvanta {
 
+class WorkerPool;
+
 struct RunQuantities {
   // Measured from the positions and velocities alone (cheap: one pass).
   Real Spread = 0;           // root mean square distance from the live pondons' centroid
@@ -67,5 +69,10 @@ RunQuantities MeasureRun(const WorldState& w, Formula f);
 
 // The energy as above, alone.
 Real RunEnergy(const WorldState& w, Formula f);
+// The same bits, its pair values (the exponentials or powers, nearly all of
+// its time) worked out on `threads` of pool's threads, the caller's among
+// them, and added up on the caller's in the one order. A job of the pool:
+// not to be called from inside another (a step's side work).
+Real RunEnergy(const WorldState& w, Formula f, WorkerPool& pool, int threads);
 
 }  // namespace corvanta

@@ -16,6 +16,8 @@
 #include "core/time_step.h"
 #include "core/interaction.h"
 #include "core/live_pondons.h"
+#include "core/step_threads.h"
+#include "core/worker_pool.h"
 #include "support/same_bits.h"
 #include "support/test_world.h"
 
@@ -168,6 +170,59 @@ TEST(RunEnergy, HasTheBitsOfEveryOrderedPairWorkedOutAlone) {
       EXPECT_EQ(std::fetestexcept(CountedFlags), 0);  // a pair in one place divides by zero, unseen
     }
   }
+}
+
+// Worlds of 48 and 47 live pondons, all B the same, all different, some
+// the same: the sizes at which the energy is worth spreading over threads.
+std::vector<std::pair<std::string, WorldState>> CrowdedWorlds() {
+  std::vector<std::pair<std::string, WorldState>> worlds;
+  for (const int live : {48, 47}) {
+    std::vector<test::TestPondon> same, different, mixed;
+    for (int k = 0; k < live; ++k) {
+      const Real x = 0.31L * (k % 7) - 1.1L, y = 0.23L * (k % 11) - 1.2L, z = 0.19L * (k % 5) - 0.4L + k / 97.0L;
+      const int slot = MaxPondons - k;  // from the last slot down: the 47 leave slot 1 dead
+      same.push_back({slot, x, y, z, 0.01L * k, -0.05L, 0.02L, 0.7L, 1.1L});
+      different.push_back({slot, x, y, z, 0, 0.01L * k, 0, 0.5L - 0.01L * k, 0.05L + 0.029L * k});
+      mixed.push_back({slot, x, y, z, 0, 0, 0.03L, 1.0L / (k + 2), k % 4 == 1 ? 0.8L : 0.3L + 0.013L * k});
+    }
+    const std::string n = std::to_string(live) + " live, ";
+    worlds.emplace_back(n + "all B the same", test::MakeWorld(same));
+    worlds.emplace_back(n + "all B different", test::MakeWorld(different));
+    worlds.emplace_back(n + "some B the same", test::MakeWorld(mixed));
+  }
+  for (auto& [what, w] : EnergyWorlds()) worlds.emplace_back(what, w);
+  return worlds;
+}
+
+// On a pool, whatever its threads, the energy has the bits of one thread;
+// a step between two measurements (the pool's next job) changes nothing of
+// that, and no counted flag is left on the caller.
+TEST(RunEnergy, OnAnyNumberOfThreadsHasTheBitsOfOne) {
+  const auto worlds = CrowdedWorlds();
+  for (const int threads : {1, 2, 3, 4, 8}) {
+    StepThreads stepping(threads, false);
+    WorkerPool& pool = stepping.Pool();
+    for (std::size_t k = 0; k < worlds.size(); ++k) {
+      const auto& [what, w] = worlds[k];
+      for (Formula f : {Formula::E, Formula::P}) {
+        SCOPED_TRACE(what + (f == Formula::E ? ", E, " : ", P, ") + std::to_string(threads) + " threads");
+        const Real one = RunEnergy(w, f);
+        EXPECT_TRUE(test::SameBits(one, EnergyPairByPair(w, f)));
+        ClearArithmeticFlags();
+        const Real pooled = RunEnergy(w, f, pool, threads);
+        EXPECT_EQ(std::fetestexcept(CountedFlags), 0);
+        EXPECT_TRUE(test::SameBits(pooled, one)) << static_cast<double>(pooled) << " against " << static_cast<double>(one);
+        if (k >= 6) continue;  // the crowded worlds: a step of the pool in between
+        WorldState next = w;
+        AdvanceStep(next, f, stepping);
+        EXPECT_TRUE(test::SameBits(RunEnergy(next, f, pool, threads), RunEnergy(next, f)));
+      }
+    }
+  }
+  // Under SE, SP and zero acceleration there is none, on a pool as on one thread.
+  WorkerPool pool(4);
+  for (Formula f : {Formula::SE, Formula::SP, Formula::Zero})
+    EXPECT_TRUE(std::isnan(RunEnergy(CrowdedWorlds()[0].second, f, pool, 4)));
 }
 
 // The largest |E(t) - E(0)| over a run of simulated time 2 at step dt.
