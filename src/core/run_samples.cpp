@@ -82,20 +82,48 @@ void RunSamples::MergeNeighbours() {
   width_ *= 2;
 }
 
-void RunSamples::Add(std::int64_t step, const WorldState& w, Formula f) {
-  if (!samples_.empty() && step < samples_.back().Step) return;  // not in ascending order
+RunSamples::Place RunSamples::PlaceOf(std::int64_t step) const {
+  Place p;
+  if (samples_.empty()) {
+    p.Opens = true;
+    return p;
+  }
+  if (step < samples_.back().Step) {
+    p.LeftOut = true;
+    return p;
+  }
+  std::int64_t lastStart = samples_.back().Step, width = width_;
+  if (samples_.size() == capacity_ && step >= lastStart + width) {
+    p.Merges = true;
+    // The last bucket after the merge is the one of the last even index.
+    lastStart = samples_[(samples_.size() - 1) / 2 * 2].Step;
+    width *= 2;
+  }
+  p.Opens = step >= lastStart + width;
+  return p;
+}
+
+void RunSamples::Add(std::int64_t step, const WorldState& w, Formula f) { AddMeasured(step, w, f, nullptr); }
+
+void RunSamples::Add(std::int64_t step, const WorldState& w, Formula f, Real energy) {
+  AddMeasured(step, w, f, &energy);
+}
+
+void RunSamples::AddMeasured(std::int64_t step, const WorldState& w, Formula f, const Real* energy) {
+  const Place place = PlaceOf(step);
+  if (place.LeftOut) return;
   last_ = step;
   lastTime_ = w.SimulatedTime;
-  if (!samples_.empty() && samples_.size() == capacity_ && step >= samples_.back().Step + width_)
-    MergeNeighbours();
-  if (samples_.empty() || step >= samples_.back().Step + width_) {
+  if (place.Merges) MergeNeighbours();
+  if (place.Opens) {
     RunSample s;
     // A bucket starts on a multiple of the width from the first sample.
     const std::int64_t first = samples_.empty() ? step : samples_.front().Step;
     s.Step = samples_.empty() ? step : first + (step - first) / width_ * width_;
     s.Time = w.SimulatedTime;
     MeasureMotion(w, s.At);
-    MeasurePairs(w, f, s.At);
+    MeasurePairs(w, Formula::Zero, s.At);
+    s.At.Energy = energy != nullptr && HasEnergy(f) ? *energy : RunEnergy(w, f);
     if (samples_.empty()) {
       start_ = s.At;
       startLaw_ = f;

@@ -43,6 +43,12 @@ class RunSamples {
   // The state after `step` under formula f; steps come in ascending order
   // (one lower than the last is left out).
   void Add(std::int64_t step, const WorldState& w, Formula f);
+  // The same, with RunEnergy(w, f) measured beforehand (for instance on a
+  // step's threads): where the sample measures the energy, it takes this.
+  void Add(std::int64_t step, const WorldState& w, Formula f, Real energy);
+  // Whether Add(step, w, f) would measure the energy: the step opens a
+  // bucket and f has an energy.
+  bool MeasuresEnergy(std::int64_t step, Formula f) const { return HasEnergy(f) && PlaceOf(step).Opens; }
 
   const std::vector<RunSample>& Samples() const { return samples_; }
   // The step and the time of the last Add (0 after Clear).
@@ -61,6 +67,14 @@ class RunSamples {
   const Conservation& Conserved() const { return conserved_; }
 
  private:
+  // Where Add(step) puts its sample.
+  struct Place {
+    bool LeftOut = false;  // lower than the last sample's step
+    bool Merges = false;   // the buffer is full: neighbouring buckets are merged first
+    bool Opens = false;    // a new bucket, which measures the pair quantities
+  };
+  Place PlaceOf(std::int64_t step) const;
+  void AddMeasured(std::int64_t step, const WorldState& w, Formula f, const Real* energy);
   void MergeNeighbours();
   // q's drift from the first sample; the conservation of w noted.
   void Drift(const WorldState& w, Formula f, RunQuantities& q);

@@ -137,5 +137,53 @@ TEST(RunSamples, EnergyWhereTheFormulaHasOneAndTheWorldsStepAndTime) {
   EXPECT_EQ(samples.LastTime(), 0);
 }
 
+// MeasuresEnergy says beforehand which steps measure the energy (those
+// that start a bucket), through every merge of full buffers of even and odd
+// capacity, and an energy given
+// to Add is what such a step keeps; steps that measure none, or formulas
+// without one, leave it unused. Given or measured, the buckets are the same.
+TEST(RunSamples, SaysAheadWhichStepsMeasureTheEnergyAndTakesOneGiven) {
+  const WorldState w = test::MakeWorld({{6, 0, 0, 0, 0.5L}, {7, 1, 0.25L, 0, 0, -0.5L, 0, 2, 0.75L}});
+  struct Case {
+    std::size_t Capacity;
+    Formula Law;
+    std::int64_t First;
+  };
+  const Case cases[] = {{2, Formula::E, 0}, {3, Formula::P, 5}, {4, Formula::E, 1}, {5, Formula::P, 0},
+                        {7, Formula::E, 12}, {5, Formula::SE, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "capacity " << c.Capacity << ", " << FormulaName(c.Law) << ", from " << c.First);
+    RunSamples given(c.Capacity), plain(c.Capacity);
+    int measures = 0;
+    for (std::int64_t step = c.First; step < c.First + 300; ++step) {
+      const bool says = given.MeasuresEnergy(step, c.Law);
+      EXPECT_EQ(says, plain.MeasuresEnergy(step, c.Law));
+      const Real energy = static_cast<Real>(step) + 0.5L;  // a value no measurement gives
+      given.Add(step, w, c.Law, energy);
+      plain.Add(step, w, c.Law);
+      measures += says;
+      ASSERT_FALSE(given.Samples().empty());
+      // Steps one by one: a bucket starts on every multiple of the width.
+      EXPECT_EQ(says, HasEnergy(c.Law) && (step - c.First) % given.StepsPerSample() == 0) << step;
+      for (std::size_t k = 1; k < given.Samples().size(); ++k)
+        ASSERT_LT(given.Samples()[k - 1].Step, given.Samples()[k].Step) << step;
+      const Real kept = given.Samples().back().At.Energy;
+      if (says)
+        EXPECT_EQ(kept, energy) << step;
+      else
+        EXPECT_NE(kept, energy) << step;
+      ASSERT_EQ(given.Samples().size(), plain.Samples().size());
+      for (std::size_t k = 0; k < plain.Samples().size(); ++k) EXPECT_EQ(given.Samples()[k].Step, plain.Samples()[k].Step);
+      if (HasEnergy(c.Law)) EXPECT_EQ(plain.Samples().back().At.Energy, RunEnergy(w, c.Law));
+    }
+    if (HasEnergy(c.Law))
+      EXPECT_GT(measures, 0);
+    else
+      EXPECT_TRUE(std::isnan(given.Samples().back().At.Energy));
+    // A step lower than the last is left out: it measures nothing.
+    EXPECT_FALSE(given.MeasuresEnergy(c.First, c.Law));
+  }
+}
+
 }  // namespace
 }  // namespace corvanta
