@@ -43,6 +43,7 @@
 #include "app/run_controller.h"
 #include "app/run_watch.h"
 #include "core/formula.h"
+#include "core/run_quantities.h"
 #include "core/run_record.h"
 #include "core/step_threads.h"
 #include "core/time_step.h"
@@ -370,6 +371,36 @@ void BM_RunWatchSampling(benchmark::State& state) {
   state.counters["us_per_step"] = micros / static_cast<double>(rounds);
 }
 
+// The Plot page's energy sample of the benchmarks' world (all B different,
+// 2,256 exponentials) on one thread (threads 1) and on a pool of `threads`
+// threads, as the window measures it before a step; the pool's workers are
+// kept waiting for their next job as between steps (a step runs between
+// two measurements, whose time is not counted).
+std::map<int, std::vector<double>> g_energyMicros;  // by threads
+
+void BM_RunEnergy(benchmark::State& state) {
+  const int threads = static_cast<int>(state.range(0));
+  corvanta::StepThreads pool(threads, false);
+  WorldState w;
+  PutPondons(w);
+  double micros = 0;
+  long long measured = 0;
+  Real sink = 0;
+  for (auto _ : state) {
+    corvanta::AdvanceStep(w, corvanta::Formula::E, pool);
+    const auto start = std::chrono::steady_clock::now();
+    sink += threads == 1 ? corvanta::RunEnergy(w, corvanta::Formula::E)
+                         : corvanta::RunEnergy(w, corvanta::Formula::E, pool.Pool(), threads);
+    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(us / 1e6);
+    micros += us;
+    ++measured;
+  }
+  benchmark::DoNotOptimize(sink);
+  g_energyMicros[threads].push_back(micros / static_cast<double>(measured));
+  state.counters["energy_us"] = micros / static_cast<double>(measured);
+}
+
 // The run's record at 48 live pondons: the comparison before a step and the
 // copy after it, against a one-thread step of the same world.
 void BM_RunRecordAt48(benchmark::State& state) {
@@ -431,6 +462,8 @@ BENCHMARK(BM_WindowAgainstStepAlone)->ArgNames({"threads", "run_watch"})
     ->Args({2, 1})->Args({4, 1})->Args({8, 1})->Args({2, 0})->Args({4, 0})->Args({8, 0})
     ->UseManualTime()->Iterations(14)->Repetitions(1);
 BENCHMARK(BM_RunWatchSampling)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_RunEnergy)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)
+    ->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(5);
 BENCHMARK(BM_RunRecordAt48)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_RunAt100StepsPerSecond)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(3);
 
@@ -492,6 +525,9 @@ int main(int argc, char** argv) {
   if (record > 0 && oneThread > 0)
     std::printf("run record at 48 live: %.2f us per step, %.2f%% of a one-thread step (%.1f us)\n", record,
                 100.0 * record / oneThread, oneThread);
+  for (const auto& [threads, micros] : g_energyMicros)
+    std::printf("the run's energy at 48 live (all B different) on %d thread%s: %.1f us (median of %zu)\n", threads,
+                threads == 1 ? "" : "s", Median(micros), micros.size());
   for (double n : g_limitedSteps) std::printf("at 100 steps/s, 10 s: %.0f steps\n", n);
   return 0;
 }

@@ -337,6 +337,9 @@ void TMainForm::ConnectCommands() {
     watch_->NoteBeforeChange();
     if (watch_->NoteSingleStep(CurrentFormula(), run_->CurrentStepper().Choice())) run_->ForgetKept();
   };
+  runHooks.OnStepThreads = [this](corvanta::WorkerPool& pool, int threads) {
+    watch_->MeasurePendingEnergy(pool, threads);
+  };
   runHooks.BeforeStep = [this](corvanta::Formula f) {
     watch_->NoteBeforeStep(f, run_->CurrentStepper().Choice());
   };

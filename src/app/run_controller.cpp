@@ -169,6 +169,7 @@ void RunController::UseThreads(int count) {
 
 void RunController::Step() {
   const corvanta::Formula f = formula_();
+  if (threads_) hooks_.OnStepThreads(threads_->Pool(), threads_->LastCount());
   const auto before = [&] { hooks_.BeforeStep(f); };
   corvanta::RunOneStep(world_, f, threads_.get(), stepper_, corvanta::SideWork(before));
   if (const auto back = return_.AfterStep(world_)) {

@@ -84,6 +84,12 @@ class RunController {
   struct Hooks {
     std::function<void()> Started = [] {};
     std::function<void()> SingleStep = [] {};  // Step (F10) is about to step
+    // Before a step, on the window's thread with the step's threads idle:
+    // work that is worth spreading over them (the pool, and how many of its
+    // threads the last step used).
+    std::function<void(corvanta::WorkerPool&, int)> OnStepThreads = [](corvanta::WorkerPool&, int) {};
+    // During the step, as its side work: the window's thread would wait for
+    // the others there.
     std::function<void(corvanta::Formula)> BeforeStep = [](corvanta::Formula) {};
     std::function<void(corvanta::Formula)> Stepped = [](corvanta::Formula) {};
     std::function<void()> Presented = [] {};

@@ -2,6 +2,7 @@
 
 void RunWatch::StartAfresh(bool running) {
   samplePending_ = false;
+  pendingEnergy_.reset();
   samples_.Clear();
   if (!running) record_.Clear();
 }
@@ -26,10 +27,24 @@ void RunWatch::NoteStep(corvanta::Formula f) {
   record_.AfterStep(world_);
   lastFormula_ = f;
   samplePending_ = true;
+  pendingEnergy_.reset();
+}
+
+void RunWatch::MeasurePendingEnergy(corvanta::WorkerPool& pool, int threads) {
+  // On two threads the side work is as fast: while the window's thread
+  // measures the energy there, the other does the whole step, which takes
+  // about as long (window_run_bench, docs/performance.md).
+  if (threads < FewestThreadsForEnergy) return;
+  if (!samplePending_ || pendingEnergy_ || !samples_.MeasuresEnergy(world_.StepCount, lastFormula_)) return;
+  pendingEnergy_ = corvanta::RunEnergy(world_, lastFormula_, pool, threads);
 }
 
 void RunWatch::MeasurePendingSample() const {
   if (!samplePending_) return;
-  samples_.Add(world_.StepCount, world_, lastFormula_);
+  if (pendingEnergy_)
+    samples_.Add(world_.StepCount, world_, lastFormula_, *pendingEnergy_);
+  else
+    samples_.Add(world_.StepCount, world_, lastFormula_);
   samplePending_ = false;
+  pendingEnergy_.reset();
 }

@@ -12,6 +12,7 @@
 #include "core/formula.h"
 #include "core/run_record.h"
 #include "core/run_samples.h"
+#include "core/worker_pool.h"
 #include "core/world_history.h"
 #include "core/world_state.h"
 
@@ -44,6 +45,14 @@ class RunWatch {
     MeasurePendingSample();
   }
   void NoteStep(corvanta::Formula f);
+  // Before a step, outside its threads' job (not its side work): where the
+  // step's sample, measured in the step's side work, is to measure the
+  // energy (a bucket's first step), the energy is measured now on `threads`
+  // of pool's threads, the step's, when they are FewestThreadsForEnergy or
+  // more. The energy's bits are those of one thread; the rest of the sample
+  // stays the side work's.
+  static constexpr int FewestThreadsForEnergy = 3;
+  void MeasurePendingEnergy(corvanta::WorkerPool& pool, int threads);
 
   const std::optional<corvanta::WorldState>& RunStart() const { return runStart_; }
   corvanta::WorldHistory& History() { return history_; }
@@ -63,6 +72,8 @@ class RunWatch {
   // Completed on reading (MeasurePendingSample): the world has not changed since the step.
   mutable corvanta::RunSamples samples_;
   mutable bool samplePending_ = false;
+  // The pending sample's energy, measured ahead (MeasurePendingEnergy).
+  mutable std::optional<corvanta::Real> pendingEnergy_;
   corvanta::RunRecord record_;
   corvanta::Formula lastFormula_ = corvanta::Formula::E;  // of the last step
 };

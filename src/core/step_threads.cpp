@@ -104,6 +104,11 @@ int StepThreads::Threshold(Formula f, int threads) {
 }
 
 int StepThreads::ThreadsFor(int live, Formula f) {
+  last_ = CountFor(live, f);
+  return last_;
+}
+
+int StepThreads::CountFor(int live, Formula f) {
   tuning_ = false;
   if (forced_ > 0) return forced_;
   if (live < Threshold(f, Count())) return 1;

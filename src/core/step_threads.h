@@ -52,6 +52,9 @@ class StepThreads {
   // tuner has come to; or as UseThreads set.
   int ThreadsFor(int live, Formula f);
 
+  // What the last ThreadsFor gave (1 before any).
+  int LastCount() const { return last_; }
+
   // Tells how a step that ThreadsFor(live, f) gave `threads` for went: it
   // took `nanoseconds` in all.
   void StepTook(int threads, std::int64_t nanoseconds);
@@ -69,6 +72,8 @@ class StepThreads {
   WorkerPool& Pool() { return pool_; }
 
  private:
+  int CountFor(int live, Formula f);  // ThreadsFor's answer
+
   WorkerPool pool_;
   const bool adapt_;
   int forced_ = 0;  // threads of every step, or 0
@@ -77,6 +82,7 @@ class StepThreads {
   int tunedLive_ = -1;
   Formula tunedLaw_ = Formula::Zero;
   bool tuning_ = false;
+  int last_ = 1;  // the last ThreadsFor's count
 };
 
 }  // namespace corvanta

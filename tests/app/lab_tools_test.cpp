@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "app/picture_area.h"
+#include "app/run_controller.h"
 #include "app/run_plot_view.h"
 #include "app/run_watch.h"
 #include "app/main_window.h"
@@ -514,6 +515,43 @@ TEST_F(LabToolsTest, ExportsWriteThePictureAndTheRunnersCsvEveryKSteps) {
   const int saves = dialogs_.SaveCalls;
   form_->ExportRunClick();
   EXPECT_EQ(dialogs_.SaveCalls, saves);
+}
+
+// At 48 live the window measures the Plot page's energy on the step's
+// threads, before the step: on every thread count each sample's energy and
+// its drift have the bits of the one-thread energy of the world stepped
+// alone, through the first merge of the buckets.
+TEST_F(LabToolsTest, ThePlotsEnergyOnTheStepsThreadsHasTheBitsOfOneThread) {
+  std::vector<TestPondon> crowd;
+  for (int k = 0; k < corvanta::MaxPondons; ++k)
+    crowd.push_back({corvanta::MaxPondons - k, 0.31L * (k % 7) - 1.1L, 0.23L * (k % 11) - 1.2L,
+                     0.19L * (k % 5) - 0.4L + k / 97.0L, 0, 0.01L * k, 0, 0.5L - 0.01L * k,
+                     k % 4 == 1 ? 0.8L : 0.3L + 0.013L * k});
+  UsePondons(crowd);
+  world_->TimeStep = 1e-4L;
+  const WorldState start = *world_;
+  for (const int threads : {1, 2, 3, 4, 8}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    form_->runController().UseThreads(threads);
+    Run(StopAt(start.StepCount + 640));
+    const auto& samples = form_->runWatch().Samples().Samples();
+    ASSERT_GT(form_->runWatch().Samples().StepsPerSample(), 1);  // merged once at least
+    WorldState w = start;
+    corvanta::Real first = 0;
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+      while (w.StepCount < samples[k].Step) {
+        corvanta::AdvanceStep(w, Formula::E);
+        ++w.StepCount;
+      }
+      const corvanta::Real energy = corvanta::RunEnergy(w, Formula::E);
+      if (k == 0) first = energy;
+      ASSERT_TRUE(corvanta::test::SameBits(samples[k].At.Energy, energy)) << samples[k].Step;
+      ASSERT_TRUE(corvanta::test::SameBits(samples[k].At.EnergyError,
+                                           k == 0 ? corvanta::Real(0) : std::fabs(energy - first) / std::fabs(first)))
+          << samples[k].Step;
+    }
+    form_->BackToStartClick();
+  }
 }
 
 // A long export cancelled with its progress dialog's Cancel leaves no file,
