@@ -112,7 +112,7 @@ _OWN = _WorldsOwn()
 PRECISIONS = ("extended", "double")
 
 
-def _precision(value, integrator) -> str:
+def _precision(value) -> str:
     if not isinstance(value, str) or value not in PRECISIONS:
         raise ValueError(f"precision must be one of {', '.join(map(repr, PRECISIONS))}, not {value!r}")
     return value
@@ -332,7 +332,7 @@ class World:
         the value before any step.
         """
         formula, integrator = self._choices(formula, integrator)
-        if _precision(precision, integrator) == "double":
+        if _precision(precision) == "double":
             _threads(threads)
             failure = self._w.step_double(_steps_or_until(n, until), _formula(formula), _until(until),
                                           _integrator(integrator), _tolerance(tolerance))
@@ -356,7 +356,7 @@ class World:
         ``result``. precision="double" as for :meth:`step`; the result then
         names it (``precision``, ``vector_target``)."""
         formula, integrator = self._choices(formula, integrator)
-        if _precision(precision, integrator) == "double":
+        if _precision(precision) == "double":
             _threads(threads)
             positions, steps, t, quantities, failure = self._w.run_double(
                 _steps_or_until(n, until), _formula(formula), _count(every, "every", 1), _until(until),

@@ -89,8 +89,7 @@ void ListingCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     NumberCellDelegate::paint(painter, option, index);
     return;
   }
-  const QStyle* style = widget->style();
-  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+  const int margin = TextMargin(widget);
   const QRect box = option.rect.adjusted(margin, 0, -margin, 0);
   QPalette::ColorGroup group = (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
   if (group == QPalette::Normal && !(option.state & QStyle::State_Active)) group = QPalette::Inactive;

@@ -1,18 +1,10 @@
 #include "app/listing_model.h"
 
-#include <cstring>
-
 #include "app/window_numbers.h"
 #include "core/live_pondons.h"
 #include "core/number_text.h"
 
 ListingModel::ListingModel(QObject* parent) : QAbstractTableModel(parent) {}
-
-namespace {
-
-bool SameBits(corvanta::Real a, corvanta::Real b) { return std::memcmp(&a, &b, corvanta::RealBytes) == 0; }
-
-}  // namespace
 
 void ListingModel::Fill(const corvanta::WorldState& w, bool velocities, char separator) {
   const bool annOn = w.AnnOn != 0;
@@ -33,7 +25,7 @@ void ListingModel::Fill(const corvanta::WorldState& w, bool velocities, char sep
     const corvanta::Real now[5] = {w.ParamA[r], w.ParamB[r], velocities ? w.VelV[r] : w.PosX[r],
                                    velocities ? w.VelU[r] : w.PosY[r], velocities ? w.VelW[r] : w.PosZ[r]};
     for (int c = 0; c < 5; ++c) {
-      if (SameBits(values_[c][r], now[c])) continue;  // its text, if made, holds
+      if (corvanta::SameRealBits(values_[c][r], now[c])) continue;  // its text, if made, holds
       values_[c][r] = now[c];
       textMade_[c][r] = 0;
     }

@@ -208,7 +208,9 @@ void TMainForm::CreateActions() {
     item->setEnabled(extended || hasDouble);
     item->setStatusTip(extended ? QStringLiteral("Every step in the program's 80-bit arithmetic")
                                 : QStringLiteral("Steps in double: %1").arg(QLatin1String(corvanta::DoubleTargetName())));
-    connect(item, &QAction::triggered, this, [this, precision] { Guarded([&] { SelectPrecision(precision); }); });
+    // The group checks the item; the run steps in it from the next step on.
+    connect(item, &QAction::triggered, this,
+            [this, precision] { Guarded([&] { run_->ChoosePrecision(precision); }); });
   }
   a.ReverseVelocities1 = Action("ReverseVelocities1", "Reverse Velocities", Keys(), &TMainForm::ReverseVelocitiesClick);
   // Manager
@@ -810,14 +812,6 @@ void TMainForm::SelectIntegrator(corvanta::Integrator kind) {
     plot_->ShowAgainst(corvanta::PlotHorizontal::Time);
     if (plotWindow_ != nullptr) plotWindow_->Plot()->ShowAgainst(corvanta::PlotHorizontal::Time);
   }
-}
-
-void TMainForm::SelectPrecision(corvanta::StepPrecision precision) {
-  for (QAction* item : actions_.Precisions->actions())
-    item->setChecked(item->objectName() == (precision == corvanta::StepPrecision::Double
-                                                ? QStringLiteral("PrecisionDouble")
-                                                : QStringLiteral("PrecisionExtended")));
-  run_->ChoosePrecision(precision);
 }
 
 void TMainForm::TakeIntegratorLine(const corvanta::CommentaryIntegratorLine& line) {

@@ -196,7 +196,6 @@ class TMainForm : public QMainWindow {
   // item checked; Tolerance asks for adaptive's (ConversionError for a text
   // that is no number above 0 and below 1).
   void SelectIntegrator(corvanta::Integrator kind);
-  void SelectPrecision(corvanta::StepPrecision precision);
   corvanta::Integrator CurrentIntegrator() const;
   corvanta::Real Tolerance() const { return tolerance_; }
   void ToleranceClick();

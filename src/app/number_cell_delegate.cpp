@@ -20,9 +20,12 @@ int NumberCellDelegate::TextRoom(const QStyleOptionViewItem& option, const QMode
   int width = option.rect.width();
   if (const auto* table = qobject_cast<const QTableView*>(option.widget))
     width = table->columnWidth(index.column()) - (table->showGrid() ? 1 : 0);
-  const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
-  return width - 2 * margin;
+  return width - 2 * TextMargin(option.widget);
+}
+
+int NumberCellDelegate::TextMargin(const QWidget* widget) {
+  const QStyle* style = widget ? widget->style() : QApplication::style();
+  return style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
 }
 
 QString NumberCellDelegate::ShownText(const QStyleOptionViewItem& option,

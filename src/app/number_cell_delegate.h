@@ -22,6 +22,8 @@ class NumberCellDelegate : public QStyledItemDelegate {
   // Pixels the cell of this option has for its text: its column's width
   // less the grid line and the style's text margins.
   static int TextRoom(const QStyleOptionViewItem& option, const QModelIndex& index);
+  // The style's margin on each side of a cell's text, in pixels.
+  static int TextMargin(const QWidget* widget);
 
   // The style option of a cell of `view` as it is now laid out, for asking
   // the two above from outside a paint.

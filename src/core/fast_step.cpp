@@ -163,8 +163,6 @@ LiveSlots PackLiveSlots(const WorldState& w) { return PackLiveSlots(w, {w.PosX, 
 
 namespace {
 
-bool SameRealBits(Real a, Real b) { return std::memcmp(&a, &b, RealBytes) == 0; }
-
 // The arguments the start-up check tries: r·D across the distances a world
 // has and far beyond, the edges of the library's argument reduction, and the
 // special values.

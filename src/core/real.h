@@ -5,6 +5,7 @@
 #include <array>
 #include <cfloat>
 #include <cstdint>
+#include <cstring>
 
 namespace corvanta {
 
@@ -25,6 +26,10 @@ using RealBytesArray = std::array<std::uint8_t, RealBytes>;
 void EncodeReal(Real v, std::uint8_t* out10);
 // Reads 10 bytes written as above. Any bit pattern is accepted.
 Real DecodeReal(const std::uint8_t* in10);
+
+// Whether a and b are the same ten bytes (the storage's padding aside): one
+// NaN pattern equals itself, 0 and -0 differ.
+inline bool SameRealBits(const Real& a, const Real& b) { return std::memcmp(&a, &b, RealBytes) == 0; }
 
 inline RealBytesArray RealToBytes(Real v) {
   RealBytesArray b{};

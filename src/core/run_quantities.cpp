@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "core/arithmetic_check.h"
 #include "core/interaction.h"
@@ -93,8 +92,6 @@ Real PotentialFactor(Formula f, Real b, Real r) {
   if (f == Formula::E) return std::exp(-b / r);
   return Power(r, b / r);
 }
-
-bool SameRealBits(Real a, Real b) { return std::memcmp(&a, &b, RealBytes) == 0; }
 
 }  // namespace
 

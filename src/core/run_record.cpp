@@ -14,11 +14,9 @@ namespace {
 bool SameReals(const SlotArray<Real>& a, const SlotArray<Real>& b) {
   if (std::memcmp(&a, &b, sizeof a) == 0) return true;
   for (int i = 0; i <= MaxPondons; ++i)
-    if (std::memcmp(&a[i], &b[i], 10) != 0) return false;
+    if (!SameRealBits(a[i], b[i])) return false;
   return true;
 }
-
-bool SameReal(const Real& a, const Real& b) { return std::memcmp(&a, &b, 10) == 0; }
 
 }  // namespace
 
@@ -35,8 +33,8 @@ void RunRecord::Take(Slice& s, const WorldState& w) {
 
 bool RunRecord::SameSlice(const Slice& a, const WorldState& w) {
   if (a.PondonCount != w.PondonCount || a.StepCount != w.StepCount || a.AnnOn != w.AnnOn ||
-      !SameReal(a.AnnDistance, w.AnnDistance) || !SameReal(a.TimeStep, w.TimeStep) ||
-      !SameReal(a.SimulatedTime, w.SimulatedTime) || !(a.Present == w.Present))
+      !SameRealBits(a.AnnDistance, w.AnnDistance) || !SameRealBits(a.TimeStep, w.TimeStep) ||
+      !SameRealBits(a.SimulatedTime, w.SimulatedTime) || !(a.Present == w.Present))
     return false;
   for (std::size_t k = 0; k < a.Reals.size(); ++k)
     if (!SameReals(a.Reals[k], w.*kSliceReals[k])) return false;
@@ -94,7 +92,7 @@ std::int64_t ReplayRun(const RunRecord& r, WorldState& w,
       RestoreSimulation(w, change->World);
       law = change->Law;
       const StepChoice& c = change->Choice;
-      if (c.Kind != stepper.Kind() || !SameReal(c.Tolerance, stepper.Tolerance())) stepper.Choose(c.Kind, c.Tolerance);
+      if (c.Kind != stepper.Kind() || !SameRealBits(c.Tolerance, stepper.Tolerance())) stepper.Choose(c.Kind, c.Tolerance);
       if (c.Precision != stepper.Precision()) stepper.ChoosePrecision(c.Precision);
     }
     RunOneStep(w, law, nullptr, stepper);

@@ -82,11 +82,7 @@ int WorkerPool::ClaimAndRunUnits(std::uint32_t number, int thread) {
       const int r = (thread + i) % Size();
       for (int unit; (unit = Claim(number, k, r)) >= 0;) {
         // Holding a unit, the job is alive: its description can be read.
-        if (k > 0) {
-          // The caller's side work in the time it would wait for the phase.
-          if (thread == 0 && phaseDone_[k - 1].Runs.Load() < static_cast<std::uint32_t>(threads_)) DoSideWork();
-          AwaitPhase(k - 1);
-        }
+        if (k > 0) AwaitPhase(k - 1);
         call_(job_, unit, thread);
         ++done;
         Finish(k, r);
@@ -141,13 +137,11 @@ void WorkerPool::RunErased(int threads, const Phases& phases, void* job, Call ca
   outcome_.WaitedNanoseconds = 0;
   for (int k = 0; k < phases.Count; ++k) {
     if (phaseDone_[k].Runs.Load() >= static_cast<std::uint32_t>(threads)) continue;
-    DoSideWork();  // instead of waiting, as far as it goes
     const auto start = std::chrono::steady_clock::now();
     AwaitPhase(k);
     outcome_.WaitedNanoseconds +=
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
   }
-  DoSideWork();  // nothing was left to wait for
   if (sideError_) std::rethrow_exception(std::exchange(sideError_, nullptr));
 }
 

@@ -115,7 +115,9 @@ TEST_F(RunnerVideo, FramesShowThePondonsWhereTheStepsPutThem) {
     EXPECT_GT(Green(frames[k], 200, 40, row[k]), 60);
     EXPECT_GT(Green(frames[k], 200, 160, 50), 60);
     for (int other : row)
-      if (other != row[k]) EXPECT_LT(Green(frames[k], 200, 40, other), 30) << other;
+      if (other != row[k]) {
+        EXPECT_LT(Green(frames[k], 200, 40, other), 30) << other;
+      }
     EXPECT_LT(Green(frames[k], 200, 100, 50), 30);
   }
 }
@@ -152,7 +154,9 @@ TEST_F(RunnerVideo, WhatCannotBeAVideoIsRefusedAndLeavesNoFile) {
     const Outcome o = Run(args, c.Env);
     EXPECT_EQ(o.code, c.Code) << o.err;
     EXPECT_NE(o.err.find(c.Message), std::string::npos) << o.err;
-    if (!c.Target.empty() && c.Target != "kept.mp4") EXPECT_FALSE(fs::exists(dir_ / c.Target));
+    if (!c.Target.empty() && c.Target != "kept.mp4") {
+      EXPECT_FALSE(fs::exists(dir_ / c.Target));
+    }
   }
   EXPECT_EQ(test::ReadBytes(dir_ / "kept.mp4"), old);
   for (const auto& name : dir_.Entries()) EXPECT_NE(name[0], '.') << name;

@@ -14,19 +14,13 @@
 #include "core/plot_layout.h"
 #include "core/run_samples.h"
 #include "core/run_step.h"
+#include "support/fixed_width_text.h"
 #include "support/test_world.h"
 
 namespace corvanta {
 namespace {
 
-PlotTextMetrics FixedWidthText() {
-  PlotTextMetrics m;
-  m.Width = [](std::string_view s) {
-    return 6 * static_cast<int>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-  };
-  m.Height = 12;
-  return m;
-}
+using test::FixedWidthText;
 
 // The samples of `steps` yoshida4 steps of the world under P (every step added).
 RunSamples SampledRun(WorldState w, int steps) {

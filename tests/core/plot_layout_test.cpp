@@ -12,20 +12,13 @@
 #include <vector>
 
 #include "core/plot_layout.h"
+#include "support/fixed_width_text.h"
 #include "support/test_world.h"
 
 namespace corvanta {
 namespace {
 
-// 6 pixels a character (a code point of UTF-8), lines of 12.
-PlotTextMetrics FixedWidthText() {
-  PlotTextMetrics m;
-  m.Width = [](std::string_view s) {
-    return 6 * static_cast<int>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-  };
-  m.Height = 12;
-  return m;
-}
+using test::FixedWidthText;
 
 // Steps 0 to `steps` of two pondons drifting apart at speed 1 from 1 apart.
 RunSamples Drift(std::int64_t steps, std::size_t capacity = 600) {

@@ -174,7 +174,9 @@ TEST(RunSamples, SaysAheadWhichStepsMeasureTheEnergyAndTakesOneGiven) {
         EXPECT_NE(kept, energy) << step;
       ASSERT_EQ(given.Samples().size(), plain.Samples().size());
       for (std::size_t k = 0; k < plain.Samples().size(); ++k) EXPECT_EQ(given.Samples()[k].Step, plain.Samples()[k].Step);
-      if (HasEnergy(c.Law)) EXPECT_EQ(plain.Samples().back().At.Energy, RunEnergy(w, c.Law));
+      if (HasEnergy(c.Law)) {
+        EXPECT_EQ(plain.Samples().back().At.Energy, RunEnergy(w, c.Law));
+      }
     }
     if (HasEnergy(c.Law))
       EXPECT_GT(measures, 0);

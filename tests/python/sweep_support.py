@@ -11,6 +11,7 @@ import shutil
 import subprocess
 import sys
 import textwrap
+import time
 from pathlib import Path
 from typing import Optional, Sequence
 
@@ -60,6 +61,18 @@ def worlds_read(table: bytes, base: Path) -> list[list[str]]:
         if row[final]:
             row[final] = (base / row[final]).read_bytes().hex()
     return rows
+
+
+def wait_for_rows(journal: Path, child: subprocess.Popen, rows: int) -> int:
+    """Waits until the sweep's journal holds `rows` rows (its lines after the
+    header), the sweep has ended, or DEADLINE has passed; the rows it holds
+    then."""
+    deadline = time.monotonic() + DEADLINE
+    while True:
+        held = journal.read_text().count("\n") - 1 if journal.exists() else 0
+        if held >= rows or child.poll() is not None or time.monotonic() >= deadline:
+            return held
+        time.sleep(0.02)
 
 
 def command(*args) -> list[str]:

@@ -18,7 +18,7 @@ from pathlib import Path
 
 import pytest
 
-from sweep_support import DEADLINE, command, copy_example, run_sweep, sweep_file, worlds_read
+from sweep_support import DEADLINE, command, copy_example, run_sweep, sweep_file, wait_for_rows, worlds_read
 
 
 @contextlib.contextmanager
@@ -188,13 +188,7 @@ def test_a_sweep_survives_a_worker_killed_in_its_middle(tmp_path):
                                      cwd=tmp_path, stderr=subprocess.PIPE, text=True)
             try:
                 journal = tmp_path / "cluster.csv.journal"
-                deadline = time.monotonic() + DEADLINE
-                rows_then = 0
-                while time.monotonic() < deadline and sweep.poll() is None:
-                    rows_then = journal.read_text().count("\n") - 1 if journal.exists() else 0
-                    if rows_then >= 12:
-                        break
-                    time.sleep(0.02)
+                rows_then = wait_for_rows(journal, sweep, 12)
                 assert sweep.poll() is None and 12 <= rows_then < 64, rows_then
                 os.kill(workers[1].pid, signal.SIGKILL)
                 _, err = sweep.communicate(timeout=DEADLINE)
@@ -230,10 +224,7 @@ def test_a_sweep_whose_every_worker_is_gone_stops_with_the_rows_done(tmp_path):
                                      text=True)
             try:
                 journal = tmp_path / "t.csv.journal"
-                deadline = time.monotonic() + DEADLINE
-                while time.monotonic() < deadline and sweep.poll() is None and not (
-                        journal.exists() and journal.read_text().count("\n") >= 5):
-                    time.sleep(0.05)
+                wait_for_rows(journal, sweep, 4)
                 assert sweep.poll() is None
                 os.kill(worker.pid, signal.SIGKILL)
                 _, err = sweep.communicate(timeout=DEADLINE)
@@ -268,10 +259,7 @@ def test_a_stopped_cluster_sweep_ends_the_runs_on_the_workers(tmp_path):
                                      cwd=tmp_path, stderr=subprocess.PIPE, text=True)
             try:
                 journal = tmp_path / "t.csv.journal"
-                deadline = time.monotonic() + DEADLINE
-                while time.monotonic() < deadline and sweep.poll() is None and not (
-                        journal.exists() and journal.read_text().count("\n") >= 5):
-                    time.sleep(0.05)
+                wait_for_rows(journal, sweep, 4)
                 time.sleep(0.5)  # a run of days under way on the worker
                 sweep.send_signal(signal.SIGINT)
                 _, err = sweep.communicate(timeout=DEADLINE)

@@ -17,7 +17,7 @@ from pathlib import Path
 import pytest
 
 from sweep_support import (DEADLINE, command, copy_example, failing_world, in_private_tmpfs,
-                           run_sweep, sweep_file)
+                           run_sweep, sweep_file, wait_for_rows)
 
 # Runs that would take days: a refusal that came after them would time out.
 FOREVER = 10**12
@@ -251,12 +251,7 @@ def _stopped_sweep(tmp_path: Path, out: str) -> subprocess.CompletedProcess:
     child = subprocess.Popen(command("sweep.toml", "--out", out, "-q", "--workers", "2"), cwd=tmp_path,
                              stderr=subprocess.PIPE, text=True)
     try:
-        journal = tmp_path / f"{out}.journal"
-        deadline = time.monotonic() + DEADLINE
-        while time.monotonic() < deadline and child.poll() is None:
-            if journal.exists() and journal.read_text().count("\n") >= 5:
-                break
-            time.sleep(0.05)
+        wait_for_rows(tmp_path / f"{out}.journal", child, 4)
         child.send_signal(signal.SIGTERM)
         _, err = child.communicate(timeout=DEADLINE)
     finally:

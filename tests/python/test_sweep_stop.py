@@ -14,7 +14,7 @@ import pytest
 
 import corvanta
 from corvanta import _sweep
-from sweep_support import DEADLINE, command, copy_example, failing_world, sweep_file
+from sweep_support import DEADLINE, command, copy_example, failing_world, sweep_file, wait_for_rows
 
 FOREVER = 10**12  # steps: days of running, so only a stop ends these runs
 
@@ -36,10 +36,8 @@ def test_a_stop_writes_every_row_done_and_exits_with_the_signals_code(tmp_path, 
                              cwd=tmp_path, stderr=subprocess.PIPE, text=True)
     try:
         journal = tmp_path / "t.csv.journal"
-        deadline = time.monotonic() + DEADLINE
-        while time.monotonic() < deadline and not (journal.exists() and journal.read_text().count("\n") >= 5):
-            assert child.poll() is None
-            time.sleep(0.05)
+        wait_for_rows(journal, child, 4)
+        assert child.poll() is None
         time.sleep(0.3)  # the long runs under way
         for signum in signals:
             child.send_signal(signum)

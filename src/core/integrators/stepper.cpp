@@ -1,7 +1,5 @@
 #include "core/integrators/stepper.h"
 
-#include <cstring>
-
 #include "core/double_path/double_step.h"
 #include "core/double_path/double_world.h"
 #include "core/integrators/steps.h"
@@ -13,7 +11,7 @@ namespace {
 
 bool SameBits(const SlotArray<Real>& a, const SlotArray<Real>& b) {
   for (int i = 1; i <= MaxPondons; ++i)
-    if (std::memcmp(&a[i], &b[i], RealBytes) != 0) return false;
+    if (!SameRealBits(a[i], b[i])) return false;
   return true;
 }
 
@@ -27,11 +25,11 @@ Stepper::WorldPrint Stepper::WorldPrint::Of(const WorldState& w, Formula f) {
 bool Stepper::WorldPrint::operator==(const WorldPrint& o) const {
   return SameBits(X, o.X) && SameBits(Y, o.Y) && SameBits(Z, o.Z) && SameBits(V, o.V) && SameBits(U, o.U) &&
          SameBits(W, o.W) && SameBits(A, o.A) && SameBits(B, o.B) && Present == o.Present &&
-         PondonCount == o.PondonCount && std::memcmp(&TimeStep, &o.TimeStep, RealBytes) == 0 && Law == o.Law;
+         PondonCount == o.PondonCount && SameRealBits(TimeStep, o.TimeStep) && Law == o.Law;
 }
 
 bool SameChoice(const StepChoice& a, const StepChoice& b) {
-  return a.Kind == b.Kind && std::memcmp(&a.Tolerance, &b.Tolerance, 10) == 0 && a.Precision == b.Precision;
+  return a.Kind == b.Kind && SameRealBits(a.Tolerance, b.Tolerance) && a.Precision == b.Precision;
 }
 
 const char* PrecisionName(StepPrecision precision) {
